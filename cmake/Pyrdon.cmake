@@ -1,0 +1,74 @@
+# pyrdon_subsystem(<name> [DEPS <subsystem>...] [LIBS <library>...])
+#   One OBJECT library per folder of src/, from every .cpp in it, so that the
+#   static class registrars and script tables survive linking. DEPS are other
+#   subsystems (lower layers only); LIBS are outside libraries.
+#
+# pyrdon_link(<target> <subsystem>...)
+#   Links the objects of the named subsystems and of everything below them.
+#   OBJECT libraries do not pass their objects on through other OBJECT
+#   libraries, so the closure is computed here.
+
+define_property(GLOBAL PROPERTY PYRDON_SUBSYSTEMS BRIEF_DOCS "subsystems" FULL_DOCS "subsystems")
+
+function(pyrdon_subsystem name)
+  cmake_parse_arguments(PS "" "" "DEPS;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  set(target pyrdon_${name})
+  add_library(${target} OBJECT ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  set(deps "")
+  foreach(d ${PS_DEPS})
+    if(TARGET pyrdon_${d})
+      list(APPEND deps ${d})
+      target_link_libraries(${target} PUBLIC pyrdon_${d})
+    else()
+      message(FATAL_ERROR "subsystem ${name} needs ${d}, which is not defined before it")
+    endif()
+  endforeach()
+  if(PS_LIBS)
+    target_link_libraries(${target} PUBLIC ${PS_LIBS})
+  endif()
+  set_property(GLOBAL PROPERTY PYRDON_DEPS_${name} ${deps})
+  set_property(GLOBAL APPEND PROPERTY PYRDON_SUBSYSTEMS ${name})
+endfunction()
+
+function(_pyrdon_closure out)
+  set(seen "")
+  set(todo ${ARGN})
+  while(todo)
+    list(POP_FRONT todo s)
+    if(NOT s IN_LIST seen)
+      list(APPEND seen ${s})
+      get_property(d GLOBAL PROPERTY PYRDON_DEPS_${s})
+      list(APPEND todo ${d})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(pyrdon_link target)
+  _pyrdon_closure(all ${ARGN})
+  foreach(s ${all})
+    target_link_libraries(${target} PRIVATE pyrdon_${s})
+  endforeach()
+endfunction()
+
+# pyrdon_test(<name> SUBSYSTEMS <subsystem>... [SOURCES <file>...] [ENV <VAR=value>...])
+#   One GoogleTest executable per subsystem, registered with CTest under <name>.
+#   Without SOURCES it takes every .cpp of the calling folder.
+function(pyrdon_test name)
+  cmake_parse_arguments(PT "" "" "SUBSYSTEMS;SOURCES;ENV;LIBS" ${ARGN})
+  if(NOT PT_SOURCES)
+    file(GLOB PT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  set(exe test_${name})
+  add_executable(${exe} ${PT_SOURCES})
+  pyrdon_link(${exe} ${PT_SUBSYSTEMS})
+  target_link_libraries(${exe} PRIVATE GTest::gtest GTest::gmock ${PT_LIBS})
+  if(NOT PT_LIBS MATCHES "gtest_main")
+    target_link_libraries(${exe} PRIVATE GTest::gtest_main)
+  endif()
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;${PT_ENV}" TIMEOUT 600)
+endfunction()

@@ -1,0 +1,98 @@
+#include "core/Core_Object.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+
+namespace Core {
+
+namespace {
+
+struct NameLess {
+    bool operator()(const char* a, const char* b) const { return ClassRegistry::CompareNames(a, b); }
+};
+
+// The registry's storage comes from the C heap directly, never through the
+// engine's allocation operators: it is filled before the core starts.
+template <class T>
+struct HeapAllocator {
+    using value_type = T;
+    HeapAllocator() = default;
+    template <class U>
+    HeapAllocator(const HeapAllocator<U>&) {}
+    T* allocate(size_t n) {
+        void* p = std::malloc(n * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    template <class U>
+    bool operator==(const HeapAllocator<U>&) const { return true; }
+};
+
+struct Record {
+    const char* name;
+    CreatorFunction creator;
+};
+
+using Map = std::map<const char*, Record, NameLess, HeapAllocator<std::pair<const char* const, Record>>>;
+
+Map& Entries() {
+    static Map entries;  // constructed on first use, before any registrar needs it
+    return entries;
+}
+
+PushObjectFunction g_pusher = nullptr;
+
+}  // namespace
+
+int32_t Object::PushToLua(lua_State* state) { return PushObject(state, this, "Object"); }
+Object* Object::CreateInstance() { return new Object(); }
+void Object::Save(File&) {}
+void Object::Load(File&) {}
+Object* Object::Create() { return new Object(); }
+
+void SetObjectPusher(PushObjectFunction pusher) { g_pusher = pusher; }
+
+int32_t PushObject(lua_State* state, Object* object, const char* scriptName) {
+    if (!g_pusher) return 0;
+    return g_pusher(state, object, scriptName);
+}
+
+ClassRegistrar::ClassRegistrar(const char* className, CreatorFunction creatorFunction)
+    : name(className), creator(creatorFunction) {
+    ClassRegistry::GetInstance().Register(className, creatorFunction);
+}
+
+ClassRegistry& ClassRegistry::GetInstance() {
+    static ClassRegistry registry;
+    Entries();
+    return registry;
+}
+
+bool ClassRegistry::CompareNames(const char* a, const char* b) {
+    return std::strcmp(a, b) < 0;  // strcmp compares as unsigned char
+}
+
+CreatorFunction ClassRegistry::FindCreator(const char* className) const {
+    if (!className) return nullptr;
+    const Map& entries = Entries();
+    auto it = entries.find(className);
+    return it == entries.end() ? nullptr : it->second.creator;
+}
+
+void ClassRegistry::Register(const char* className, CreatorFunction creator) {
+    Entries().emplace(className, Record{className, creator});  // a second registration keeps the first
+}
+
+size_t ClassRegistry::GetCount() const { return Entries().size(); }
+
+Object* CreateObjectByName(const char* className) {
+    CreatorFunction creator = ClassRegistry::GetInstance().FindCreator(className);
+    return creator ? creator() : nullptr;
+}
+
+static ClassRegistrar s_objectRegistrar("Object", &Object::Create);
+
+}  // namespace Core

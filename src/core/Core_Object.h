@@ -1,0 +1,143 @@
+#pragma once
+// The root of the engine's shared objects: a virtual table with a fixed order
+// of operations, an intrusive reference count, and creation by class name.
+
+#include <cstddef>
+#include <cstdint>
+
+struct lua_State;
+class LuaScript;
+
+namespace Core {
+
+class File;
+
+// The empty root of every engine class. Classes derived from it open their
+// virtual tables with GetScriptEngine and PushToLua, in that order.
+class Base {};
+
+class Object : public Base {
+public:
+    Object() : m_referenceCount(0) {}
+    Object(const Object&) : Base(), m_referenceCount(0) {}
+    Object& operator=(const Object&) { return *this; }  // the count stays with the object
+
+    virtual LuaScript* GetScriptEngine() { return nullptr; }
+    virtual int32_t PushToLua(lua_State* state);
+    virtual ~Object() {}
+    virtual Object* CreateInstance();
+    virtual void Save(File& file);
+    virtual void Load(File& file);
+    virtual const char* GetClassName() const { return "Object"; }
+    virtual int32_t GetSize() const { return static_cast<int32_t>(sizeof(Object)); }
+
+    static Object* Create();
+
+    void AddReference() { ++m_referenceCount; }
+    // Drops one reference; the release that reaches 0 destroys the object.
+    void ReleaseReference() {
+        if (--m_referenceCount == 0) delete this;
+    }
+    int32_t GetReferenceCount() const { return m_referenceCount; }
+
+private:
+    int32_t m_referenceCount;
+};
+
+// Answers PushToLua for the classes below the script layer: until the script
+// engine installs its pusher, nothing is pushed.
+using PushObjectFunction = int32_t (*)(lua_State* state, Object* object, const char* scriptName);
+void SetObjectPusher(PushObjectFunction pusher);
+int32_t PushObject(lua_State* state, Object* object, const char* scriptName);
+
+// Intrusive reference-counting pointer. Assignment adds a reference to the new
+// object before releasing the old one.
+template <class T>
+class SmartPointer {
+public:
+    SmartPointer() : m_object(nullptr) {}
+    SmartPointer(T* object) : m_object(object) {
+        if (m_object) m_object->AddReference();
+    }
+    SmartPointer(const SmartPointer& other) : SmartPointer(other.m_object) {}
+    template <class U>
+    SmartPointer(const SmartPointer<U>& other) : SmartPointer(static_cast<T*>(other.Get())) {}
+    ~SmartPointer() { Release(); }
+
+    SmartPointer& operator=(const SmartPointer& other) { return Assign(other.m_object); }
+    SmartPointer& operator=(T* object) { return Assign(object); }
+    template <class U>
+    SmartPointer& operator=(const SmartPointer<U>& other) { return Assign(static_cast<T*>(other.Get())); }
+
+    SmartPointer& Assign(T* object) {
+        if (object == m_object) return *this;
+        if (object) object->AddReference();
+        T* old = m_object;
+        m_object = object;
+        if (old) old->ReleaseReference();
+        return *this;
+    }
+
+    // Releases the held reference; the field is cleared so a later destruction
+    // cannot release twice.
+    void Release() {
+        T* old = m_object;
+        m_object = nullptr;
+        if (old) old->ReleaseReference();
+    }
+
+    T* Get() const { return m_object; }
+    T* operator->() const { return m_object; }
+    T& operator*() const { return *m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
+    bool operator==(const T* object) const { return m_object == object; }
+
+private:
+    T* m_object;
+};
+
+using ObjectPointer = SmartPointer<Object>;
+
+using CreatorFunction = Object* (*)();
+
+// One static record per registrable class; constructing it enters the class.
+struct ClassRegistrar {
+    ClassRegistrar(const char* className, CreatorFunction creator);
+    const char* name;
+    CreatorFunction creator;
+};
+
+class ClassRegistry {
+public:
+    static ClassRegistry& GetInstance();
+    // Unsigned byte-wise C-string order.
+    static bool CompareNames(const char* a, const char* b);
+    // The creator registered for the name, or null. Looking up never adds a
+    // name, so names read from files or peers cannot grow the registry.
+    CreatorFunction FindCreator(const char* className) const;
+    void Register(const char* className, CreatorFunction creator);
+    size_t GetCount() const;
+
+private:
+    ClassRegistry() = default;
+};
+
+// A new object of the registered class with count 0, or null for an unknown name.
+Object* CreateObjectByName(const char* className);
+
+}  // namespace Core
+
+// Declares the operations every registrable class overrides.
+#define CORE_DECLARE_OBJECT(Class)                                   \
+public:                                                              \
+    static ::Core::Object* Create();                                 \
+    ::Core::Object* CreateInstance() override;                       \
+    const char* GetClassName() const override;                       \
+    int32_t GetSize() const override { return static_cast<int32_t>(sizeof(Class)); }
+
+// Defines them and enters the class into the registry under Name.
+#define CORE_IMPLEMENT_OBJECT(Class, Name)                                        \
+    ::Core::Object* Class::Create() { return new Class(); }                       \
+    ::Core::Object* Class::CreateInstance() { return new Class(); }               \
+    const char* Class::GetClassName() const { return Name; }                      \
+    static ::Core::ClassRegistrar s_registrar_##Class(Name, &Class::Create);
