@@ -44,7 +44,9 @@ def tutorial():
     g.hline(0, 0, 71)
     g.set(3, 1, SPAWN)
     # A climbing tower beside the controls sign leads to the high walkway.
-    for r, c0 in ((3, 9), (6, 13), (9, 9), (12, 13), (15, 9)):
+    # Steps two rows apart, alternating sides, so each hop is short.
+    for k, r in enumerate(range(3, 18, 2)):
+        c0 = 9 if k % 2 == 0 else 13
         g.hline(r, c0, c0 + 2)
     g.hline(18, 16, 60)
     g.set(18, 19, ENERGY)
@@ -62,9 +64,9 @@ def tutorial():
     g.set(64, 1, FLAMER)
     g.set(67, 1, APPLIANCE)
     # Stairs up to the refill station, and the exit at the far end.
-    for r, c0 in ((3, 62), (6, 64), (9, 66)):
+    for r, c0 in ((3, 62), (5, 64), (7, 66), (9, 68)):
         g.hline(r, c0, c0 + 1)
-    g.hline(11, 68, 71)
+    g.hline(11, 70, 71)
     g.set(71, 12, REFILL)
     g.set(70, 1, EXIT_DOOR)
     return g
@@ -105,18 +107,18 @@ def level2():
     g.vline(20, 1, 2)
     g.set(18, 4, LIFE)
     g.set(20, 8, BIRD)
-    # A turret firing straight up, a pillar turret firing over the gap.
-    g.set(24, 1, FLARE_U)
-    g.vline(26, 1, 5)
-    g.set(26, 6, FLARE_R)
+    # A turret firing straight up, one on a block firing over heads.
+    g.set(23, 1, FLARE_U)
+    g.set(26, 1, WALL)
+    g.set(26, 2, FLARE_R)
     # A glass pane across the floor.
-    g.set(29, 1, WINDOW)
-    g.set(29, 2, WALL)
+    g.set(31, 1, WINDOW)
+    g.set(31, 2, WALL)
     g.set(33, 7, BIRD)
-    g.hline(10, 30, 32)
-    g.set(31, 9, FLARE_D)
-    g.set(35, 1, FLAMER)
-    g.set(37, 1, EXIT_HATCH)
+    g.hline(10, 33, 35)
+    g.set(34, 9, FLARE_D)
+    g.set(36, 1, FLAMER)
+    g.set(38, 1, EXIT_HATCH)
     return g
 
 
@@ -128,12 +130,8 @@ def level3():
     g.set(6, 1, APPLIANCE)
     g.set(8, 1, ENERGY)
     g.set(11, 1, ROBOT)
-    # Wall with spikes on both faces.
-    g.vline(14, 1, 3)
-    g.set(13, 2, SPIKES_LEFT)
-    g.set(15, 2, SPIKES_RIGHT)
-    g.hline(4, 13, 15)
-    g.set(14, 5, LIFE)
+    g.set(14, 1, WALL)
+    g.set(14, 2, LIFE)
     # Ceiling with spikes hanging under it over a low passage.
     g.hline(5, 18, 23)
     g.hline(4, 19, 22, SPIKES_DOWN)
@@ -146,22 +144,25 @@ def level3():
     g.set(32, 1, SPIKES_UP)
     g.hline(3, 31, 32)
     # Turrets: one on a pillar firing left over open ground, one firing down.
-    g.vline(36, 1, 5)
-    g.set(36, 6, FLARE_L)
+    g.set(36, 1, WALL)
+    g.set(36, 2, FLARE_L)
     g.hline(12, 38, 40)
     g.set(39, 11, FLARE_D)
     g.set(33, 9, BIRD)
     g.set(42, 7, BIRD)
     g.set(41, 1, REFILL)
     g.set(43, 1, ROBOT)
+    # Boundary walls with spikes on their inner faces, and a turret on top.
     g.vline(0, 1, 5)
     g.set(0, 6, FLARE_R)
+    g.set(1, 4, SPIKES_RIGHT)
     # An upper ledge with the hatch exit, and the door at the far end.
     g.hline(8, 22, 26)
     g.set(24, 9, EXIT_HATCH)
     g.set(23, 9, ENERGY)
     g.set(47, 1, EXIT_DOOR)
     g.vline(49, 1, 5)
+    g.set(48, 4, SPIKES_LEFT)
     return g
 
 
@@ -178,8 +179,8 @@ def level4():
     g.set(17, 6, BIRD)
     g.set(19, 1, CHECKPOINT)
     g.set(21, 1, REFILL)
-    g.vline(24, 1, 3)
-    g.set(24, 4, FLARE_R)
+    g.set(24, 1, WALL)
+    g.set(24, 2, FLARE_R)
     g.set(27, 1, ROBOT)
     g.set(29, 1, WINDOW)
     g.set(29, 2, WALL)
