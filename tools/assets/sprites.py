@@ -550,7 +550,6 @@ def WINDOWSHATTER():
                 c.over(GLASS, np.clip(0.5 - polygon(X, Y, pts), 0, 1) * 0.8 * alpha)
                 c.over((240, 250, 255), np.clip(1.0 - np.abs(polygon(X, Y, pts)), 0, 1) * 0.6 * alpha)
         window_frame(c)
-        c.text(26, 26, str(f + 1), 7, (200, 200, 210))  # stage mark, tiny and out of the pane
         frames.append(c.image())
     return frames
 
