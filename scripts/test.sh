@@ -21,4 +21,5 @@ run_ctest() {
 }
 run_ctest build
 run_ctest build-asan
+bash scripts/fuzz-smoke.sh build-fuzz || status=1
 exit $status

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <new>
 
@@ -115,6 +116,14 @@ void ClassRegistry::Register(const char* className, CreatorFunction creator) {
 }
 
 size_t ClassRegistry::GetCount() const { return Entries().size(); }
+
+const char* ClassRegistry::GetName(size_t index) const {
+    const Map& entries = Entries();
+    if (index >= entries.size()) return nullptr;
+    auto it = entries.begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(index));
+    return it->first;
+}
 
 Object* CreateObjectByName(const char* className) {
     CreatorFunction creator = ClassRegistry::GetInstance().FindCreator(className);

@@ -135,6 +135,9 @@ public:
     CreatorFunction FindCreator(const char* className) const;
     void Register(const char* className, CreatorFunction creator);
     size_t GetCount() const;
+    // The name at index in registry order, or null past the end: lets tools
+    // such as the stream fuzzer visit every registered class.
+    const char* GetName(size_t index) const;
 
 private:
     ClassRegistry() = default;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/Core_Object.h"
 
 namespace {
@@ -91,6 +93,22 @@ TEST(ClassRegistry, CreatesByNameAndNeverInsertsUnknownNames) {
 TEST(ClassRegistry, FirstRegistrationWins) {
     Core::ObjectPointer object(Core::CreateObjectByName("Test::Twice"));
     EXPECT_TRUE(object);
+}
+
+TEST(ClassRegistry, ListsNamesInOrder) {
+    const Core::ClassRegistry& registry = Core::ClassRegistry::GetInstance();
+    const size_t count = registry.GetCount();
+    ASSERT_GE(count, 2u);
+    bool sawObject = false;
+    for (size_t i = 0; i < count; ++i) {
+        ASSERT_NE(registry.GetName(i), nullptr);
+        if (i > 0) {
+            EXPECT_TRUE(Core::ClassRegistry::CompareNames(registry.GetName(i - 1), registry.GetName(i)));
+        }
+        sawObject = sawObject || std::string(registry.GetName(i)) == "Object";
+    }
+    EXPECT_TRUE(sawObject);
+    EXPECT_EQ(registry.GetName(count), nullptr);
 }
 
 TEST(ClassRegistry, NamesCompareAsCStrings) {

@@ -1,0 +1,48 @@
+#pragma once
+// The frame every fuzz target shares: libFuzzer calls FuzzOne with each
+// input; run with PYRDON_FUZZ_WRITE_SEEDS=<dir>, the target instead writes
+// its seed corpus (valid files made by the engine's own writers) and a
+// dictionary of tokens the mutator cannot easily guess, then exits.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Core {
+class MemoryFile;
+}
+
+namespace Fuzz {
+
+class Seeds {
+public:
+    explicit Seeds(std::string directory);
+
+    // One corpus file; the name is reduced to a safe file name.
+    void Add(std::string_view name, const void* bytes, size_t count);
+    void Add(std::string_view name, const std::vector<uint8_t>& bytes) { Add(name, bytes.data(), bytes.size()); }
+    void Add(std::string_view name, const Core::MemoryFile& file);
+    // One dictionary token, any bytes.
+    void AddWord(const void* bytes, size_t count);
+    void AddWord(std::string_view word) { AddWord(word.data(), word.size()); }
+
+    // Writes the dictionary; false when any file could not be written.
+    bool Finish();
+
+private:
+    std::string m_directory;
+    std::vector<std::string> m_words;
+    int m_written;
+    bool m_ok;
+};
+
+// The bytes a memory stream holds.
+std::vector<uint8_t> Contents(const Core::MemoryFile& file);
+
+}  // namespace Fuzz
+
+// Defined by each target.
+void FuzzWriteSeeds(Fuzz::Seeds& seeds);
+void FuzzOne(const uint8_t* data, size_t size);

@@ -1,0 +1,199 @@
+// Object streams: the input is a program of reads on one memory stream, each
+// step an opcode byte followed by the bytes that read consumes. Objects of
+// every registered class are reached both through the full reference form
+// and by loading a class picked by its index in the registry.
+
+#include "fuzz/Fuzz_Harness.h"
+
+#include <vector>
+
+#include "core/Core_File.h"
+#include "core/Core_Object.h"
+#include "math/Math_Color.h"
+#include "math/Math_Matrix3.h"
+#include "math/Math_Matrix4x4.h"
+#include "math/Math_Vector2D.h"
+
+namespace {
+
+enum Op : uint8_t {
+    ReadObjectOp,
+    LoadByIndexOp,
+    ReadObjectVectorOp,
+    ReadStringOp,
+    ReadVector2DOp,
+    LoadVector2DOp,
+    ReadColorOp,
+    LoadMatrix3Op,
+    ReadMatrix4x4Op,
+    ReadCountOp,
+    ReadScalarsOp,
+    OpCount
+};
+
+const char* NameAt(uint8_t index) {
+    const Core::ClassRegistry& registry = Core::ClassRegistry::GetInstance();
+    return registry.GetName(index % registry.GetCount());
+}
+
+}  // namespace
+
+void FuzzOne(const uint8_t* data, size_t size) {
+    if (size > 1 << 20) return;
+    Core::MemoryFile file(data, static_cast<int32_t>(size));
+    // Every root stays alive until the stream is done: the stream's table
+    // points at the objects it made without holding them.
+    std::vector<Core::ObjectPointer> roots;
+    Core::String text = "unchanged";
+    while (!file.HasFailed() && file.GetRemaining() > 0) {
+        uint8_t op = 0;
+        Core::ReadByte(file, op);
+        switch (op % OpCount) {
+            case ReadObjectOp:
+                roots.emplace_back(file.ReadObject());
+                break;
+            case LoadByIndexOp: {
+                uint8_t index = 0;
+                Core::ReadByte(file, index);
+                if (file.HasFailed()) break;
+                Core::ObjectPointer object(Core::CreateObjectByName(NameAt(index)));
+                if (!object) __builtin_trap();  // every listed name creates
+                roots.push_back(object);
+                object->Load(file);
+                break;
+            }
+            case ReadObjectVectorOp: {
+                std::vector<Core::ObjectPointer> list;
+                Core::ReadObjectVector(file, list);
+                roots.insert(roots.end(), list.begin(), list.end());
+                break;
+            }
+            case ReadStringOp:
+                Core::ReadString(file, text);
+                break;
+            case ReadVector2DOp: {
+                Math::Vector2D v;
+                Math::ReadVector2D(file, v);
+                break;
+            }
+            case LoadVector2DOp: {
+                Math::Vector2D v;
+                v.Load(file);
+                break;
+            }
+            case ReadColorOp: {
+                Math::Color c;
+                Math::ReadColor(file, c);
+                break;
+            }
+            case LoadMatrix3Op: {
+                Math::Matrix3 m;
+                m.Load(file);
+                break;
+            }
+            case ReadMatrix4x4Op: {
+                Math::Matrix4x4 m;
+                Math::ReadMatrix4x4(file, m);
+                break;
+            }
+            case ReadCountOp: {
+                uint8_t elementBytes = 0;
+                int32_t count = 0;
+                Core::ReadByte(file, elementBytes);
+                if (Core::ReadCount(file, count, elementBytes) &&
+                    static_cast<int64_t>(count) * elementBytes > file.GetRemaining())
+                    __builtin_trap();  // a count the stream cannot hold passed the check
+                break;
+            }
+            case ReadScalarsOp: {
+                int16_t s = 0;
+                uint32_t u = 0;
+                float f = 0;
+                double d = 0;
+                bool b = false;
+                Core::ReadInt16(file, s);
+                Core::ReadUInt32(file, u);
+                Core::ReadFloat(file, f);
+                Core::ReadDouble(file, d);
+                Core::ReadBool(file, b);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    // What loaded without failing must be whole enough to save again.
+    if (!file.HasFailed()) {
+        Core::MemoryFile out;
+        for (const Core::ObjectPointer& root : roots) out.WriteObject(root.Get());
+    }
+}
+
+void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
+    const Core::ClassRegistry& registry = Core::ClassRegistry::GetInstance();
+    for (size_t i = 0; i < registry.GetCount() && i < 256; ++i) {
+        const char* name = registry.GetName(i);
+        Core::ObjectPointer object(Core::CreateObjectByName(name));
+        if (!object) continue;
+
+        Core::MemoryFile reference;
+        Core::WriteByte(reference, ReadObjectOp);
+        reference.WriteObject(object.Get());
+        seeds.Add(std::string("object-") + name, reference);
+
+        Core::MemoryFile direct;
+        Core::WriteByte(direct, LoadByIndexOp);
+        Core::WriteByte(direct, static_cast<uint8_t>(i));
+        object->Save(direct);
+        seeds.Add(std::string("load-") + name, direct);
+
+        // The reference header of each class, for nested references.
+        Core::MemoryFile word;
+        Core::WriteByte(word, 1);
+        Core::WriteString(word, name);
+        const std::vector<uint8_t> bytes = Fuzz::Contents(word);
+        seeds.AddWord(bytes.data(), bytes.size());
+    }
+
+    // Shared objects and a list: the second reference to an object is its id alone.
+    {
+        Core::ObjectPointer a(Core::CreateObjectByName("Object"));
+        Core::ObjectPointer b(Core::CreateObjectByName("Object"));
+        Core::MemoryFile file;
+        Core::WriteByte(file, ReadObjectVectorOp);
+        std::vector<Core::ObjectPointer> list{a, b, a, nullptr};
+        Core::WriteObjectVector(file, list);
+        Core::WriteByte(file, ReadObjectOp);
+        file.WriteObject(b.Get());
+        seeds.Add("shared-objects", file);
+    }
+
+    // Every value form once.
+    Core::MemoryFile values;
+    Core::WriteByte(values, ReadStringOp);
+    Core::WriteString(values, "Resources\\Fonts\\font.fbf");
+    Core::WriteByte(values, ReadStringOp);
+    Core::WriteString(values, "");
+    Core::WriteByte(values, ReadVector2DOp);
+    Math::WriteVector2D(values, Math::Vector2D(1.5f, -2.0f));
+    Core::WriteByte(values, LoadVector2DOp);
+    Math::Vector2D(0.25f, 8.0f).Save(values);
+    Core::WriteByte(values, ReadColorOp);
+    Math::WriteColor(values, Math::Color(1.0f, 0.5f, 0.25f, 1.0f));
+    Core::WriteByte(values, LoadMatrix3Op);
+    Math::Matrix3().Save(values);
+    Core::WriteByte(values, ReadMatrix4x4Op);
+    Math::WriteMatrix4x4(values, Math::Matrix4x4::Translation(1.0f, 2.0f, 3.0f));
+    Core::WriteByte(values, ReadCountOp);
+    Core::WriteByte(values, 4);
+    Core::WriteInt32(values, 2);
+    Core::WriteInt32(values, 7);
+    Core::WriteInt32(values, 9);
+    Core::WriteByte(values, ReadScalarsOp);
+    Core::WriteInt16(values, -3);
+    Core::WriteUInt32(values, 0xDEADBEEFu);
+    Core::WriteFloat(values, 3.5f);
+    Core::WriteDouble(values, -0.125);
+    Core::WriteBool(values, true);
+    seeds.Add("values", values);
+}
