@@ -44,7 +44,7 @@ bool SoundEngine::Init(int32_t deviceIndex, int32_t updateInterval) {
     m_updateThreadFinished = false;
     if (m_engineMutex && m_stopMutex && m_stopCondition)
         m_updateThread = m_threads.CreateThread(&SoundEngine::UpdateThread, nullptr, this,
-                                                SoundThreadManager::GetNormalPriority(), false);
+                                                PAL::ThreadManager::GetPriority(PAL::ThreadManager::PRIORITY_NORMAL), false);
     if (!m_updateThread) {
         DestroyLocks();
         return false;
@@ -115,7 +115,7 @@ bool SoundEngine::Init(int32_t deviceIndex, int32_t updateInterval) {
     return true;
 }
 
-void SoundEngine::UpdateThread(SoundThread* thread) {
+void SoundEngine::UpdateThread(PAL::Thread* thread) {
     auto* engine = static_cast<SoundEngine*>(thread->GetUserData());
     const int32_t interval = engine->m_updateInterval;
     while (thread->IsRunning()) {

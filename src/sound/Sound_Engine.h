@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/Sound_Threads.h"
+#include "pal/PAL_ThreadManager.h"
 
 struct OggVorbis_File;
 struct vorbis_info;
@@ -242,7 +242,7 @@ private:
         SoundBuffer* buffer;
     };
 
-    static void UpdateThread(SoundThread* thread);
+    static void UpdateThread(PAL::Thread* thread);
     void UpdatePass();
     void StopUpdateThread();
     void DestroyLocks();
@@ -251,11 +251,11 @@ private:
     bool TakeSource(std::list<SoundSource>& list, SoundSource* source);
 
     bool m_open = false;
-    SoundThreadManager m_threads;
-    SoundThread* m_updateThread = nullptr;
-    SoundMutex* m_engineMutex = nullptr;
-    SoundMutex* m_stopMutex = nullptr;
-    SoundCondition* m_stopCondition = nullptr;
+    PAL::ThreadManager m_threads;
+    PAL::Thread* m_updateThread = nullptr;
+    PAL::Mutex* m_engineMutex = nullptr;
+    PAL::Mutex* m_stopMutex = nullptr;
+    PAL::Condition* m_stopCondition = nullptr;
     std::atomic<bool> m_updateThreadFinished{false};
     std::vector<std::string> m_deviceNames;
     int32_t m_defaultDevice = 0;
