@@ -96,6 +96,15 @@ TEST_F(SoundFileTest, WavFormatSelection) {
         {"extensible stereo with a wrong mask", 0xFFFE, 2, 16, 5, -2, nullptr},
         {"float samples (tag 3)", 3, 1, 32, 0, -2, nullptr},
     };
+    // The largest "fmt " body read: 44 bytes, four more than the layout.
+    std::vector<uint8_t> fmt44 = FmtBody(0xFFFE, 2, 8000, 16, 3);
+    fmt44.resize(44, 0xEE);
+    WriteFile(dir.File("44.wav"), Riff({{"fmt ", fmt44}, {"data", Silence(48)}}));
+    SoundBuffer big;
+    EXPECT_EQ(big.Open(dir.File("44.wav")), 0);
+    EXPECT_EQ(big.GetFormatKind(), 2);
+    EXPECT_EQ(big.GetChannelMask(), 3u);
+
     for (const Case& c : cases) {
         const std::string path = dir.File("f.wav");
         WriteFile(path, Riff({{"fmt ", FmtBody(c.tag, c.channels, 8000, c.bits, c.mask)}, {"data", Silence(48)}}));
@@ -248,6 +257,35 @@ TEST_F(SoundFileTest, DamagedOggFilesGiveTheirCodes) {
             EXPECT_LE(whole.GetDataSize(), 22050u * 2 + 4096) << name;
         }
     }
+}
+
+TEST_F(SoundFileTest, DecodingGoesOnAfterAHoleInTheStream) {
+    const std::string path = dir.File("whole.ogg");
+    ASSERT_TRUE(WriteOgg(path, 1, 22050, ToFloat(Signal(22050 * 4, 1, 22050))));
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    // Split into pages and drop one from the middle: the decoder reports a hole there.
+    std::vector<std::pair<size_t, size_t>> pages;
+    for (size_t at = 0; at + 27 <= bytes.size();) {
+        ASSERT_EQ(std::memcmp(&bytes[at], "OggS", 4), 0);
+        const size_t segments = bytes[at + 26];
+        size_t length = 27 + segments;
+        for (size_t i = 0; i < segments; ++i) length += bytes[at + 27 + i];
+        pages.emplace_back(at, length);
+        at += length;
+    }
+    ASSERT_GE(pages.size(), 6u);
+    const size_t dropped = pages.size() / 2;
+    std::vector<uint8_t> holed(bytes.begin(), bytes.begin() + pages[dropped].first);
+    holed.insert(holed.end(), bytes.begin() + pages[dropped].first + pages[dropped].second, bytes.end());
+    WriteFile(dir.File("holed.ogg"), holed);
+
+    SoundBuffer whole;
+    ASSERT_EQ(whole.ReadAll(path), 0);
+    SoundBuffer gap;
+    ASSERT_EQ(gap.ReadAll(dir.File("holed.ogg")), 0);
+    // Everything but the dropped page's share decodes, not just what came before it.
+    EXPECT_GT(gap.GetDataSize(), whole.GetDataSize() * 3 / 4);
+    EXPECT_LT(gap.GetDataSize(), whole.GetDataSize());
 }
 
 TEST_F(SoundFileTest, SixChannelOggComesOutInOpenALOrder) {

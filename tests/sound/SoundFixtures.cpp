@@ -173,7 +173,8 @@ bool WriteOgg(const std::string& path, int channels, long rate, const std::vecto
             ogg_packet packet;
             while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
                 ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page)) {
+                // A page per packet: many small pages, so tests can damage one.
+                while (ogg_stream_flush(&stream, &page)) {
                     std::fwrite(page.header, 1, page.header_len, f);
                     std::fwrite(page.body, 1, page.body_len, f);
                     if (ogg_page_eos(&page)) end = true;
