@@ -189,8 +189,14 @@ public:
     SoundEngine(const SoundEngine&) = delete;
     SoundEngine& operator=(const SoundEngine&) = delete;
 
+    // Opens the device (an index outside the device list means the default)
+    // and starts the update thread; false, with nothing left behind, when no
+    // device opens, so that the game runs silent.
     bool Init(int32_t deviceIndex, int32_t updateInterval);
+    // Stops the update thread, frees every source and buffer while their
+    // context is still current, then releases the context and the device.
     void CloseDevice();
+    // The engine's end; safe to call more than once (the destructor calls it).
     void Shutdown();
 
     bool SetListenerPosition(float x, float y, float z);
