@@ -12,9 +12,12 @@
 #include "core/Core_MemoryPool.h"
 #include "core/Core_Object.h"
 
-#if defined(__SANITIZE_ADDRESS__)
 // An impossible request must come back as null from malloc, not abort the run.
+#if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 #endif
 
 namespace {
