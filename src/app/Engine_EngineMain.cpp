@@ -3,14 +3,18 @@
 #include <cstdio>
 
 #include "core/Core_CoreSystem.h"
+#include "math/Math_BoundingVolume.h"
 #include "pal/PAL_Messages.h"
 
 int32_t EngineMain(const char* commandLine) {
     (void)commandLine;
     Core::CoreSystem core;
+    // The bounding-volume code's scratch records live exactly as long as the game.
+    Math::CreateBoundingScratch();
     Core::SmartPointer<Engine::Application> game = CreateGame();
     if (!game) {
         std::fprintf(stderr, "The game could not be created.\n");
+        Math::FreeBoundingScratch();
         return 1;
     }
     // The pump runs before every frame, the first included, so a quit that is
@@ -23,5 +27,6 @@ int32_t EngineMain(const char* commandLine) {
     }
     game->Shutdown();
     game.Release();  // the last reference: the game is destroyed before the core stops
+    Math::FreeBoundingScratch();
     return 0;
 }
