@@ -1,0 +1,110 @@
+// Sound files: the first input byte picks the name's suffix (.wav or .ogg,
+// which decides the reader), the rest is the file. Each input is opened for
+// streaming, moved about in, and read whole, without an audio device.
+
+#include "fuzz/Fuzz_Harness.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "sound/SoundFixtures.h"
+#include "sound/Sound_Engine.h"
+
+namespace {
+
+const std::string& Directory() {
+    static SoundTest::TempDir* directory = new SoundTest::TempDir();  // left for the process's exit
+    return directory->Path();
+}
+
+std::string WriteInput(const uint8_t* bytes, size_t count, bool ogg) {
+    const std::string path = Directory() + (ogg ? "/input.ogg" : "/input.wav");
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) std::abort();
+    if (count > 0 && std::fwrite(bytes, 1, count, out) != count) std::abort();
+    std::fclose(out);
+    return path;
+}
+
+std::vector<uint8_t> WithSelector(uint8_t selector, const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> input{selector};
+    input.insert(input.end(), file.begin(), file.end());
+    return input;
+}
+
+}  // namespace
+
+void FuzzOne(const uint8_t* data, size_t size) {
+    if (size < 1) return;
+    if (!IsVorbisReady()) InitVorbisFunctions();
+    const bool ogg = data[0] & 1;
+    const std::string path = WriteInput(data + 1, size - 1, ogg);
+
+    {
+        SoundBuffer buffer;
+        if (buffer.Open(path) == SoundError::Ok) {
+            // A usable file has a frame size and a rate a stream can be cut by.
+            if (buffer.GetBlockAlign() == 0 || buffer.GetSampleRate() == 0) std::abort();
+            uint32_t bytes = 0;
+            buffer.ReadData(bytes);
+            buffer.Seek(static_cast<int32_t>(size));
+            buffer.ReadData(bytes);
+            buffer.Rewind();
+            buffer.Close();
+        }
+    }
+    {
+        SoundBuffer whole;
+        if (whole.ReadAll(path) == SoundError::Ok) {
+            if (whole.GetDataSize() > 0 && !whole.GetData()) std::abort();
+            // A WAV file cannot give more bytes than it holds.
+            if (!ogg && whole.GetDataSize() > size) std::abort();
+            volatile uint8_t sink = 0;
+            if (whole.GetDataSize() > 0) sink = whole.GetData()[whole.GetDataSize() - 1];
+            (void)sink;
+        }
+    }
+}
+
+void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
+    using namespace SoundTest;
+    const uint32_t rate = 8000;
+    seeds.Add("mono16.wav", WithSelector(0, PcmWav(1, rate, 16, Bytes(Signal(200, 1, rate)))));
+    seeds.Add("stereo8.wav", WithSelector(0, PcmWav(2, rate, 8, std::vector<uint8_t>(300, 0x80))));
+    seeds.Add("quad16-extensible.wav",
+              WithSelector(0, Riff({{"fmt ", FmtBody(0xFFFE, 4, rate, 16, 51)},
+                                    {"LIST", {'I', 'N', 'F', 'O', 'x'}},
+                                    {"data", Bytes(Signal(50, 4, rate))}})));
+    seeds.Add("surround-extensible.wav",
+              WithSelector(0, Riff({{"fmt ", FmtBody(0xFFFE, 6, rate, 16, 63)}, {"data", Bytes(Signal(40, 6, rate))}})));
+
+    // The Ogg files go through the encoder library; small and short, so the
+    // codebooks are most of each file.
+    TempDir scratch;
+    const struct {
+        const char* name;
+        int channels;
+        uint32_t frames;
+    } oggs[] = {{"mono.ogg", 1, 800}, {"stereo.ogg", 2, 400}, {"surround.ogg", 6, 200}};
+    for (const auto& o : oggs) {
+        const std::string path = scratch.File(o.name);
+        if (!WriteOgg(path, o.channels, rate, ToFloat(Signal(o.frames, static_cast<uint16_t>(o.channels), rate)), 0.0f))
+            std::abort();
+        seeds.Add(o.name, WithSelector(1, ReadFile(path)));
+    }
+
+    seeds.AddWord("RIFF");
+    seeds.AddWord("WAVE");
+    seeds.AddWord("fmt ");
+    seeds.AddWord("data");
+    seeds.AddWord("LIST");
+    seeds.AddWord("OggS");
+    seeds.AddWord("\x01vorbis");
+    seeds.AddWord("\x05vorbis");
+    const uint8_t extensible[2] = {0xFE, 0xFF};
+    seeds.AddWord(extensible, 2);
+}
