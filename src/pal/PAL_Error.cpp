@@ -81,12 +81,11 @@ int32_t ToNativeMessageBoxButtons(int32_t buttonSet) {
     }
 }
 
-int32_t NativeMessageBox(const std::string& caption, const std::string& text, int32_t iconKind,
-                         int32_t nativeButtons) {
-    return OS::ShowMessageBox(caption, text, iconKind, nativeButtons);
+int32_t NativeMessageBox(std::string_view caption, std::string_view text, int32_t iconKind, int32_t nativeButtons) {
+    return OS::ShowMessageBox(std::string(caption), std::string(text), iconKind, nativeButtons);
 }
 
-int32_t ShowMessageBox(const std::string& caption, const std::string& text, int32_t iconKind, int32_t buttonSet) {
+int32_t ShowMessageBox(std::string_view caption, std::string_view text, int32_t iconKind, int32_t buttonSet) {
     switch (NativeMessageBox(caption, text, iconKind, ToNativeMessageBoxButtons(buttonSet))) {
         case OS::kMessageBoxCancel: return MessageBoxCancel;
         case OS::kMessageBoxAbort: return MessageBoxAbort;

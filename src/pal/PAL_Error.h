@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "os/OS_MessageBox.h"
 
@@ -48,12 +49,11 @@ std::string FormatErrorReport(int32_t code, const std::string& description);
 
 // Shows a modal box with no owner window; returns the answer code of the chosen
 // button (OK, 32, when the box could not be shown).
-int32_t ShowMessageBox(const std::string& caption, const std::string& text, int32_t iconKind, int32_t buttonSet);
+int32_t ShowMessageBox(std::string_view caption, std::string_view text, int32_t iconKind, int32_t buttonSet);
 
 // The two steps of ShowMessageBox: the platform's button set for an engine
 // button set (any unknown set becomes OK), and the platform box's answer.
 int32_t ToNativeMessageBoxButtons(int32_t buttonSet);
-int32_t NativeMessageBox(const std::string& caption, const std::string& text, int32_t iconKind,
-                         int32_t nativeButtons);
+int32_t NativeMessageBox(std::string_view caption, std::string_view text, int32_t iconKind, int32_t nativeButtons);
 
 }  // namespace PAL

@@ -5,20 +5,22 @@
 
 namespace PAL {
 
-std::string GetExecutableName() { return OS::GetExecutableName(); }
+Core::String GetExecutableName() { return Core::String(std::string_view(OS::GetExecutableName())); }
 
-std::string GetExecutableDirectory() { return OS::GetExecutableDirectory(); }
+Core::String GetExecutableDirectory() { return Core::String(std::string_view(OS::GetExecutableDirectory())); }
 
-void ListDirectory(const std::string& directory, std::vector<std::string>& list) {
-    OS::ListDirectory(directory, list);
+void ListDirectory(std::string_view directory, std::vector<Core::String>& list) {
+    std::vector<std::string> names;
+    if (!OS::ListDirectory(std::string(directory), names)) return;
+    for (const std::string& name : names) list.emplace_back(std::string_view(name));
 }
 
-bool IsDirectory(const std::string& path) {
-    return (OS::GetFileAttributes(path) & OS::kAttributeDirectory) != 0;
+bool IsDirectory(std::string_view path) {
+    return (OS::GetFileAttributes(std::string(path)) & OS::kAttributeDirectory) != 0;
 }
 
-bool IsSystemFile(const std::string& path) {
-    return (OS::GetFileAttributes(path) & OS::kAttributeSystem) != 0;
+bool IsSystemFile(std::string_view path) {
+    return (OS::GetFileAttributes(std::string(path)) & OS::kAttributeSystem) != 0;
 }
 
 }  // namespace PAL

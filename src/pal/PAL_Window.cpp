@@ -57,12 +57,12 @@ void Window::Destory() {
 
 void Window::SetTitle(const char* title) {
     m_title = title ? title : "";
-    OS::SetWindowTitle(m_handle, m_title);
+    OS::SetWindowTitle(m_handle, std::string(m_title.data(), m_title.size()));
 }
 
 void Window::SetIcon(const char* path) {
     m_iconPath = path ? path : "";
-    OS::SetWindowIcon(m_handle, m_iconPath);
+    OS::SetWindowIcon(m_handle, std::string(m_iconPath.data(), m_iconPath.size()));
 }
 
 bool Window::SetPixelFormat(int32_t index) {

@@ -12,7 +12,8 @@
 // has no separate switch.
 
 #include <cstdint>
-#include <string>
+
+#include "core/Core_String.h"
 
 namespace OS {
 struct WindowHandle;
@@ -47,12 +48,12 @@ public:
     OS::WindowHandle* GetHandle() const { return m_handle; }
 
     void SetTitle(const char* title);
-    const std::string& GetTitle() const { return m_title; }
+    const Core::String& GetTitle() const { return m_title; }
 
     // Loads the icon from the file (ICO, at the icon's own size); a file that
     // cannot be loaded leaves the icon as it was.
     void SetIcon(const char* path);
-    const std::string& GetIcon() const { return m_iconPath; }
+    const Core::String& GetIcon() const { return m_iconPath; }
 
     // Records the pixel format the renderer chose; the window's visual was fixed
     // when it was created, so this only answers whether the window can draw
@@ -103,8 +104,8 @@ private:
     static void OnOSEvent(OS::WindowHandle* handle, const OS::WindowEvent& event, void* user);
 
     OS::WindowHandle* m_handle;
-    std::string m_title;
-    std::string m_iconPath;
+    Core::String m_title;
+    Core::String m_iconPath;
     bool m_minimizeBox;
     bool m_maximizeBox;
     bool m_caption;

@@ -7,30 +7,20 @@
 #include <cstring>
 #include <new>
 
-#include "os/OS_Events.h"
+#include "core/Core_Random.h"
 #include "os/OS_Path.h"
 #include "pal/PAL_Error.h"
+#include "pal/PAL_Messages.h"
 #include "script/Lua_ScriptTable.h"
 
 namespace {
 
-// The quit request of the compile-error path.
-void RequestQuit() { OS::PushQuit(); }
+constexpr lua_Number kRandMax = Core::RandomMaximum;
 
-// The engine's random generator, shared with every other use of random numbers:
-// per-thread state starting at 1, values 0 to 32767.
-thread_local uint32_t t_randomState = 1;
-int32_t NextRandom() {
-    t_randomState = t_randomState * 214013u + 2531011u;
-    return static_cast<int32_t>((t_randomState >> 16) & 32767u);
-}
-void SeedRandom(uint32_t seed) { t_randomState = seed; }
-
-constexpr lua_Number kRandMax = 32767;
-
-// math.random as the script library defines it, over the engine's generator.
+// math.random as the script library defines it, over the engine's generator
+// (the one every other random number of the engine comes from).
 int MathRandom(lua_State* state) {
-    const lua_Number r = static_cast<lua_Number>(NextRandom() % 32767) / kRandMax;
+    const lua_Number r = static_cast<lua_Number>(Core::Rand() % Core::RandomMaximum) / kRandMax;
     switch (lua_gettop(state)) {
         case 0: lua_pushnumber(state, r); break;
         case 1: {
@@ -52,7 +42,7 @@ int MathRandom(lua_State* state) {
 }
 
 int MathRandomSeed(lua_State* state) {
-    SeedRandom(static_cast<uint32_t>(luaL_checkint(state, 1)));
+    Core::SeedRandom(static_cast<uint32_t>(luaL_checkint(state, 1)));
     return 0;
 }
 
@@ -279,7 +269,7 @@ LuaScript::~LuaScript() {
 }
 
 LuaScript* LuaScript::Create() {
-    auto* script = new LuaScript();
+    auto* script = new ("Lua_ScriptEngine", 673) LuaScript();
     ScriptList().push_back(script);
     return script;
 }
@@ -290,9 +280,9 @@ void LuaScript::Destroy(LuaScript* script) {
     delete script;  // the destructor removes the entry
 }
 
-LuaScript* LuaScript::Find(const std::string& path) {
+LuaScript* LuaScript::Find(std::string_view path) {
     for (LuaScript* script : ScriptList())
-        if (script->m_sourcePath == path) return script;
+        if (std::string_view(script->m_sourcePath) == path) return script;
     return nullptr;
 }
 
@@ -314,7 +304,7 @@ void LuaScript::Compile(const char* path) {
         const char* message = lua_tostring(m_thread, -1);
         PAL::ShowMessageBox("Script Error", message ? message : "(no message)", PAL::MessageBoxIconError,
                             PAL::MessageBoxOK);
-        RequestQuit();
+        PAL::RequestQuit();
         return;
     }
     lua_dump(m_thread, &LuaScript::DumpWriter, nullptr);

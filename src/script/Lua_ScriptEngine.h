@@ -8,10 +8,11 @@
 #include <lua.hpp>
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Core_Object.h"
+#include "core/Core_String.h"
 
 namespace Script {
 
@@ -34,7 +35,7 @@ public:
     // the others; an unlisted script (or null) is left alone.
     static void Destroy(LuaScript* script);
     // The first listed script whose source path equals path (exact comparison).
-    static LuaScript* Find(const std::string& path);
+    static LuaScript* Find(std::string_view path);
     // Every live script, in order of creation.
     static const std::vector<LuaScript*>& GetScripts();
 
@@ -55,7 +56,7 @@ public:
 
     // The script's own thread.
     lua_State* GetState() const { return m_thread; }
-    const std::string& GetSourcePath() const { return m_sourcePath; }
+    const Core::String& GetSourcePath() const { return m_sourcePath; }
     const std::vector<char>& GetBytecode() const { return m_bytecode; }
 
     // lua_load's reader: hands the whole compiled chunk over at once.
@@ -74,5 +75,5 @@ private:
     int m_threadReference;  // keeps the thread alive in the main state's registry
     int32_t m_started;
     std::vector<char> m_bytecode;
-    std::string m_sourcePath;
+    Core::String m_sourcePath;
 };

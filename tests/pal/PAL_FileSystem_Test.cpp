@@ -45,24 +45,24 @@ TEST(PAL_FileSystem, ListDirectoryAppendsDotEntriesAndNamesInPlatformOrder) {
     for (const char* name : {"b.txt", "_x", "A.txt", "c"}) dir.Write(name, "x");
     fs::create_directory(fs::path(dir.Path()) / "Sub");
 
-    std::vector<std::string> list{"kept"};
+    std::vector<Core::String> list{"kept"};
     PAL::ListDirectory(dir.Path(), list);
     // Upper-case folding puts "_" after the letters, as the original platform does.
-    EXPECT_EQ(list, (std::vector<std::string>{"kept", ".", "..", "A.txt", "b.txt", "c", "Sub", "_x"}));
+    EXPECT_EQ(list, (std::vector<Core::String>{"kept", ".", "..", "A.txt", "b.txt", "c", "Sub", "_x"}));
 
-    std::vector<std::string> two;
+    std::vector<Core::String> two;
     TempDirectory pair;
     pair.Write("one", "1");
     pair.Write("two", "2");
     PAL::ListDirectory(pair.Path(), two);
-    EXPECT_EQ(two, (std::vector<std::string>{".", "..", "one", "two"}));
+    EXPECT_EQ(two, (std::vector<Core::String>{".", "..", "one", "two"}));
 }
 
 TEST(PAL_FileSystem, ListingAMissingDirectoryLeavesTheListAsItWas) {
     TempDirectory dir;
-    std::vector<std::string> list{"a", "b"};
+    std::vector<Core::String> list{"a", "b"};
     PAL::ListDirectory(dir.Path() + "\\missing", list);
-    EXPECT_EQ(list, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(list, (std::vector<Core::String>{"a", "b"}));
     PAL::ListDirectory("", list);
     EXPECT_EQ(list.size(), 2u);
 }
@@ -98,19 +98,19 @@ TEST(PAL_FileSystem, BackslashedPathsOfAnyCaseReachTheSameFile) {
         EXPECT_EQ(ReadAll(OS::ResolvePath(engine)), "picture bytes") << engine;
         EXPECT_FALSE(PAL::IsDirectory(engine)) << engine;
     }
-    std::vector<std::string> list;
+    std::vector<Core::String> list;
     PAL::ListDirectory(dir.Path() + "\\resources\\x", list);
-    EXPECT_EQ(list, (std::vector<std::string>{".", "..", "y.png"}));
+    EXPECT_EQ(list, (std::vector<Core::String>{".", "..", "y.png"}));
 }
 
 TEST(PAL_FileSystem, ExecutableNameAndDirectory) {
-    const std::string name = PAL::GetExecutableName();
-    const std::string directory = PAL::GetExecutableDirectory();
+    const Core::String name = PAL::GetExecutableName();
+    const Core::String directory = PAL::GetExecutableDirectory();
     EXPECT_EQ(name, "test_pal");
     ASSERT_FALSE(directory.empty());
     EXPECT_NE(directory.back(), '/');
     EXPECT_TRUE(PAL::IsDirectory(directory));
-    std::vector<std::string> list;
+    std::vector<Core::String> list;
     PAL::ListDirectory(directory, list);
     EXPECT_NE(std::find(list.begin(), list.end(), name), list.end());
 }
