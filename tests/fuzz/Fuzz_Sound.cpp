@@ -1,6 +1,9 @@
 // Sound files: the first input byte picks the name's suffix (.wav or .ogg,
 // which decides the reader), the rest is the file. Each input is opened for
-// streaming, moved about in, and read whole, without an audio device.
+// streaming, moved about in, and read whole, without an audio device. Ogg
+// pages get their checksums set right unless the selector's second bit says
+// not to, so that mutated headers reach the engine rather than being dropped
+// by the container layer.
 
 #include "fuzz/Fuzz_Harness.h"
 
@@ -9,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "sound/SoundFixtures.h"
@@ -30,6 +34,42 @@ std::string WriteInput(const uint8_t* bytes, size_t count, bool ogg) {
     return path;
 }
 
+uint32_t OggCrc(const uint8_t* bytes, size_t count) {
+    static uint32_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t r = i << 24;
+            for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            table[i] = r;
+        }
+        ready = true;
+    }
+    uint32_t crc = 0;
+    for (size_t i = 0; i < count; ++i) crc = (crc << 8) ^ table[((crc >> 24) ^ bytes[i]) & 0xFF];
+    return crc;
+}
+
+// Recomputes the checksum of every whole page that starts with "OggS".
+void FixOggChecksums(std::vector<uint8_t>& file) {
+    size_t at = 0;
+    while (at + 27 <= file.size()) {
+        if (std::memcmp(&file[at], "OggS", 4) != 0) {
+            ++at;
+            continue;
+        }
+        const size_t segments = file[at + 26];
+        if (at + 27 + segments > file.size()) break;
+        size_t length = 27 + segments;
+        for (size_t i = 0; i < segments; ++i) length += file[at + 27 + i];
+        if (at + length > file.size()) break;
+        std::memset(&file[at + 22], 0, 4);
+        const uint32_t crc = OggCrc(&file[at], length);
+        for (int i = 0; i < 4; ++i) file[at + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+        at += length;
+    }
+}
+
 std::vector<uint8_t> WithSelector(uint8_t selector, const std::vector<uint8_t>& file) {
     std::vector<uint8_t> input{selector};
     input.insert(input.end(), file.begin(), file.end());
@@ -42,7 +82,9 @@ void FuzzOne(const uint8_t* data, size_t size) {
     if (size < 1) return;
     if (!IsVorbisReady()) InitVorbisFunctions();
     const bool ogg = data[0] & 1;
-    const std::string path = WriteInput(data + 1, size - 1, ogg);
+    std::vector<uint8_t> file(data + 1, data + size);
+    if (ogg && !(data[0] & 2)) FixOggChecksums(file);
+    const std::string path = WriteInput(file.data(), file.size(), ogg);
 
     {
         SoundBuffer buffer;
