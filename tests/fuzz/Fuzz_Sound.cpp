@@ -21,8 +21,8 @@
 namespace {
 
 const std::string& Directory() {
-    static SoundTest::TempDir* directory = new SoundTest::TempDir();  // left for the process's exit
-    return directory->Path();
+    static SoundTest::TempDir directory;  // removed at the process's normal exit
+    return directory.Path();
 }
 
 std::string WriteInput(const uint8_t* bytes, size_t count, bool ogg) {
