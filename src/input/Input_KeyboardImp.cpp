@@ -37,14 +37,14 @@ KeyboardImp::~KeyboardImp() {
 }
 
 KeyboardImp* KeyboardImp::Create() {
-    KeyboardImp* keyboard = new KeyboardImp(LIVE);
+    KeyboardImp* keyboard = new ("Internal_Keyboard", 707) KeyboardImp(LIVE);
     keyboard->AddReference();
     s_instance = keyboard;
     return keyboard;
 }
 
 KeyboardImp* KeyboardImp::CreateRemote() {
-    KeyboardImp* keyboard = new KeyboardImp(REMOTE);
+    KeyboardImp* keyboard = new ("Internal_Keyboard", 718) KeyboardImp(REMOTE);
     keyboard->AddReference();
     return keyboard;
 }

@@ -7,6 +7,7 @@
 
 #include "core/Core_Object.h"
 #include "input/Input_KeyRecord.h"
+#include "math/Math_Vector2D.h"
 
 namespace PAL {
 class Window;
@@ -35,6 +36,7 @@ public:
 
     virtual void Update() = 0;
     virtual void SetPosition(int32_t x, int32_t y) = 0;
+    virtual Math::Vector2D GetPosition() = 0;
     virtual void GetClientPosition(int32_t& x, int32_t& y) = 0;
     virtual int32_t GetPositionX() = 0;
     virtual int32_t GetPositionY() = 0;

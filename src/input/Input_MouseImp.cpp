@@ -70,14 +70,14 @@ MouseImp::~MouseImp() {
 }
 
 MouseImp* MouseImp::Create() {
-    MouseImp* mouse = new MouseImp(LIVE);
+    MouseImp* mouse = new ("Internal_Mouse", 17) MouseImp(LIVE);
     mouse->AddReference();
     s_instance = mouse;
     return mouse;
 }
 
 MouseImp* MouseImp::CreateRemote() {
-    MouseImp* mouse = new MouseImp(REMOTE);
+    MouseImp* mouse = new ("Internal_Mouse", 28) MouseImp(REMOTE);
     mouse->AddReference();
     return mouse;
 }
@@ -166,6 +166,12 @@ void MouseImp::GetClientPosition(int32_t& x, int32_t& y) {
     int32_t cy = m_cursorY - top;
     x = std::max(0, std::min(cx, width - 1));
     y = std::max(0, std::min(height - 1 - cy, height - 1));
+}
+
+Math::Vector2D MouseImp::GetPosition() {
+    int32_t x, y;
+    GetClientPosition(x, y);
+    return Math::Vector2D(static_cast<float>(x), static_cast<float>(y));
 }
 
 int32_t MouseImp::GetPositionX() {

@@ -27,6 +27,7 @@ public:
 
     void Update() override;
     void SetPosition(int32_t x, int32_t y) override;
+    Math::Vector2D GetPosition() override;
     void GetClientPosition(int32_t& x, int32_t& y) override;
     int32_t GetPositionX() override;
     int32_t GetPositionY() override;

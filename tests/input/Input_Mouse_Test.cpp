@@ -155,6 +155,7 @@ TEST(Mouse, ClientCoordinatesFromTheBottomLeftAndClamped) {
         EXPECT_EQ(y, c.y) << c.sx << "," << c.sy;
         EXPECT_EQ(m->GetPositionX(), c.x);
         EXPECT_EQ(m->GetPositionY(), c.y);
+        EXPECT_EQ(m->GetPosition(), Math::Vector2D(static_cast<float>(c.x), static_cast<float>(c.y)));
         EXPECT_EQ(m->IsInWindow(), c.inWindow) << c.sx << "," << c.sy;
     }
 }
