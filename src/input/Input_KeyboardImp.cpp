@@ -166,6 +166,11 @@ void KeyboardImp::ClearRecords() {
 
 void KeyboardImp::WaitForRelease() {
     ClearRecords();
+    // The change export describes the cleared records, not the keys of the
+    // last update: a replay recorded while the latch holds must replay as
+    // idle keys, as the live game saw them.
+    m_changedKeys.clear();
+    m_changedRecords.clear();
     m_releaseLatch = true;
 }
 

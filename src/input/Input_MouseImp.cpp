@@ -252,6 +252,10 @@ void MouseImp::Reset() {
     m_previousX = m_cursorX;
     m_previousY = m_cursorY;
     for (KeyRecord& r : m_buttons) r = KeyRecord{};
+    // As for the keyboard: the change export must match the cleared buttons
+    // while the latch holds, or a recorded replay would press them again.
+    m_changedButtons.clear();
+    m_changedRecords.clear();
     m_startLatch = true;
 }
 

@@ -155,6 +155,10 @@ TEST(Keyboard, WaitForReleaseClearsAndRearms) {
     EXPECT_EQ(Flags(*k, Input::KEY_A), "");
     k->Update();
     EXPECT_EQ(Flags(*k, Input::KEY_A), "");
+    // While the latch holds, the change export matches the idle records.
+    std::vector<uint8_t> keys;
+    std::vector<KeyRecord> records;
+    EXPECT_FALSE(k->GetChanges(keys, records));
 
     k->CancelWaitForRelease();
     k->Update();

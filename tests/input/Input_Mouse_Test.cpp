@@ -126,6 +126,10 @@ TEST(Mouse, ResetClearsButtonsAndRereadsTheCursor) {
     EXPECT_EQ(m->GetPositionX(), 300);  // client x of screen x 400
     m->Update();                        // button still down: latched
     EXPECT_EQ(Flags(*m, 0), "");
+    MouseChangeRecord record;
+    std::vector<uint8_t> buttons;
+    std::vector<KeyRecord> records;
+    EXPECT_FALSE(m->GetChanges(record, buttons, records));
 }
 
 TEST(Mouse, ClientCoordinatesFromTheBottomLeftAndClamped) {
