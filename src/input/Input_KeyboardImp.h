@@ -49,6 +49,16 @@ public:
     Mode GetMode() const { return m_mode; }
     const KeyRecord& GetRecord(int32_t virtualKey) const { return m_keys[virtualKey & 0xFF]; }
 
+    // Script bindings: the first argument at stack index 1.
+    int IsPressed(lua_State* state);
+    int IsTriggered(lua_State* state);
+    int IsDown(lua_State* state);
+    int IsUp(lua_State* state);
+    int AnyKey(lua_State* state);
+    int GetPressed(lua_State* state);
+    int GetTriggered(lua_State* state);
+    int GetKeyAsChar(lua_State* state);
+
 private:
     explicit KeyboardImp(Mode mode);
 

@@ -51,6 +51,18 @@ public:
 
     Mode GetMode() const { return m_mode; }
 
+    // Script bindings: the first argument at stack index 1.
+    int GetPosition(lua_State* state);
+    int GetPositionX(lua_State* state);
+    int GetPositionY(lua_State* state);
+    int IsInWindow(lua_State* state);
+    int IsMoved(lua_State* state);
+    int IsPressed(lua_State* state);
+    int IsTriggered(lua_State* state);
+    int IsDown(lua_State* state);
+    int IsUp(lua_State* state);
+    int IsCursorVisible(lua_State* state);
+
 private:
     explicit MouseImp(Mode mode);
 

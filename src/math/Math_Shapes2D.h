@@ -76,6 +76,21 @@ public:
     // Pushes a new script object that owns a copy of the segment.
     static int PushCopyToLua(lua_State* state, const LineSegment2D& segment);
 
+    // Script bindings: the first argument at stack index 1.
+    int GetPointA(lua_State* state);
+    int SetPointA(lua_State* state);
+    int GetPointB(lua_State* state);
+    int SetPointB(lua_State* state);
+    int ClassifyToLineSegment(lua_State* state);
+    int Perpendicular(lua_State* state);
+    int Parallel(lua_State* state);
+    int Alligned(lua_State* state);
+    int AngleBetween(lua_State* state);
+    int ClassifyToCircle(lua_State* state);
+    int Tangent(lua_State* state);
+    int ClassifyToRay(lua_State* state);
+    int ClassifyToLine(lua_State* state);
+
     Vector2D A;
     Vector2D B;
 };
@@ -100,6 +115,14 @@ public:
     void Load(Core::File& file);
 
     static int PushCopyToLua(lua_State* state, const Circle2D& circle);
+
+    // Script bindings: the first argument at stack index 1.
+    int GetCenter(lua_State* state);
+    int SetCenter(lua_State* state);
+    int GetRadius(lua_State* state);
+    int SetRadius(lua_State* state);
+    int ClassifyToCircle(lua_State* state);
+    int ClassifyToLineSegment(lua_State* state);
 
     Vector2D center;
     float radius = 1.0f;
@@ -128,6 +151,20 @@ public:
 
     static int PushCopyToLua(lua_State* state, const Ray2D& ray);
 
+    // Script bindings: the first argument at stack index 1.
+    int GetOrigin(lua_State* state);
+    int SetOrigin(lua_State* state);
+    int GetDirection(lua_State* state);
+    int SetDirection(lua_State* state);
+    int ClassifyToRay(lua_State* state);
+    int Perpendicular(lua_State* state);
+    int Parallel(lua_State* state);
+    int AngleBetween(lua_State* state);
+    int ClassifyToCircle(lua_State* state);
+    int Tangent(lua_State* state);
+    int ClassifyToLineSegment(lua_State* state);
+    int ClassifyToLine(lua_State* state);
+
     Vector2D origin;
     Vector2D direction;
 };
@@ -153,6 +190,20 @@ public:
     bool IsTangent(const Circle2D& circle, Vector2D& at) const;
 
     static int PushCopyToLua(lua_State* state, const Line2D& line);
+
+    // Script bindings: the first argument at stack index 1.
+    int GetPoint(lua_State* state);
+    int SetPoint(lua_State* state);
+    int GetDirection(lua_State* state);
+    int SetDirection(lua_State* state);
+    int ClassifyToLine(lua_State* state);
+    int Perpendicular(lua_State* state);
+    int Parallel(lua_State* state);
+    int AngleBetween(lua_State* state);
+    int ClassifyToCircle(lua_State* state);
+    int Tangent(lua_State* state);
+    int ClassifyToRay(lua_State* state);
+    int ClassifyToLineSegment(lua_State* state);
 
     Vector2D point;
     Vector2D direction;

@@ -1,0 +1,65 @@
+// Script glue of the keyboard: key queries by engine key code.
+
+#include <lua.hpp>
+
+#include "input/Input_KeyboardImp.h"
+#include "input/Input_ScriptArguments.h"
+
+namespace Input {
+
+namespace {
+
+// A key query: no result without a key code.
+template <class Query>
+int PushKeyQuery(lua_State* state, Query query) {
+    int32_t key = 0;
+    if (!ReadIntegerArgument(state, 1, key)) return 0;
+    lua_pushboolean(state, query(key));
+    return 1;
+}
+
+}  // namespace
+
+int KeyboardImp::IsPressed(lua_State* state) {
+    return PushKeyQuery(state, [this](int32_t key) { return IsPressed(key); });
+}
+
+int KeyboardImp::IsTriggered(lua_State* state) {
+    return PushKeyQuery(state, [this](int32_t key) { return IsTriggered(key); });
+}
+
+int KeyboardImp::IsDown(lua_State* state) {
+    return PushKeyQuery(state, [this](int32_t key) { return IsDown(key); });
+}
+
+int KeyboardImp::IsUp(lua_State* state) {
+    return PushKeyQuery(state, [this](int32_t key) { return IsUp(key); });
+}
+
+int KeyboardImp::AnyKey(lua_State* state) {
+    lua_pushboolean(state, AnyKey());
+    return 1;
+}
+
+int KeyboardImp::GetPressed(lua_State* state) {
+    int32_t key = 0;
+    if (!GetPressed(key)) return 0;
+    lua_pushinteger(state, key);
+    return 1;
+}
+
+int KeyboardImp::GetTriggered(lua_State* state) {
+    int32_t key = 0;
+    if (!GetTriggered(key)) return 0;
+    lua_pushinteger(state, key);
+    return 1;
+}
+
+int KeyboardImp::GetKeyAsChar(lua_State* state) {
+    int32_t key = 0;
+    if (!ReadIntegerArgument(state, 1, key)) return 0;
+    lua_pushinteger(state, static_cast<unsigned char>(GetKeyAsChar(key)));
+    return 1;
+}
+
+}  // namespace Input
