@@ -3,11 +3,20 @@
 #include <lua.hpp>
 
 #include "input/Input_KeyboardImp.h"
-#include "input/Input_ScriptArguments.h"
+#include "script/Lua_ScriptTable.h"
+#include "script/Lua_ScriptValues.h"
 
 namespace Input {
 
 namespace {
+
+// The integer argument at index, truncated as the script library does (a
+// wild number names nothing); false when there is no argument.
+bool ReadIntegerArgument(lua_State* state, int index, int32_t& value) {
+    if (lua_isnoneornil(state, index)) return false;
+    value = Script::ToInt32(lua_tonumber(state, index));
+    return true;
+}
 
 // A key query: no result without a key code.
 template <class Query>
@@ -61,5 +70,22 @@ int KeyboardImp::GetKeyAsChar(lua_State* state) {
     lua_pushinteger(state, static_cast<unsigned char>(GetKeyAsChar(key)));
     return 1;
 }
+
+namespace {
+
+const Script::MethodRow<KeyboardImp> kMethods[] = {
+    {"IsPressed", &KeyboardImp::IsPressed},
+    {"IsTriggered", &KeyboardImp::IsTriggered},
+    {"IsDown", &KeyboardImp::IsDown},
+    {"IsUp", &KeyboardImp::IsUp},
+    {"AnyKey", &KeyboardImp::AnyKey},
+    {"GetPressed", &KeyboardImp::GetPressed},
+    {"GetTriggered", &KeyboardImp::GetTriggered},
+    {"GetKeyAsChar", &KeyboardImp::GetKeyAsChar},
+    {nullptr, nullptr},
+};
+Script::ScriptTable<KeyboardImp> s_table("KeyboardImp", kMethods);
+
+}  // namespace
 
 }  // namespace Input

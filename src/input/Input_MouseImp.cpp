@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "os/OS_Input.h"
+#include "pal/PAL_Window.h"
 
 namespace Input {
 
@@ -19,9 +20,6 @@ int32_t ReadInt32(const uint8_t* in) {
     for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(in[i]) << (8 * i);
     return static_cast<int32_t>(v);
 }
-
-// The OS layer's handle of a window.
-void* NativeHandle(PAL::Window* window) { return window; }
 
 // The virtual keys of buttons 0 (left), 1 (middle) and 2 (right).
 constexpr int32_t kButtonKeys[3] = {OS::VK_LBUTTON, OS::VK_MBUTTON, OS::VK_RBUTTON};
@@ -136,7 +134,7 @@ void MouseImp::Update() {
 bool MouseImp::GetClientRect(int32_t& left, int32_t& top, int32_t& width, int32_t& height) const {
     if (!m_window) return false;
     OS::ClientRect rect;
-    if (!OS::GetInputSource().GetClientRect(NativeHandle(m_window), rect)) return false;
+    if (!OS::GetInputSource().GetClientRect(m_window->GetHandle(), rect)) return false;
     left = rect.left;
     top = rect.top;
     width = rect.width;

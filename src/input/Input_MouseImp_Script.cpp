@@ -3,11 +3,20 @@
 #include <lua.hpp>
 
 #include "input/Input_MouseImp.h"
-#include "input/Input_ScriptArguments.h"
+#include "script/Lua_ScriptTable.h"
+#include "script/Lua_ScriptValues.h"
 
 namespace Input {
 
 namespace {
+
+// The integer argument at index, truncated as the script library does (a
+// wild number names nothing); false when there is no argument.
+bool ReadIntegerArgument(lua_State* state, int index, int32_t& value) {
+    if (lua_isnoneornil(state, index)) return false;
+    value = Script::ToInt32(lua_tonumber(state, index));
+    return true;
+}
 
 // A button query: no result without a button number.
 template <class Query>
@@ -21,17 +30,8 @@ int PushButtonQuery(lua_State* state, Query query) {
 }  // namespace
 
 int MouseImp::GetPosition(lua_State* state) {
-    luaL_checkstack(state, 4, "no room for the mouse position");
     Math::Vector2D position = GetPosition();
-    lua_getglobal(state, "CreatePoint");
-    if (lua_pcall(state, 0, 1, 0) != 0 || !lua_istable(state, -1)) {
-        lua_pop(state, 1);
-        lua_newtable(state);
-    }
-    lua_pushnumber(state, position.x);
-    lua_setfield(state, -2, "X");
-    lua_pushnumber(state, position.y);
-    lua_setfield(state, -2, "Y");
+    PushPoint(state, position.x, position.y);
     return 1;
 }
 
@@ -75,5 +75,24 @@ int MouseImp::IsCursorVisible(lua_State* state) {
     lua_pushboolean(state, IsCursorVisible());
     return 1;
 }
+
+namespace {
+
+const Script::MethodRow<MouseImp> kMethods[] = {
+    {"GetPosition", &MouseImp::GetPosition},
+    {"GetPositionX", &MouseImp::GetPositionX},
+    {"GetPositionY", &MouseImp::GetPositionY},
+    {"IsInWindow", &MouseImp::IsInWindow},
+    {"IsMoved", &MouseImp::IsMoved},
+    {"IsPressed", &MouseImp::IsPressed},
+    {"IsTriggered", &MouseImp::IsTriggered},
+    {"IsDown", &MouseImp::IsDown},
+    {"IsUp", &MouseImp::IsUp},
+    {"IsCursorVisible", &MouseImp::IsCursorVisible},
+    {nullptr, nullptr},
+};
+Script::ScriptTable<MouseImp> s_table("MouseImp", kMethods);
+
+}  // namespace
 
 }  // namespace Input

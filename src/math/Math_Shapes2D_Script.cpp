@@ -3,99 +3,49 @@
 
 #include <lua.hpp>
 
-#include <cmath>
-#include <new>
-
 #include "math/Math_Shapes2D.h"
+#include "script/Lua_ScriptTable.h"
+#include "script/Lua_ScriptValues.h"
 
 namespace Math {
 
 namespace {
 
-// A shape the engine owns: the userdata holds its address only.
+// The shape at index when it is an engine object of that class; anything
+// else (another class, a foreign userdata, no value) counts as missing.
 template <class Shape>
-int PushBorrowed(lua_State* state, Shape* shape, const char* scriptName) {
-    void** block = static_cast<void**>(lua_newuserdata(state, sizeof(void*)));
-    *block = shape;
-    luaL_getmetatable(state, scriptName);
-    lua_setmetatable(state, -2);
-    return 1;
-}
-
-// A copy the script owns: the userdata holds the address of the copy it
-// carries right behind it, so the collector frees both together and nothing
-// outlives the script's last reference.
-template <class Shape>
-int PushOwnedCopy(lua_State* state, const Shape& shape, const char* scriptName) {
-    struct Block {
-        void* object;
-        Shape copy;
-    };
-    Block* block = static_cast<Block*>(lua_newuserdata(state, sizeof(Block)));
-    block->object = new (&block->copy) Shape(shape);
-    luaL_getmetatable(state, scriptName);
-    lua_setmetatable(state, -2);
-    return 1;
-}
-
-// The shape at index when it is a userdata with the metatable of the named
-// class; anything else (another class, a foreign userdata, no value) is
-// taken as a missing argument.
-template <class Shape>
-Shape* ToShape(lua_State* state, int index, const char* scriptName) {
-    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) < sizeof(void*)) return nullptr;
-    if (!lua_getmetatable(state, index)) return nullptr;
-    luaL_getmetatable(state, scriptName);
-    const bool match = lua_rawequal(state, -1, -2) != 0;
-    lua_pop(state, 2);
-    return match ? *static_cast<Shape**>(lua_touserdata(state, index)) : nullptr;
+Shape* ToShape(lua_State* state, int index) {
+    return Script::ToObject<Shape>(state, index);
 }
 
 // The direction of a ray or a line at index, for the methods that take either.
 bool ToDirection(lua_State* state, int index, Vector2D& direction) {
-    if (Ray2D* ray = ToShape<Ray2D>(state, index, "Ray2D")) {
+    if (Ray2D* ray = ToShape<Ray2D>(state, index)) {
         direction = ray->direction;
         return true;
     }
-    if (Line2D* line = ToShape<Line2D>(state, index, "Line2D")) {
+    if (Line2D* line = ToShape<Line2D>(state, index)) {
         direction = line->direction;
         return true;
     }
     return false;
 }
 
-// A point or vector table made by the script's own constructor.
-int PushTable(lua_State* state, const Vector2D& p, const char* constructor) {
-    lua_getglobal(state, constructor);
-    if (lua_pcall(state, 0, 1, 0) != 0 || !lua_istable(state, -1)) {
-        lua_pop(state, 1);
-        lua_newtable(state);
-    }
-    lua_pushnumber(state, p.x);
-    lua_setfield(state, -2, "X");
-    lua_pushnumber(state, p.y);
-    lua_setfield(state, -2, "Y");
+int PushPoint(lua_State* state, const Vector2D& p) {
+    ::PushPoint(state, p.x, p.y);
     return 1;
 }
 
-int PushPoint(lua_State* state, const Vector2D& p) { return PushTable(state, p, "CreatePoint"); }
-int PushVector(lua_State* state, const Vector2D& p) { return PushTable(state, p, "CreateVector"); }
-
-float FieldNumber(lua_State* state, int index, const char* field) {
-    lua_getfield(state, index, field);
-    if (!lua_isnumber(state, -1)) luaL_error(state, "field '%s' is not a number", field);
-    float value = static_cast<float>(lua_tonumber(state, -1));
-    lua_pop(state, 1);
-    return value;
+int PushVector(lua_State* state, const Vector2D& p) {
+    ::PushVector(state, p.x, p.y);
+    return 1;
 }
 
 // A point table's "X" and "Y"; (0, 0) for a value that is not a table.
 Vector2D ToPoint(lua_State* state, int index) {
-    if (!lua_istable(state, index)) return Vector2D();
-    index = index < 0 ? lua_gettop(state) + index + 1 : index;
-    float x = FieldNumber(state, index, "X");
-    float y = FieldNumber(state, index, "Y");
-    return Vector2D(x, y);
+    Vector2D p;
+    LuaToPoint(state, index, p.x, p.y);
+    return p;
 }
 
 bool HasArgument(lua_State* state, int index) { return !lua_isnoneornil(state, index); }
@@ -110,19 +60,26 @@ int PushCode(lua_State* state, int32_t code) {
 
 }  // namespace
 
-int32_t LineSegment2D::PushToLua(lua_State* state) { return PushBorrowed(state, this, "LineSegment2D"); }
-int32_t Circle2D::PushToLua(lua_State* state) { return PushBorrowed(state, this, "Circle2D"); }
-int32_t Ray2D::PushToLua(lua_State* state) { return PushBorrowed(state, this, "Ray2D"); }
-int32_t Line2D::PushToLua(lua_State* state) { return PushBorrowed(state, this, "Line2D"); }
+// A shape pushed with PushToLua stays the engine's: the script must not keep
+// it beyond the shape's life. A copy pushed with PushCopyToLua belongs to the
+// script and is deleted when the script's last reference is collected.
+int32_t LineSegment2D::PushToLua(lua_State* state) { return Script::PushObject(state, this, "LineSegment2D"); }
+int32_t Circle2D::PushToLua(lua_State* state) { return Script::PushObject(state, this, "Circle2D"); }
+int32_t Ray2D::PushToLua(lua_State* state) { return Script::PushObject(state, this, "Ray2D"); }
+int32_t Line2D::PushToLua(lua_State* state) { return Script::PushObject(state, this, "Line2D"); }
 
 int LineSegment2D::PushCopyToLua(lua_State* state, const LineSegment2D& segment) {
-    return PushOwnedCopy(state, segment, "LineSegment2D");
+    return Script::PushOwnedObject(state, new LineSegment2D(segment), "LineSegment2D");
 }
 int Circle2D::PushCopyToLua(lua_State* state, const Circle2D& circle) {
-    return PushOwnedCopy(state, circle, "Circle2D");
+    return Script::PushOwnedObject(state, new Circle2D(circle), "Circle2D");
 }
-int Ray2D::PushCopyToLua(lua_State* state, const Ray2D& ray) { return PushOwnedCopy(state, ray, "Ray2D"); }
-int Line2D::PushCopyToLua(lua_State* state, const Line2D& line) { return PushOwnedCopy(state, line, "Line2D"); }
+int Ray2D::PushCopyToLua(lua_State* state, const Ray2D& ray) {
+    return Script::PushOwnedObject(state, new Ray2D(ray), "Ray2D");
+}
+int Line2D::PushCopyToLua(lua_State* state, const Line2D& line) {
+    return Script::PushOwnedObject(state, new Line2D(line), "Line2D");
+}
 
 // ---------------------------------------------------------------------------
 // "LineSegment2D"
@@ -149,7 +106,7 @@ int LineSegment2D::SetPointB(lua_State* state) {
 
 int LineSegment2D::ClassifyToLineSegment(lua_State* state) {
     LineSegment2D other;
-    if (LineSegment2D* given = ToShape<LineSegment2D>(state, 1, "LineSegment2D"))
+    if (LineSegment2D* given = ToShape<LineSegment2D>(state, 1))
         other = *given;
     else if (lua_istable(state, 1))
         other = LineSegment2D(ToPoint(state, 1), ToPoint(state, 2));
@@ -165,35 +122,35 @@ int LineSegment2D::ClassifyToLineSegment(lua_State* state) {
 }
 
 int LineSegment2D::Perpendicular(lua_State* state) {
-    LineSegment2D* other = ToShape<LineSegment2D>(state, 1, "LineSegment2D");
+    LineSegment2D* other = ToShape<LineSegment2D>(state, 1);
     if (!other) return 0;
     lua_pushboolean(state, IsPerpendicular(*other));
     return 1;
 }
 
 int LineSegment2D::Parallel(lua_State* state) {
-    LineSegment2D* other = ToShape<LineSegment2D>(state, 1, "LineSegment2D");
+    LineSegment2D* other = ToShape<LineSegment2D>(state, 1);
     if (!other) return 0;
     lua_pushboolean(state, IsParallel(*other));
     return 1;
 }
 
 int LineSegment2D::Alligned(lua_State* state) {
-    LineSegment2D* other = ToShape<LineSegment2D>(state, 1, "LineSegment2D");
+    LineSegment2D* other = ToShape<LineSegment2D>(state, 1);
     if (!other) return 0;
     lua_pushboolean(state, IsAligned(*other));
     return 1;
 }
 
 int LineSegment2D::AngleBetween(lua_State* state) {
-    LineSegment2D* other = ToShape<LineSegment2D>(state, 1, "LineSegment2D");
+    LineSegment2D* other = ToShape<LineSegment2D>(state, 1);
     if (!other) return 0;
     lua_pushnumber(state, GetAngleBetween(*other));
     return 1;
 }
 
 int LineSegment2D::ClassifyToCircle(lua_State* state) {
-    Circle2D* circle = ToShape<Circle2D>(state, 1, "Circle2D");
+    Circle2D* circle = ToShape<Circle2D>(state, 1);
     if (!circle) return 0;
     Reserve(state);
     Vector2D first, second;
@@ -204,7 +161,7 @@ int LineSegment2D::ClassifyToCircle(lua_State* state) {
 }
 
 int LineSegment2D::Tangent(lua_State* state) {
-    Circle2D* circle = ToShape<Circle2D>(state, 1, "Circle2D");
+    Circle2D* circle = ToShape<Circle2D>(state, 1);
     if (!circle) return 0;
     Reserve(state);
     Vector2D point;
@@ -214,7 +171,7 @@ int LineSegment2D::Tangent(lua_State* state) {
 }
 
 int LineSegment2D::ClassifyToRay(lua_State* state) {
-    Ray2D* ray = ToShape<Ray2D>(state, 1, "Ray2D");
+    Ray2D* ray = ToShape<Ray2D>(state, 1);
     if (!ray) return 0;
     Reserve(state);
     Vector2D point;
@@ -226,7 +183,7 @@ int LineSegment2D::ClassifyToRay(lua_State* state) {
 }
 
 int LineSegment2D::ClassifyToLine(lua_State* state) {
-    Line2D* line = ToShape<Line2D>(state, 1, "Line2D");
+    Line2D* line = ToShape<Line2D>(state, 1);
     if (!line) return 0;
     Reserve(state);
     Vector2D point;
@@ -260,7 +217,7 @@ int Circle2D::SetRadius(lua_State* state) {
 
 int Circle2D::ClassifyToCircle(lua_State* state) {
     Circle2D other;
-    if (Circle2D* given = ToShape<Circle2D>(state, 1, "Circle2D"))
+    if (Circle2D* given = ToShape<Circle2D>(state, 1))
         other = *given;
     else if (lua_istable(state, 1))
         other = Circle2D(ToPoint(state, 1), static_cast<float>(lua_tonumber(state, 2)));
@@ -275,7 +232,7 @@ int Circle2D::ClassifyToCircle(lua_State* state) {
 }
 
 int Circle2D::ClassifyToLineSegment(lua_State* state) {
-    LineSegment2D* segment = ToShape<LineSegment2D>(state, 1, "LineSegment2D");
+    LineSegment2D* segment = ToShape<LineSegment2D>(state, 1);
     if (!segment) return 0;
     Reserve(state);
     Vector2D first, second;
@@ -310,7 +267,7 @@ int Ray2D::SetDirection(lua_State* state) {
 }
 
 int Ray2D::ClassifyToRay(lua_State* state) {
-    Ray2D* other = ToShape<Ray2D>(state, 1, "Ray2D");
+    Ray2D* other = ToShape<Ray2D>(state, 1);
     if (!other) return 0;
     Reserve(state);
     Vector2D point;
@@ -347,7 +304,7 @@ int Ray2D::AngleBetween(lua_State* state) {
 }
 
 int Ray2D::ClassifyToCircle(lua_State* state) {
-    Circle2D* circle = ToShape<Circle2D>(state, 1, "Circle2D");
+    Circle2D* circle = ToShape<Circle2D>(state, 1);
     if (!circle) return 0;
     Reserve(state);
     Vector2D first, second;
@@ -358,7 +315,7 @@ int Ray2D::ClassifyToCircle(lua_State* state) {
 }
 
 int Ray2D::Tangent(lua_State* state) {
-    Circle2D* circle = ToShape<Circle2D>(state, 1, "Circle2D");
+    Circle2D* circle = ToShape<Circle2D>(state, 1);
     if (!circle) return 0;
     Reserve(state);
     Vector2D point;
@@ -368,7 +325,7 @@ int Ray2D::Tangent(lua_State* state) {
 }
 
 int Ray2D::ClassifyToLineSegment(lua_State* state) {
-    LineSegment2D* segment = ToShape<LineSegment2D>(state, 1, "LineSegment2D");
+    LineSegment2D* segment = ToShape<LineSegment2D>(state, 1);
     if (!segment) return 0;
     Reserve(state);
     Vector2D point;
@@ -380,7 +337,7 @@ int Ray2D::ClassifyToLineSegment(lua_State* state) {
 }
 
 int Ray2D::ClassifyToLine(lua_State* state) {
-    Line2D* line = ToShape<Line2D>(state, 1, "Line2D");
+    Line2D* line = ToShape<Line2D>(state, 1);
     if (!line) return 0;
     Reserve(state);
     Vector2D point;
@@ -413,7 +370,7 @@ int Line2D::SetDirection(lua_State* state) {
 }
 
 int Line2D::ClassifyToLine(lua_State* state) {
-    Line2D* other = ToShape<Line2D>(state, 1, "Line2D");
+    Line2D* other = ToShape<Line2D>(state, 1);
     if (!other) return 0;
     Reserve(state);
     Vector2D at;
@@ -446,7 +403,7 @@ int Line2D::AngleBetween(lua_State* state) {
 }
 
 int Line2D::ClassifyToCircle(lua_State* state) {
-    Circle2D* circle = ToShape<Circle2D>(state, 1, "Circle2D");
+    Circle2D* circle = ToShape<Circle2D>(state, 1);
     if (!circle) return 0;
     Reserve(state);
     Vector2D first, second;
@@ -457,7 +414,7 @@ int Line2D::ClassifyToCircle(lua_State* state) {
 }
 
 int Line2D::Tangent(lua_State* state) {
-    Circle2D* circle = ToShape<Circle2D>(state, 1, "Circle2D");
+    Circle2D* circle = ToShape<Circle2D>(state, 1);
     if (!circle) return 0;
     Reserve(state);
     Vector2D at;
@@ -467,7 +424,7 @@ int Line2D::Tangent(lua_State* state) {
 }
 
 int Line2D::ClassifyToRay(lua_State* state) {
-    Ray2D* ray = ToShape<Ray2D>(state, 1, "Ray2D");
+    Ray2D* ray = ToShape<Ray2D>(state, 1);
     if (!ray) return 0;
     Reserve(state);
     Vector2D at;
@@ -477,7 +434,7 @@ int Line2D::ClassifyToRay(lua_State* state) {
 }
 
 int Line2D::ClassifyToLineSegment(lua_State* state) {
-    LineSegment2D* segment = ToShape<LineSegment2D>(state, 1, "LineSegment2D");
+    LineSegment2D* segment = ToShape<LineSegment2D>(state, 1);
     if (!segment) return 0;
     Reserve(state);
     Vector2D at;
@@ -485,5 +442,79 @@ int Line2D::ClassifyToLineSegment(lua_State* state) {
     PushPoint(state, at);
     return 2;
 }
+
+// ---------------------------------------------------------------------------
+// Method tables
+
+namespace {
+
+using S = LineSegment2D;
+const Script::MethodRow<S> kSegmentMethods[] = {
+    {"GetPointA", &S::GetPointA},
+    {"SetPointA", &S::SetPointA},
+    {"GetPointB", &S::GetPointB},
+    {"SetPointB", &S::SetPointB},
+    {"ClassifyToLineSegment", &S::ClassifyToLineSegment},
+    {"Perpendicular", &S::Perpendicular},
+    {"Parallel", &S::Parallel},
+    {"Alligned", &S::Alligned},
+    {"AngleBetween", &S::AngleBetween},
+    {"ClassifyToCircle", &S::ClassifyToCircle},
+    {"Tangent", &S::Tangent},
+    {"ClassifyToRay", &S::ClassifyToRay},
+    {"ClassifyToLine", &S::ClassifyToLine},
+    {nullptr, nullptr},
+};
+Script::ScriptTable<S> s_segmentTable("LineSegment2D", kSegmentMethods);
+
+using C = Circle2D;
+const Script::MethodRow<C> kCircleMethods[] = {
+    {"GetCenter", &C::GetCenter},
+    {"SetCenter", &C::SetCenter},
+    {"GetRadius", &C::GetRadius},
+    {"SetRadius", &C::SetRadius},
+    {"ClassifyToCircle", &C::ClassifyToCircle},
+    {"ClassifyToLineSegment", &C::ClassifyToLineSegment},
+    {nullptr, nullptr},
+};
+Script::ScriptTable<C> s_circleTable("Circle2D", kCircleMethods);
+
+using R = Ray2D;
+const Script::MethodRow<R> kRayMethods[] = {
+    {"GetOrigin", &R::GetOrigin},
+    {"SetOrigin", &R::SetOrigin},
+    {"GetDirection", &R::GetDirection},
+    {"SetDirection", &R::SetDirection},
+    {"ClassifyToRay", &R::ClassifyToRay},
+    {"Perpendicular", &R::Perpendicular},
+    {"Parallel", &R::Parallel},
+    {"AngleBetween", &R::AngleBetween},
+    {"ClassifyToCircle", &R::ClassifyToCircle},
+    {"Tangent", &R::Tangent},
+    {"ClassifyToLineSegment", &R::ClassifyToLineSegment},
+    {"ClassifyToLine", &R::ClassifyToLine},
+    {nullptr, nullptr},
+};
+Script::ScriptTable<R> s_rayTable("Ray2D", kRayMethods);
+
+using N = Line2D;
+const Script::MethodRow<N> kLineMethods[] = {
+    {"GetPoint", &N::GetPoint},
+    {"SetPoint", &N::SetPoint},
+    {"GetDirection", &N::GetDirection},
+    {"SetDirection", &N::SetDirection},
+    {"ClassifyToLine", &N::ClassifyToLine},
+    {"Perpendicular", &N::Perpendicular},
+    {"Parallel", &N::Parallel},
+    {"AngleBetween", &N::AngleBetween},
+    {"ClassifyToCircle", &N::ClassifyToCircle},
+    {"Tangent", &N::Tangent},
+    {"ClassifyToRay", &N::ClassifyToRay},
+    {"ClassifyToLineSegment", &N::ClassifyToLineSegment},
+    {nullptr, nullptr},
+};
+Script::ScriptTable<N> s_lineTable("Line2D", kLineMethods);
+
+}  // namespace
 
 }  // namespace Math

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "os/OS_Window.h"
+
 namespace OS {
 
 namespace {
@@ -141,12 +143,11 @@ public:
         return m_displayCount >= 0;
     }
 
-    bool GetClientRect(void* window, ClientRect& rect) override {
+    bool GetClientRect(WindowHandle* window, ClientRect& rect) override {
         rect = {0, 0, 0, 0};
-        if (!window || !SDL_WasInit(SDL_INIT_VIDEO)) return false;
-        SDL_Window* sdlWindow = static_cast<SDL_Window*>(window);
-        SDL_GetWindowPosition(sdlWindow, &rect.left, &rect.top);
-        SDL_GetWindowSize(sdlWindow, &rect.width, &rect.height);
+        if (!window) return false;
+        GetWindowClientPosition(window, rect.left, rect.top);
+        GetWindowClientSize(window, rect.width, rect.height);
         return true;
     }
 

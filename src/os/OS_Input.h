@@ -8,6 +8,8 @@
 
 namespace OS {
 
+struct WindowHandle;
+
 // Virtual-key codes the engine names directly.
 enum VirtualKey : int32_t {
     VK_LBUTTON = 0x01,
@@ -51,8 +53,8 @@ public:
     // cursor shows while the count is at least 0.
     virtual int32_t ShowCursor(bool show) = 0;
     virtual bool IsCursorShowing() = 0;
-    // The client area of a native window; false when it has none.
-    virtual bool GetClientRect(void* window, ClientRect& rect) = 0;
+    // The client area of a window; false when it has none.
+    virtual bool GetClientRect(WindowHandle* window, ClientRect& rect) = 0;
 };
 
 // The source in use (the system source unless a test installed one).

@@ -1,10 +1,20 @@
 #pragma once
 // An input source the tests drive by hand: keys, buttons, locks, cursor and
-// one window's client area. Installed for the life of the object.
+// the client area of every window (whether or not the display could make
+// it). Installed for the life of the object.
 
 #include <cstring>
 
 #include "os/OS_Input.h"
+#include "pal/PAL_Window.h"
+
+// One window for the tests that bind a mouse; its real client area does not
+// matter, the fake source answers for it. It lives to the end of the process:
+// a window must not be destroyed among the static objects at exit.
+inline PAL::Window* TestWindow() {
+    static PAL::Window* window = new PAL::Window(320, 240);
+    return window;
+}
 
 class FakeInputSource : public OS::InputSource {
 public:
@@ -40,8 +50,7 @@ public:
         return displayCount;
     }
     bool IsCursorShowing() override { return displayCount >= 0; }
-    bool GetClientRect(void* window, OS::ClientRect& rect) override {
-        if (!window) return false;
+    bool GetClientRect(OS::WindowHandle*, OS::ClientRect& rect) override {
         rect = client;
         return true;
     }

@@ -27,12 +27,6 @@ std::string Flags(MouseImp& m, int button) {
     return s;
 }
 
-// Stands for a window: the fake source answers its client area for any handle.
-PAL::Window* TestWindow() {
-    static int storage;
-    return reinterpret_cast<PAL::Window*>(&storage);
-}
-
 // A live mouse past its start latch.
 MousePtr ReadyMouse(FakeInputSource& source) {
     MousePtr m(MouseImp::Create());

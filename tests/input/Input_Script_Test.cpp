@@ -8,6 +8,7 @@
 #include "FakeInputSource.h"
 #include "input/Input_KeyboardImp.h"
 #include "input/Input_MouseImp.h"
+#include "script/Lua_ScriptEngine.h"
 
 using Input::KeyboardImp;
 using Input::MouseImp;
@@ -18,65 +19,11 @@ struct Release {
     void operator()(Core::Object* o) const { o->ReleaseReference(); }
 };
 
-// TEMPORARY harness until the script engine lands: metatables whose methods
-// call the member bindings with the object removed from the stack.
-template <class T, int (T::*Method)(lua_State*)>
-int Call(lua_State* L) {
-    T* object = *static_cast<T**>(lua_touserdata(L, 1));
-    lua_remove(L, 1);
-    return (object->*Method)(L);
-}
-
-struct Row {
-    const char* name;
-    lua_CFunction function;
-};
-
-void Register(lua_State* L, const char* name, std::initializer_list<Row> rows) {
-    luaL_newmetatable(L, name);
-    lua_newtable(L);
-    for (const Row& r : rows) {
-        lua_pushcfunction(L, r.function);
-        lua_setfield(L, -2, r.name);
-    }
-    lua_setfield(L, -2, "__index");
-    lua_pop(L, 1);
-}
-
-void Push(lua_State* L, void* object, const char* name) {
-    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = object;
-    luaL_getmetatable(L, name);
-    lua_setmetatable(L, -2);
-}
-
 class InputScript : public ::testing::Test {
 protected:
     void SetUp() override {
         L = luaL_newstate();
-        luaL_openlibs(L);
-        ASSERT_EQ(luaL_dostring(L, "function CreatePoint() return {className='Point2D'} end"), 0);
-        using K = KeyboardImp;
-        using I = int (K::*)(lua_State*);
-        Register(L, "KeyboardImp",
-                 {{"IsPressed", Call<K, static_cast<I>(&K::IsPressed)>},
-                  {"IsTriggered", Call<K, static_cast<I>(&K::IsTriggered)>},
-                  {"IsDown", Call<K, static_cast<I>(&K::IsDown)>}, {"IsUp", Call<K, static_cast<I>(&K::IsUp)>},
-                  {"AnyKey", Call<K, static_cast<I>(&K::AnyKey)>},
-                  {"GetPressed", Call<K, static_cast<I>(&K::GetPressed)>},
-                  {"GetTriggered", Call<K, static_cast<I>(&K::GetTriggered)>},
-                  {"GetKeyAsChar", Call<K, static_cast<I>(&K::GetKeyAsChar)>}});
-        using M = MouseImp;
-        using J = int (M::*)(lua_State*);
-        Register(L, "MouseImp",
-                 {{"GetPosition", Call<M, static_cast<J>(&M::GetPosition)>},
-                  {"GetPositionX", Call<M, static_cast<J>(&M::GetPositionX)>},
-                  {"GetPositionY", Call<M, static_cast<J>(&M::GetPositionY)>},
-                  {"IsInWindow", Call<M, static_cast<J>(&M::IsInWindow)>},
-                  {"IsMoved", Call<M, static_cast<J>(&M::IsMoved)>},
-                  {"IsPressed", Call<M, static_cast<J>(&M::IsPressed)>},
-                  {"IsTriggered", Call<M, static_cast<J>(&M::IsTriggered)>},
-                  {"IsDown", Call<M, static_cast<J>(&M::IsDown)>}, {"IsUp", Call<M, static_cast<J>(&M::IsUp)>},
-                  {"IsCursorVisible", Call<M, static_cast<J>(&M::IsCursorVisible)>}});
+        Script::PrepareState(L);
     }
     void TearDown() override { lua_close(L); }
 
@@ -100,7 +47,7 @@ TEST_F(InputScript, KeyboardTable) {
     FakeInputSource source;
     std::unique_ptr<KeyboardImp, Release> k(KeyboardImp::Create());
     k->Update();
-    Push(L, k.get(), "KeyboardImp");
+    k->PushToLua(L);
     lua_setglobal(L, "keyboard");
 
     EXPECT_EQ(Eval("return select('#', keyboard:GetPressed()) .. tostring(keyboard:AnyKey())"), "0false");
@@ -129,15 +76,14 @@ TEST_F(InputScript, KeyboardTable) {
 TEST_F(InputScript, MouseTable) {
     FakeInputSource source;
     std::unique_ptr<MouseImp, Release> m(MouseImp::Create());
-    static int window;
-    m->SetWindow(reinterpret_cast<PAL::Window*>(&window));
+    m->SetWindow(TestWindow());
     m->Update();
     m->Update();
     source.cursorX = 100 + 30;
     source.cursorY = 50 + 719 - 40;
     source.SetKey(OS::VK_MBUTTON, true);
     m->Update();
-    Push(L, m.get(), "MouseImp");
+    m->PushToLua(L);
     lua_setglobal(L, "mouse");
     struct Case {
         const char* chunk;

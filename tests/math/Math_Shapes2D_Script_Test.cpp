@@ -6,77 +6,17 @@
 #include <string>
 
 #include "math/Math_Shapes2D.h"
+#include "script/Lua_ScriptEngine.h"
 
 using namespace Math;
 
 namespace {
 
-// TEMPORARY harness until the script engine lands: metatables whose methods
-// call the member bindings with the object removed from the stack.
-template <class T, int (T::*Method)(lua_State*)>
-int Call(lua_State* L) {
-    T* object = *static_cast<T**>(lua_touserdata(L, 1));
-    lua_remove(L, 1);
-    return (object->*Method)(L);
-}
-
-struct Row {
-    const char* name;
-    lua_CFunction function;
-};
-
-void Register(lua_State* L, const char* name, std::initializer_list<Row> rows) {
-    luaL_newmetatable(L, name);
-    lua_newtable(L);
-    for (const Row& r : rows) {
-        lua_pushcfunction(L, r.function);
-        lua_setfield(L, -2, r.name);
-    }
-    lua_setfield(L, -2, "__index");
-    lua_pop(L, 1);
-}
-
 class ShapesScript : public ::testing::Test {
 protected:
     void SetUp() override {
         L = luaL_newstate();
-        luaL_openlibs(L);
-        ASSERT_EQ(luaL_dostring(L, "function CreatePoint() return {className='Point2D'} end "
-                                   "function CreateVector() return {className='Vector2D'} end"),
-                  0);
-        using S = LineSegment2D;
-        Register(L, "LineSegment2D",
-                 {{"GetPointA", Call<S, &S::GetPointA>}, {"SetPointA", Call<S, &S::SetPointA>},
-                  {"GetPointB", Call<S, &S::GetPointB>}, {"SetPointB", Call<S, &S::SetPointB>},
-                  {"ClassifyToLineSegment", Call<S, &S::ClassifyToLineSegment>},
-                  {"Perpendicular", Call<S, &S::Perpendicular>}, {"Parallel", Call<S, &S::Parallel>},
-                  {"Alligned", Call<S, &S::Alligned>}, {"AngleBetween", Call<S, &S::AngleBetween>},
-                  {"ClassifyToCircle", Call<S, &S::ClassifyToCircle>}, {"Tangent", Call<S, &S::Tangent>},
-                  {"ClassifyToRay", Call<S, &S::ClassifyToRay>}, {"ClassifyToLine", Call<S, &S::ClassifyToLine>}});
-        using C = Circle2D;
-        Register(L, "Circle2D",
-                 {{"GetCenter", Call<C, &C::GetCenter>}, {"SetCenter", Call<C, &C::SetCenter>},
-                  {"GetRadius", Call<C, &C::GetRadius>}, {"SetRadius", Call<C, &C::SetRadius>},
-                  {"ClassifyToCircle", Call<C, &C::ClassifyToCircle>},
-                  {"ClassifyToLineSegment", Call<C, &C::ClassifyToLineSegment>}});
-        using R = Ray2D;
-        Register(L, "Ray2D",
-                 {{"GetOrigin", Call<R, &R::GetOrigin>}, {"SetOrigin", Call<R, &R::SetOrigin>},
-                  {"GetDirection", Call<R, &R::GetDirection>}, {"SetDirection", Call<R, &R::SetDirection>},
-                  {"ClassifyToRay", Call<R, &R::ClassifyToRay>}, {"Perpendicular", Call<R, &R::Perpendicular>},
-                  {"Parallel", Call<R, &R::Parallel>}, {"AngleBetween", Call<R, &R::AngleBetween>},
-                  {"ClassifyToCircle", Call<R, &R::ClassifyToCircle>}, {"Tangent", Call<R, &R::Tangent>},
-                  {"ClassifyToLineSegment", Call<R, &R::ClassifyToLineSegment>},
-                  {"ClassifyToLine", Call<R, &R::ClassifyToLine>}});
-        using N = Line2D;
-        Register(L, "Line2D",
-                 {{"GetPoint", Call<N, &N::GetPoint>}, {"SetPoint", Call<N, &N::SetPoint>},
-                  {"GetDirection", Call<N, &N::GetDirection>}, {"SetDirection", Call<N, &N::SetDirection>},
-                  {"ClassifyToLine", Call<N, &N::ClassifyToLine>}, {"Perpendicular", Call<N, &N::Perpendicular>},
-                  {"Parallel", Call<N, &N::Parallel>}, {"AngleBetween", Call<N, &N::AngleBetween>},
-                  {"ClassifyToCircle", Call<N, &N::ClassifyToCircle>}, {"Tangent", Call<N, &N::Tangent>},
-                  {"ClassifyToRay", Call<N, &N::ClassifyToRay>},
-                  {"ClassifyToLineSegment", Call<N, &N::ClassifyToLineSegment>}});
+        Script::PrepareState(L);
     }
     void TearDown() override { lua_close(L); }
 
