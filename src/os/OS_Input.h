@@ -1,8 +1,8 @@
 #pragma once
-// Keyboard, mouse and cursor state as the engine reads it: keys by the
-// original platform's virtual-key codes (0..255), the cursor in screen
-// pixels. Everything is read through one swappable source, so unit tests can
-// drive the input devices without a display.
+// Keyboard, mouse and cursor state as the engine reads it: keys by Windows
+// virtual-key codes (0..255), which replays and peers exchange, the cursor in
+// screen pixels. Everything is read through one swappable source, so unit
+// tests can drive the input devices without a display.
 
 #include <cstdint>
 

@@ -58,6 +58,8 @@ TEST_F(ShapesScript, SegmentTable) {
     SetGlobal("c", c);
     SetGlobal("r", r);
     SetGlobal("l", l);
+    Core::Object object;
+    SetGlobal("object", object);
     ASSERT_EQ(Eval(kFormat), "(not a string)");
 
     struct Case {
@@ -65,6 +67,7 @@ TEST_F(ShapesScript, SegmentTable) {
         const char* expected;
     } cases[] = {
         {"return S(s)", "(0,0)-(4,0)"},
+        {"return select('#', s:ClassifyToCircle(object)) .. select('#', s:ClassifyToRay(object))", "00"},
         {"local code, p, o = s:ClassifyToLineSegment(t) return code .. P(p) .. S(o)", "19(0,0)(3,0)-(4,0)"},
         {"local code, p, o = s:ClassifyToLineSegment(u) return code .. P(p) .. S(o)", "0(0,0)(0,0)-(0,0)"},
         {"local code, p = s:ClassifyToLineSegment({X=1,Y=-1}, {X=1,Y=1}) return code .. P(p)", "0(1,0)"},
