@@ -19,9 +19,11 @@ struct ErrorContext {
     std::string sourceFile;
 };
 
+// Never destroyed: windows and other objects with static storage may still
+// record a context while the process exits.
 ErrorContext& Context() {
-    static ErrorContext context;
-    return context;
+    static ErrorContext* context = new ErrorContext();
+    return *context;
 }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
