@@ -12,6 +12,7 @@
 #include "math/Math_Color.h"
 #include "math/Math_Matrix3.h"
 #include "math/Math_Matrix4x4.h"
+#include "math/Math_Shapes2D.h"
 #include "math/Math_Vector2D.h"
 
 namespace {
@@ -28,6 +29,8 @@ enum Op : uint8_t {
     ReadMatrix4x4Op,
     ReadCountOp,
     ReadScalarsOp,
+    LoadSegmentOp,
+    LoadCircleOp,
     OpCount
 };
 
@@ -118,6 +121,16 @@ void FuzzOne(const uint8_t* data, size_t size) {
                 Core::ReadBool(file, b);
                 break;
             }
+            case LoadSegmentOp: {
+                Math::LineSegment2D segment;
+                segment.Load(file);
+                break;
+            }
+            case LoadCircleOp: {
+                Math::Circle2D circle;
+                circle.Load(file);
+                break;
+            }
             default:
                 break;
         }
@@ -195,5 +208,9 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
     Core::WriteFloat(values, 3.5f);
     Core::WriteDouble(values, -0.125);
     Core::WriteBool(values, true);
+    Core::WriteByte(values, LoadSegmentOp);
+    Math::LineSegment2D(Math::Vector2D(0.0f, 1.0f), Math::Vector2D(-4.0f, 2.5f)).Save(values);
+    Core::WriteByte(values, LoadCircleOp);
+    Math::Circle2D(Math::Vector2D(3.0f, 3.0f), 0.5f).Save(values);
     seeds.Add("values", values);
 }
