@@ -3,10 +3,11 @@
 // of full screen: what the renderer's adapter needs of the desktop.
 
 #include <cstdint>
-
-struct SDL_Window;
+#include <vector>
 
 namespace OS {
+
+struct WindowHandle;
 
 struct DisplayModeInfo {
     int32_t width;
@@ -14,9 +15,6 @@ struct DisplayModeInfo {
     int32_t colorBits;    // bits a pixel occupies in memory (32 for 8-bit RGB in 32-bit words)
     int32_t refreshRate;  // Hz; 0 when the platform does not know it
 };
-
-// Starts SDL's video subsystem once per process; false without a display.
-bool EnsureVideo();
 
 // The index-th mode of the primary display in the platform's enumeration
 // order; false past the last one or without a display.
@@ -32,12 +30,17 @@ bool TestDisplayMode(const DisplayModeInfo& mode);
 // Puts the window into full screen in the mode. When the display cannot be
 // switched to it, the window covers the desktop at its current size instead.
 // A zero-sized mode asks for the desktop size directly.
-bool EnterFullScreen(SDL_Window* window, const DisplayModeInfo& mode);
+bool EnterFullScreen(WindowHandle* window, const DisplayModeInfo& mode);
 
 // Back to a window; the display returns to the desktop mode.
-bool LeaveFullScreen(SDL_Window* window);
+bool LeaveFullScreen(WindowHandle* window);
 
 // Whether the window is currently in either kind of full screen.
-bool IsFullScreen(SDL_Window* window);
+bool IsFullScreen(WindowHandle* window);
+
+// What the display shows of the window's client area now, as RGB bytes, rows
+// from the top. False when the window is hidden or the platform cannot be
+// asked (only X11 windows can).
+bool CaptureWindow(WindowHandle* window, std::vector<uint8_t>& rgb, int32_t& width, int32_t& height);
 
 }  // namespace OS

@@ -5,26 +5,15 @@
 
 #include <cstring>
 
-#include "os/OS_Display.h"
+#include "os/OS_Error.h"
+#include "os/OS_Window.h"
+#include "os/OS_WindowInternal.h"
 
 namespace OS {
 
 namespace {
 
-// The attributes every GL window gets (depth, stencil and samples may vary).
-void ApplyFixedAttributes() {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-}
-
-bool& AttributesSet() {
-    static bool set = false;
-    return set;
-}
+void RecordSDLError() { SetLastError(kPlatformErrorCode, SDL_GetError()); }
 
 // SDL on X11 talks GLX unless told to use EGL; elsewhere it uses EGL.
 bool UsesGLX() {
@@ -35,35 +24,28 @@ bool UsesGLX() {
 
 }  // namespace
 
-void SetGLWindowAttributes(int32_t depthBits, int32_t stencilBits, int32_t samples) {
-    ApplyFixedAttributes();
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencilBits);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
-    AttributesSet() = true;
+GLContext CreateGLContext(WindowHandle* window) {
+    SDL_Window* native = GetSDLWindow(window);
+    if (!native) {
+        SetLastError(kPlatformErrorCode, "no window to draw into");
+        return nullptr;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(native);
+    if (!context) RecordSDLError();
+    return context;
 }
 
-SDL_Window* CreateGLWindow(int32_t width, int32_t height, bool visible) {
-    if (!EnsureVideo()) return nullptr;
-    if (!AttributesSet()) SetGLWindowAttributes(24, 8, 0);
-    Uint32 flags = SDL_WINDOW_OPENGL | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
-    return SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-}
-
-void DestroyGLWindow(SDL_Window* window) {
-    if (!window) return;
-    if (SDL_GL_GetCurrentWindow() == window) SDL_GL_MakeCurrent(window, nullptr);
-    SDL_DestroyWindow(window);
-}
-
-GLContext CreateGLContext(SDL_Window* window) {
-    if (!window) return nullptr;
-    return SDL_GL_CreateContext(window);
-}
-
-bool MakeGLContextCurrent(SDL_Window* window, GLContext context) {
-    return SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context)) == 0;
+bool MakeGLContextCurrent(WindowHandle* window, GLContext context) {
+    SDL_Window* native = GetSDLWindow(window);
+    if (context && !native) {
+        SetLastError(kPlatformErrorCode, "no window to draw into");
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(native, static_cast<SDL_GLContext>(context)) != 0) {
+        RecordSDLError();
+        return false;
+    }
+    return true;
 }
 
 void DeleteGLContext(GLContext context) {
@@ -72,10 +54,10 @@ void DeleteGLContext(GLContext context) {
 
 GLContext GetCurrentGLContext() { return SDL_GL_GetCurrentContext(); }
 
-SDL_Window* GetCurrentGLWindow() { return SDL_GL_GetCurrentWindow(); }
+WindowHandle* GetCurrentGLWindow() { return FindWindow(SDL_GL_GetCurrentWindow()); }
 
-void SwapGLBuffers(SDL_Window* window) {
-    if (window) SDL_GL_SwapWindow(window);
+void SwapGLBuffers(WindowHandle* window) {
+    if (SDL_Window* native = GetSDLWindow(window)) SDL_GL_SwapWindow(native);
 }
 
 bool SetGLSwapInterval(int32_t interval) {

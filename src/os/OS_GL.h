@@ -1,13 +1,13 @@
 #pragma once
 // OpenGL contexts on windows: creation, the current context, buffer swaps,
-// the swap interval, entry points and what the context was given.
+// the swap interval, entry points and what a window's frame buffer was given.
 
 #include <cstdint>
 #include <string>
 
-struct SDL_Window;
-
 namespace OS {
+
+struct WindowHandle;
 
 using GLContext = void*;
 
@@ -26,25 +26,17 @@ struct GLConfig {
     bool accelerated;
 };
 
-// Sets the attributes that windows created from now on are given: the
-// compatibility profile, RGBA8, double buffering and the given depth, stencil
-// and multisample sizes. A window's pixel layout is fixed when it is created.
-void SetGLWindowAttributes(int32_t depthBits, int32_t stencilBits, int32_t samples);
-
-// A window able to carry a GL context (test and helper windows; the engine's
-// own window comes from the window layer).
-SDL_Window* CreateGLWindow(int32_t width, int32_t height, bool visible);
-void DestroyGLWindow(SDL_Window* window);
-
-// A new context for the window; it is current on return. Null on failure.
-GLContext CreateGLContext(SDL_Window* window);
-// Makes the context current on the window; a null context leaves none current.
-bool MakeGLContextCurrent(SDL_Window* window, GLContext context);
+// A new context for the window; it is current on return. Null, with the last
+// error set, on failure.
+GLContext CreateGLContext(WindowHandle* window);
+// Makes the context current on the window; a null context leaves none
+// current. False, with the last error set, on failure.
+bool MakeGLContextCurrent(WindowHandle* window, GLContext context);
 void DeleteGLContext(GLContext context);
 GLContext GetCurrentGLContext();
-SDL_Window* GetCurrentGLWindow();
+WindowHandle* GetCurrentGLWindow();
 
-void SwapGLBuffers(SDL_Window* window);
+void SwapGLBuffers(WindowHandle* window);
 
 // 1 waits for the vertical retrace, 0 does not. False when the platform
 // refuses, which is how a missing swap control shows.

@@ -4,7 +4,8 @@
 #include <type_traits>
 
 #include "os/OS_Display.h"
-#include "renderer/Renderer_PlatformCheck.h"
+#include "pal/PAL_Window.h"
+#include "pal/PAL_Error.h"
 
 namespace Renderer {
 
@@ -129,40 +130,83 @@ void LoadGLExtensionFunctions() {
 void OpenGLExtensions::Fill() {
     const char* text = nullptr;
     if (Ext::GetExtensionsStringARB) {
-        BeginPlatformCall("wglGetExtensionsStringARB", "Renderer::OpenGLExtensions::Fill", 984, kSource);
+        PAL::SetErrorContext("wglGetExtensionsStringARB", "Renderer::OpenGLExtensions::Fill", 984, kSource);
         text = Ext::GetExtensionsStringARB(OS::GetCurrentGLWindow());
-        EndPlatformCall(text == nullptr);
+        PAL::CheckWin32Error(text == nullptr);
     } else if (Ext::GetExtensionsStringEXT) {
-        BeginPlatformCall("wglGetExtensionsStringEXT", "Renderer::OpenGLExtensions::Fill", 991, kSource);
+        PAL::SetErrorContext("wglGetExtensionsStringEXT", "Renderer::OpenGLExtensions::Fill", 991, kSource);
         text = Ext::GetExtensionsStringEXT();
-        EndPlatformCall(text == nullptr);
+        PAL::CheckWin32Error(text == nullptr);
     }
     SplitExtensionString(text, wgl);
 }
 
-DummyRenderContext::DummyRenderContext() : m_window(nullptr), m_context(nullptr) {
+DummyRenderContext::DummyRenderContext() : m_window(new PAL::Window(100, 100)), m_context(nullptr) {
     const char* function = "Renderer::DummyRenderContext::DummyRenderContext";
-    m_window = OS::CreateGLWindow(100, 100, false);
-    BeginPlatformCall("wglCreateContext", function, 238, kSource);
-    m_context = OS::CreateGLContext(m_window);
-    EndPlatformCall(m_context == nullptr);
-    BeginPlatformCall("wglMakeCurrent", function, 242, kSource);
-    bool current = OS::MakeGLContextCurrent(m_window, m_context);
-    EndPlatformCall(!current);
+    // The window's pixel format was fixed when it was made; choosing and
+    // setting one is only recorded.
+    m_window->SetPixelFormat(1);
+    PAL::SetErrorContext("wglCreateContext", function, 238, kSource);
+    m_context = OS::CreateGLContext(m_window->GetHandle());
+    PAL::CheckWin32Error(m_context == nullptr);
+    PAL::SetErrorContext("wglMakeCurrent", function, 242, kSource);
+    bool current = OS::MakeGLContextCurrent(m_window->GetHandle(), m_context);
+    PAL::CheckWin32Error(!current);
     LoadGLExtensionFunctions();
 }
 
 DummyRenderContext::~DummyRenderContext() {
     const char* function = "Renderer::DummyRenderContext::~DummyRenderContext";
     if (m_context) {
-        BeginPlatformCall("wglMakeCurrent", function, 251, kSource);
-        bool released = OS::MakeGLContextCurrent(m_window, nullptr);
-        EndPlatformCall(!released);
-        BeginPlatformCall("wglDeleteContext", function, 255, kSource);
+        PAL::SetErrorContext("wglMakeCurrent", function, 251, kSource);
+        bool released = OS::MakeGLContextCurrent(m_window->GetHandle(), nullptr);
+        PAL::CheckWin32Error(!released);
+        PAL::SetErrorContext("wglDeleteContext", function, 255, kSource);
         OS::DeleteGLContext(m_context);
-        EndPlatformCall(false);
+        PAL::CheckWin32Error(false);
     }
-    OS::DestroyGLWindow(m_window);
+}
+
+OS::WindowHandle* GetNativeWindow(PAL::Window* window) { return window ? window->GetHandle() : nullptr; }
+
+RenderingContext::RenderingContext(PAL::Window* window)
+    : m_window(window), m_context(nullptr), m_pixelFormat(window ? window->GetPixelFormat() : 0) {
+    PAL::SetErrorContext("wglCreateContext", "Renderer::RenderingContext::RenderingContext", 897, kSource);
+    m_context = OS::CreateGLContext(GetNativeWindow(m_window));
+    PAL::CheckWin32Error(m_context == nullptr);
+}
+
+RenderingContext::~RenderingContext() {
+    const char* function = "Renderer::RenderingContext::~RenderingContext";
+    if (!m_context) return;
+    PAL::SetErrorContext("wglMakeCurrent", function, 904, kSource);
+    // Only a context that is current on this thread is let go of; another
+    // one stays current.
+    bool released = OS::GetCurrentGLContext() != m_context ||
+                    OS::MakeGLContextCurrent(GetNativeWindow(m_window), nullptr);
+    PAL::CheckWin32Error(!released);
+    PAL::SetErrorContext("wglDeleteContext", function, 908, kSource);
+    OS::DeleteGLContext(m_context);
+    PAL::CheckWin32Error(false);
+}
+
+bool RenderingContext::MakeCurrent(PAL::Window* window) {
+    const char* function = "Renderer::RenderingContext::MakeCurrent";
+    if (window) {
+        PAL::SetErrorContext("wglMakeCurrent", function, 935, kSource);
+        bool released = OS::MakeGLContextCurrent(GetNativeWindow(m_window), nullptr);
+        PAL::CheckWin32Error(!released);
+        m_window = window;
+    }
+    PAL::SetErrorContext("wglMakeCurrent", function, 942, kSource);
+    bool current = m_context && OS::MakeGLContextCurrent(GetNativeWindow(m_window), m_context);
+    PAL::CheckWin32Error(!current);
+    if (!current) return false;
+    LoadGLExtensionFunctions();
+    m_extensions.gl.clear();
+    m_extensions.wgl.clear();
+    m_extensions.Fill();
+    return true;
 }
 
 Adapter::Adapter()
@@ -215,14 +259,14 @@ bool Adapter::ChangeDisplayMode(const DisplayMode& mode) {
     DisplayMode closest = m_displayModes.FindClosestMode(mode);
     OS::DisplayModeInfo info{closest.width, closest.height, closest.colorBits, closest.refreshRate};
     if (!OS::TestDisplayMode(info)) return false;
-    return OS::EnterFullScreen(m_window, info);
+    return OS::EnterFullScreen(GetNativeWindow(m_window), info);
 }
 
 void Adapter::SetFullScreen(bool on) {
     if (on) {
         if (!m_fullScreenActive && ChangeDisplayMode(m_requestedMode)) m_fullScreenActive = true;
     } else {
-        if (m_fullScreenActive && OS::LeaveFullScreen(m_window)) m_fullScreenActive = false;
+        if (m_fullScreenActive && OS::LeaveFullScreen(GetNativeWindow(m_window))) m_fullScreenActive = false;
     }
 }
 
@@ -251,9 +295,9 @@ int32_t Adapter::GetNormalPixelFormat(const PixelFormatRequest& request) {
     wanted.stencilBits = request.stencilBits & 0xFF;
     if (HasSwapHint() && (request.swapMethod == 1 || request.swapMethod == 2)) wanted.swapMethod = request.swapMethod;
     std::vector<PixelFormatRequest> formats;
-    BeginPlatformCall("ChoosePixelFormat", "Renderer::Adapter::GetNormalPixelFormat", 746, kSource);
+    PAL::SetErrorContext("ChoosePixelFormat", "Renderer::Adapter::GetNormalPixelFormat", 746, kSource);
     bool described = Ext::GetPixelFormatAttribivARB && Ext::GetPixelFormatAttribivARB(formats);
-    EndPlatformCall(!described);
+    PAL::CheckWin32Error(!described);
     int32_t index = 0;
     if (Ext::ChoosePixelFormatARB) Ext::ChoosePixelFormatARB(wanted, index);
     if (index == 0 && !formats.empty()) index = formats.front().index;
@@ -270,9 +314,9 @@ int32_t Adapter::GetExtendedPixelFormat(const PixelFormatRequest& request) {
     int32_t index = 0;
     for (int32_t attempt = 0; attempt < 4; ++attempt) {
         if (attempt > 0) wanted.swapMethod = retries[attempt - 1];
-        BeginPlatformCall("wglChoosePixelFormatARB", function, lines[attempt], kSource);
+        PAL::SetErrorContext("wglChoosePixelFormatARB", function, lines[attempt], kSource);
         bool answered = Ext::ChoosePixelFormatARB && Ext::ChoosePixelFormatARB(wanted, index);
-        EndPlatformCall(!answered);
+        PAL::CheckWin32Error(!answered);
         if (answered && index != 0) break;
     }
     return index;
@@ -281,22 +325,22 @@ int32_t Adapter::GetExtendedPixelFormat(const PixelFormatRequest& request) {
 void Adapter::FillWGLExtensions() {
     const char* text = nullptr;
     if (Ext::GetExtensionsStringARB) {
-        BeginPlatformCall("wglGetExtensionsStringARB", "Renderer::Adapter::FillWGLExtensions", 384, kSource);
+        PAL::SetErrorContext("wglGetExtensionsStringARB", "Renderer::Adapter::FillWGLExtensions", 384, kSource);
         text = Ext::GetExtensionsStringARB(OS::GetCurrentGLWindow());
-        EndPlatformCall(text == nullptr);
+        PAL::CheckWin32Error(text == nullptr);
     } else if (Ext::GetExtensionsStringEXT) {
-        BeginPlatformCall("wglGetExtensionsStringEXT", "Renderer::Adapter::FillWGLExtensions", 390, kSource);
+        PAL::SetErrorContext("wglGetExtensionsStringEXT", "Renderer::Adapter::FillWGLExtensions", 390, kSource);
         text = Ext::GetExtensionsStringEXT();
-        EndPlatformCall(text == nullptr);
+        PAL::CheckWin32Error(text == nullptr);
     }
     SplitExtensionString(text, m_wglExtensions);
 }
 
 void Adapter::FillNormalPixelFormats() {
     std::vector<PixelFormatRequest> formats;
-    BeginPlatformCall("DescribePixelFormat", "Renderer::Adapter::FillNormalPixelFormats", 552, kSource);
+    PAL::SetErrorContext("DescribePixelFormat", "Renderer::Adapter::FillNormalPixelFormats", 552, kSource);
     bool described = Ext::GetPixelFormatAttribivARB && Ext::GetPixelFormatAttribivARB(formats);
-    EndPlatformCall(!described);
+    PAL::CheckWin32Error(!described);
     for (PixelFormatRequest format : formats) {
         // The descriptor form knows no multisampling, and its swap flags name
         // only exchange and copy.
@@ -309,9 +353,9 @@ void Adapter::FillNormalPixelFormats() {
 
 void Adapter::FillExtendedPixelFormats() {
     std::vector<PixelFormatRequest> formats;
-    BeginPlatformCall("wglGetPixelFormatAttribivARB", "Renderer::Adapter::FillExtendedPixelFormats", 621, kSource);
+    PAL::SetErrorContext("wglGetPixelFormatAttribivARB", "Renderer::Adapter::FillExtendedPixelFormats", 621, kSource);
     bool described = Ext::GetPixelFormatAttribivARB && Ext::GetPixelFormatAttribivARB(formats);
-    EndPlatformCall(!described);
+    PAL::CheckWin32Error(!described);
     for (PixelFormatRequest format : formats) {
         if (m_multisampleListed) {
             if (std::find(m_sampleCounts.begin(), m_sampleCounts.end(), format.samples) == m_sampleCounts.end()) {

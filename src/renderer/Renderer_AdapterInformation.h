@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@
 #include "os/OS_GL.h"
 #include "renderer/Renderer_DisplayModes.h"
 
-struct SDL_Window;
+namespace PAL {
+class Window;
+}
 
 namespace Renderer {
 
@@ -55,7 +58,7 @@ using BuffersFunction = void (*)(int32_t count, uint32_t* buffers);
 using DeleteBuffersFunction = void (*)(int32_t count, const uint32_t* buffers);
 using MapBufferFunction = void* (*)(uint32_t target, uint32_t access);
 using UnmapBufferFunction = uint8_t (*)(uint32_t target);
-using GetExtensionsStringARBFunction = const char* (*)(SDL_Window* window);
+using GetExtensionsStringARBFunction = const char* (*)(OS::WindowHandle* window);
 using GetExtensionsStringEXTFunction = const char* (*)();
 using SwapIntervalFunction = bool (*)(int32_t interval);
 using ChoosePixelFormatFunction = bool (*)(const PixelFormatRequest& request, int32_t& index);
@@ -98,12 +101,36 @@ public:
     DummyRenderContext(const DummyRenderContext&) = delete;
     DummyRenderContext& operator=(const DummyRenderContext&) = delete;
 
-    SDL_Window* GetWindow() const { return m_window; }
+    PAL::Window* GetWindow() const { return m_window.get(); }
 
 private:
-    SDL_Window* m_window;
+    std::unique_ptr<PAL::Window> m_window;
     OS::GLContext m_context;
 };
+
+// The device's own context on the application's window.
+class RenderingContext : public Core::Object {
+public:
+    explicit RenderingContext(PAL::Window* window);
+    ~RenderingContext() override;
+
+    // With a window, the context moves to it; then it is made current, the
+    // entry points are fetched again and the extension lists refilled.
+    bool MakeCurrent(PAL::Window* window);
+
+    PAL::Window* GetWindow() const { return m_window; }
+    int32_t GetPixelFormat() const { return m_pixelFormat; }
+    const OpenGLExtensions& GetExtensions() const { return m_extensions; }
+
+private:
+    OpenGLExtensions m_extensions;
+    PAL::Window* m_window;
+    OS::GLContext m_context;
+    int32_t m_pixelFormat;
+};
+
+// The platform window behind an engine window.
+OS::WindowHandle* GetNativeWindow(PAL::Window* window);
 
 class Adapter : public Core::Object {
 public:
@@ -123,7 +150,7 @@ public:
 
     // The window the display switch applies to (SDL switches a window, not
     // the whole display). Without one, a switch fails.
-    void SetFullScreenWindow(SDL_Window* window) { m_window = window; }
+    void SetFullScreenWindow(PAL::Window* window) { m_window = window; }
 
     int32_t GetPixelFormat(const PixelFormatRequest& request);
     int32_t GetNormalPixelFormat(const PixelFormatRequest& request);
@@ -153,7 +180,7 @@ private:
     std::vector<PixelFormatRequest> m_pixelFormats;
     std::vector<int32_t> m_sampleCounts;
     std::vector<std::string> m_wglExtensions;
-    SDL_Window* m_window;
+    PAL::Window* m_window;
 };
 
 // Keeps the process-wide adapter alive: the first holder creates it, the last

@@ -4,7 +4,7 @@
 
 #include "os/OS_Display.h"
 #include "renderer/Renderer_Diagnostics.h"
-#include "renderer/Renderer_PlatformCheck.h"
+#include "pal/PAL_Error.h"
 
 namespace Renderer {
 
@@ -36,10 +36,10 @@ void DisplayModes::Build(const std::vector<DisplayMode>& modes) {
 
 DisplayMode DisplayModes::GetCurrentDisplayMode() {
     OS::DisplayModeInfo info{};
-    BeginPlatformCall("EnumDisplaySettings", "Renderer::DisplayModes::GetCurrentDisplayMode", 1104,
+    PAL::SetErrorContext("EnumDisplaySettings", "Renderer::DisplayModes::GetCurrentDisplayMode", 1104,
                       "Renderer_AdapterInformation");
     bool ok = OS::GetCurrentDisplayMode(info);
-    EndPlatformCall(!ok);
+    PAL::CheckWin32Error(!ok);
     return {info.width, info.height, info.colorBits, info.refreshRate};
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "os/OS_Display.h"
+#include "os/OS_Window.h"
 #include "os/OS_GL.h"
+#include "pal/PAL_Window.h"
 #include "renderer/Renderer_AdapterInformation.h"
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 class AdapterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!OS::EnsureVideo()) GTEST_SKIP() << "no display (run under xvfb-run)";
+        if (!OS::InitializeVideo()) GTEST_SKIP() << "no display (run under xvfb-run)";
     }
 };
 
@@ -85,7 +87,9 @@ TEST_F(AdapterTest, PixelFormatChoice) {
 TEST_F(AdapterTest, FullScreenSwitchesOnceAndRestores) {
     Renderer::AdapterHolder holder;
     Renderer::Adapter* adapter = holder.Get();
-    SDL_Window* window = OS::CreateGLWindow(320, 200, true);
+    PAL::Window palWindow(320, 200);
+    palWindow.SetVisible(true);
+    OS::WindowHandle* window = palWindow.GetHandle();
     ASSERT_NE(window, nullptr);
 
     // Without a window there is nothing to switch.
@@ -94,7 +98,7 @@ TEST_F(AdapterTest, FullScreenSwitchesOnceAndRestores) {
     adapter->SetFullScreen(true);
     EXPECT_FALSE(adapter->IsFullScreenActive());
 
-    adapter->SetFullScreenWindow(window);
+    adapter->SetFullScreenWindow(&palWindow);
     adapter->SetFullScreen(false);  // not active: nothing happens
     EXPECT_FALSE(OS::IsFullScreen(window));
     adapter->SetFullScreen(true);
@@ -105,7 +109,7 @@ TEST_F(AdapterTest, FullScreenSwitchesOnceAndRestores) {
     adapter->SetFullScreen(false);
     EXPECT_FALSE(adapter->IsFullScreenActive());
     EXPECT_FALSE(OS::IsFullScreen(window));
-    OS::DestroyGLWindow(window);
+    adapter->SetFullScreenWindow(nullptr);
 }
 
 }  // namespace
