@@ -1,5 +1,7 @@
 #include "core/Core_Object.h"
 
+#include "core/Core_CoreSystem.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -23,7 +25,7 @@ struct HeapAllocator {
     HeapAllocator(const HeapAllocator<U>&) {}
     T* allocate(size_t n) {
         void* p = std::malloc(n * sizeof(T));
-        if (!p) throw std::bad_alloc();
+        if (!p) ThrowBadAllocation();
         return static_cast<T*>(p);
     }
     void deallocate(T* p, size_t) { std::free(p); }
@@ -47,11 +49,37 @@ PushObjectFunction g_pusher = nullptr;
 
 }  // namespace
 
+std::atomic<int32_t> Object::s_liveCount{0};
+
 int32_t Object::PushToLua(lua_State* state) { return PushObject(state, this, "Object"); }
-Object* Object::CreateInstance() { return new Object(); }
+Object* Object::CreateInstance() { return new ("Core_Object", 19) Object(); }
 void Object::Save(File&) {}
 void Object::Load(File&) {}
-Object* Object::Create() { return new Object(); }
+Object* Object::Create() { return new ("Core_Object", 13) Object(); }
+
+void* Object::operator new(std::size_t size) {
+    void* block;
+    {
+        MemoryLock lock;
+        block = MemoryPool::GetInstance().Allocate(size);
+    }
+    if (!block) ThrowBadAllocation();
+    return block;
+}
+
+void* Object::operator new(std::size_t size, const char*, int) { return Object::operator new(size); }
+
+void Object::operator delete(void* block, std::size_t size) noexcept {
+    MemoryLock lock;
+    MemoryPool::GetInstance().Free(block, size);
+}
+
+void Object::operator delete(void* block, const char*, int) noexcept {
+    // No size reaches this form; the pool finds the block's class so a failed
+    // construction does not leak its block.
+    MemoryLock lock;
+    MemoryPool::GetInstance().FreeUnknownSize(block);
+}
 
 void SetObjectPusher(PushObjectFunction pusher) { g_pusher = pusher; }
 

@@ -2,8 +2,11 @@
 // The root of the engine's shared objects: a virtual table with a fixed order
 // of operations, an intrusive reference count, and creation by class name.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "core/Core_MemoryPool.h"
 
 struct lua_State;
 class LuaScript;
@@ -18,13 +21,13 @@ class Base {};
 
 class Object : public Base {
 public:
-    Object() : m_referenceCount(0) {}
-    Object(const Object&) : Base(), m_referenceCount(0) {}
+    Object() : m_referenceCount(0) { s_liveCount.fetch_add(1, std::memory_order_relaxed); }
+    Object(const Object&) : Base(), m_referenceCount(0) { s_liveCount.fetch_add(1, std::memory_order_relaxed); }
     Object& operator=(const Object&) { return *this; }  // the count stays with the object
 
     virtual LuaScript* GetScriptEngine() { return nullptr; }
     virtual int32_t PushToLua(lua_State* state);
-    virtual ~Object() {}
+    virtual ~Object() { s_liveCount.fetch_sub(1, std::memory_order_relaxed); }
     virtual Object* CreateInstance();
     virtual void Save(File& file);
     virtual void Load(File& file);
@@ -40,8 +43,23 @@ public:
     }
     int32_t GetReferenceCount() const { return m_referenceCount; }
 
+    // How many objects exist in the process.
+    static int32_t GetLiveCount() { return s_liveCount.load(std::memory_order_relaxed); }
+
+    // Objects come from the memory pool at the exact size of their class,
+    // under the memory mutex. The deleting destructor returns the block with
+    // the most-derived class's size.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const char* file, int line);
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void* block, std::size_t size) noexcept;
+    // Runs when a constructor reached through the positioned form throws.
+    static void operator delete(void* block, const char* file, int line) noexcept;
+    static void operator delete(void*, void*) noexcept {}
+
 private:
     int32_t m_referenceCount;
+    static std::atomic<int32_t> s_liveCount;
 };
 
 // Answers PushToLua for the classes below the script layer: until the script
@@ -137,7 +155,7 @@ public:                                                              \
 
 // Defines them and enters the class into the registry under Name.
 #define CORE_IMPLEMENT_OBJECT(Class, Name)                                        \
-    ::Core::Object* Class::Create() { return new Class(); }                       \
-    ::Core::Object* Class::CreateInstance() { return new Class(); }               \
+    ::Core::Object* Class::Create() { return CORE_NEW Class(); }                  \
+    ::Core::Object* Class::CreateInstance() { return CORE_NEW Class(); }          \
     const char* Class::GetClassName() const { return Name; }                      \
     static ::Core::ClassRegistrar s_registrar_##Class(Name, &Class::Create);

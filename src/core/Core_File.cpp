@@ -1,0 +1,369 @@
+#include "core/Core_File.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <limits>
+
+#include "os/OS_Path.h"
+
+namespace Core {
+
+// ---------------------------------------------------------------- File
+
+File::File() : m_lastId(0), m_highestId(0), m_nesting(0), m_failed(false) {}
+
+File::~File() = default;
+
+bool File::CanRead(int64_t count) const {
+    if (count < 0) return false;
+    const int64_t remaining = GetRemaining();
+    return remaining < 0 || count <= remaining;
+}
+
+void File::ResetObjectTable() {
+    m_objects.clear();
+    m_idsByObject.clear();
+    m_objectsById.clear();
+    m_lastId = 0;
+    m_highestId = 0;
+}
+
+void File::Remember(int32_t id, Object* object) {
+    m_objects.push_back(Entry{id, object});
+    if (object) m_idsByObject.emplace(object, id);  // the first entry of an object wins
+    m_objectsById.emplace(id, object);
+    if (id > m_highestId) m_highestId = id;
+}
+
+void File::WriteObject(Object* object) {
+    if (!object) {
+        WriteByte(*this, 0);
+        return;
+    }
+    WriteByte(*this, 1);
+    const char* className = object->GetClassName();
+    auto known = m_idsByObject.find(object);
+    if (known != m_idsByObject.end()) {
+        WriteString(*this, className);
+        WriteInt32(*this, known->second);
+        return;
+    }
+    // The object enters the table before its Save runs, so references to it
+    // from its own data are written as repeated references.
+    const int32_t id = ++m_lastId;
+    Remember(id, object);
+    WriteString(*this, className);
+    WriteInt32(*this, id);
+    object->Save(*this);
+}
+
+Object* File::ReadObject() {
+    if (m_failed) return nullptr;
+    uint8_t presence = 0;
+    ReadByte(*this, presence);
+    if (m_failed || presence == 0) return nullptr;
+    if (presence != 1) {
+        SetFailed();
+        return nullptr;
+    }
+    String className;
+    int32_t id = 0;
+    ReadString(*this, className);
+    ReadInt32(*this, id);
+    if (m_failed) return nullptr;
+
+    auto known = m_objectsById.find(id);
+    if (known != m_objectsById.end()) return known->second;
+
+    // The writer numbers objects 1, 2, 3 ... in the order it first meets
+    // them, and the reader meets them in the same order: any other new id
+    // means the stream is damaged.
+    if (id <= 0 || id != m_highestId + 1 || m_nesting >= MaxObjectNesting) {
+        SetFailed();
+        return nullptr;
+    }
+    Object* object = CreateObjectByName(className.c_str());
+    Remember(id, object);
+    if (!object) {
+        // The data of an unknown class has no length to skip it by: nothing
+        // after it can be trusted.
+        SetFailed();
+        return nullptr;
+    }
+    ++m_nesting;
+    object->Load(*this);
+    --m_nesting;
+    return object;
+}
+
+// ---------------------------------------------------------------- DiskFile
+
+DiskFile::DiskFile(const String& path, int32_t mode) : m_stream(nullptr), m_mode(-1), m_size(0) {
+    Open(path, mode);
+}
+
+DiskFile::~DiskFile() { Close(); }
+
+void DiskFile::Open(const String& path, int32_t mode) {
+    Close();
+    if (mode != ReadMode && mode != WriteMode) return;  // stays closed and failed
+    const std::string native = OS::ResolvePath(path.ToStd());
+    m_stream = std::fopen(native.c_str(), mode == ReadMode ? "rb" : "wb");
+    if (!m_stream) return;
+    m_mode = mode;
+    m_size = 0;
+    if (mode == ReadMode) {
+        struct stat st;
+        if (::fstat(::fileno(m_stream), &st) == 0 && S_ISREG(st.st_mode)) m_size = st.st_size;
+        else m_size = -1;
+    }
+    ClearFailed();
+}
+
+void DiskFile::Close() {
+    if (m_stream) std::fclose(m_stream);
+    m_stream = nullptr;
+    m_mode = -1;
+    m_size = 0;
+    // With no file open the stream reports failure until the next open.
+    SetFailed();
+    ResetObjectTable();
+}
+
+void DiskFile::Write(const void* bytes, int32_t count) {
+    if (count <= 0) return;
+    if (!m_stream || HasFailed() || m_mode != WriteMode) {
+        SetFailed();
+        return;
+    }
+    if (std::fwrite(bytes, 1, static_cast<size_t>(count), m_stream) != static_cast<size_t>(count)) SetFailed();
+}
+
+void DiskFile::Read(void* destination, int32_t count) {
+    if (count == 0) return;
+    if (count < 0 || !m_stream || HasFailed() || m_mode != ReadMode) {
+        SetFailed();
+        return;
+    }
+    if (std::fread(destination, 1, static_cast<size_t>(count), m_stream) != static_cast<size_t>(count)) SetFailed();
+}
+
+int64_t DiskFile::GetRemaining() const {
+    if (!m_stream || m_mode != ReadMode) return 0;
+    if (m_size < 0) return -1;
+    const long position = std::ftell(m_stream);
+    if (position < 0) return -1;
+    return position >= m_size ? 0 : m_size - position;
+}
+
+// ---------------------------------------------------------------- MemoryBuffer
+
+MemoryBuffer::MemoryBuffer() : m_position(0) {}
+
+MemoryBuffer::MemoryBuffer(const void* bytes, int32_t count) : m_position(0) {
+    if (bytes && count > 0) {
+        const uint8_t* p = static_cast<const uint8_t*>(bytes);
+        m_bytes.assign(p, p + count);
+    }
+}
+
+bool MemoryBuffer::Append(const void* bytes, int32_t count) {
+    if (count <= 0 || !bytes) return count == 0;
+    const size_t size = m_bytes.size();
+    if (static_cast<int64_t>(size) + count > std::numeric_limits<int32_t>::max()) return false;
+    const size_t needed = size + static_cast<size_t>(count);
+    if (needed > m_bytes.capacity()) {
+        size_t grown = m_bytes.capacity() + m_bytes.capacity() / 2;
+        m_bytes.reserve(grown > needed ? grown : needed);
+    }
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    m_bytes.insert(m_bytes.end(), p, p + count);
+    return true;
+}
+
+void MemoryBuffer::SetReadPosition(int32_t position) {
+    if (position < 0) position = 0;
+    if (position > GetSize()) position = GetSize();
+    m_position = position;
+}
+
+void MemoryBuffer::Clear() {
+    m_bytes.clear();
+    m_position = 0;
+}
+
+// ---------------------------------------------------------------- MemoryFile
+
+MemoryFile::MemoryFile() {}
+
+MemoryFile::MemoryFile(const void* bytes, int32_t count) : m_buffer(bytes, count) {}
+
+void MemoryFile::Write(const void* bytes, int32_t count) {
+    if (count < 0 || !m_buffer.Append(bytes, count)) SetFailed();
+}
+
+void MemoryFile::Read(void* destination, int32_t count) {
+    if (count == 0) return;
+    if (count < 0) {
+        SetFailed();
+        return;
+    }
+    if (HasFailed() || count > m_buffer.GetRemaining()) {
+        std::memset(destination, 0, static_cast<size_t>(count));
+        m_buffer.m_position = m_buffer.GetSize();
+        SetFailed();
+        return;
+    }
+    std::memcpy(destination, m_buffer.m_bytes.data() + m_buffer.m_position, static_cast<size_t>(count));
+    m_buffer.m_position += count;
+}
+
+// ---------------------------------------------------------------- strings and values
+
+File& WriteString(File& file, std::string_view text) {
+    // Strings longer than an int32 count cannot be represented in the format.
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        file.SetFailed();
+        return file;
+    }
+    const int32_t count = static_cast<int32_t>(text.size());
+    WriteInt32(file, count);
+    if (count != 0) file.Write(text.data(), count);
+    return file;
+}
+
+File& ReadString(File& file, String& target) {
+    if (file.HasFailed()) return file;
+    int32_t count = 0;
+    ReadInt32(file, count);
+    if (file.HasFailed() || count == 0) return file;
+    if (count < 0 || count > MaxStringLength || !file.CanRead(count)) {
+        file.SetFailed();
+        return file;
+    }
+    String buffer(static_cast<size_t>(count), '\0');
+    file.Read(buffer.data(), count);
+    if (file.HasFailed()) return file;
+    target.assign(buffer.c_str());  // ends at the first zero byte
+    return file;
+}
+
+String GetFileName(const String& path) {
+    const size_t slash = path.rfind('\\');
+    if (slash == String::npos) return path;
+    return String(path.substr(slash + 1));
+}
+
+namespace {
+
+template <class U>
+void WriteLittleEndian(File& file, U value) {
+    uint8_t bytes[sizeof(U)];
+    for (size_t i = 0; i < sizeof(U); ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    file.Write(bytes, sizeof(U));
+}
+
+template <class U>
+bool ReadLittleEndian(File& file, U& value) {
+    if (file.HasFailed()) return false;
+    uint8_t bytes[sizeof(U)] = {};
+    file.Read(bytes, sizeof(U));
+    if (file.HasFailed()) return false;
+    U result = 0;
+    for (size_t i = 0; i < sizeof(U); ++i) result |= static_cast<U>(static_cast<U>(bytes[i]) << (8 * i));
+    value = result;
+    return true;
+}
+
+}  // namespace
+
+File& WriteInt32(File& file, int32_t value) {
+    WriteLittleEndian(file, static_cast<uint32_t>(value));
+    return file;
+}
+
+File& WriteUInt32(File& file, uint32_t value) {
+    WriteLittleEndian(file, value);
+    return file;
+}
+
+File& WriteInt16(File& file, int16_t value) {
+    WriteLittleEndian(file, static_cast<uint16_t>(value));
+    return file;
+}
+
+File& WriteFloat(File& file, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    WriteLittleEndian(file, bits);
+    return file;
+}
+
+File& WriteDouble(File& file, double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    WriteLittleEndian(file, bits);
+    return file;
+}
+
+File& WriteByte(File& file, uint8_t value) {
+    file.Write(&value, 1);
+    return file;
+}
+
+File& WriteBool(File& file, bool value) { return WriteByte(file, value ? 1 : 0); }
+
+File& ReadInt32(File& file, int32_t& value) {
+    uint32_t bits;
+    if (ReadLittleEndian(file, bits)) value = static_cast<int32_t>(bits);
+    return file;
+}
+
+File& ReadUInt32(File& file, uint32_t& value) {
+    ReadLittleEndian(file, value);
+    return file;
+}
+
+File& ReadInt16(File& file, int16_t& value) {
+    uint16_t bits;
+    if (ReadLittleEndian(file, bits)) value = static_cast<int16_t>(bits);
+    return file;
+}
+
+File& ReadFloat(File& file, float& value) {
+    uint32_t bits;
+    if (ReadLittleEndian(file, bits)) std::memcpy(&value, &bits, sizeof bits);
+    return file;
+}
+
+File& ReadDouble(File& file, double& value) {
+    uint64_t bits;
+    if (ReadLittleEndian(file, bits)) std::memcpy(&value, &bits, sizeof bits);
+    return file;
+}
+
+File& ReadByte(File& file, uint8_t& value) {
+    ReadLittleEndian(file, value);
+    return file;
+}
+
+File& ReadBool(File& file, bool& value) {
+    uint8_t byte;
+    if (ReadLittleEndian(file, byte)) value = byte != 0;
+    return file;
+}
+
+bool ReadCount(File& file, int32_t& count, int64_t minimumElementBytes, int32_t cap) {
+    int32_t value = -1;
+    ReadInt32(file, value);
+    if (file.HasFailed() || value < 0 || value > cap || !file.CanRead(value * (minimumElementBytes > 0 ? minimumElementBytes : 0))) {
+        file.SetFailed();
+        count = 0;
+        return false;
+    }
+    count = value;
+    return true;
+}
+
+}  // namespace Core

@@ -1,0 +1,258 @@
+#pragma once
+// Byte streams for saving and loading: every engine class writes its state as
+// little-endian values through a Core::File, to disk or to memory. On top of
+// the bytes a stream carries references to Core::Objects, each written once
+// with its class name and an id, so shared objects and cycles survive.
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Core_Object.h"
+#include "core/Core_String.h"
+
+namespace Core {
+
+// Bounds applied to what a stream claims about itself, so a damaged stream
+// cannot ask for huge allocations or unbounded recursion.
+constexpr int32_t MaxStringLength = 64 * 1024 * 1024;
+constexpr int32_t MaxObjectCount = 16 * 1024 * 1024;
+constexpr int32_t MaxObjectNesting = 1024;
+
+class File {
+public:
+    File();
+    virtual ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Appends count bytes. A negative count writes nothing.
+    virtual void Write(const void* bytes, int32_t count) = 0;
+    // Fills count bytes of destination. A read the stream cannot satisfy puts
+    // the stream in the failed state.
+    virtual void Read(void* destination, int32_t count) = 0;
+    // Null is the byte 0; an object is the byte 1, its class name, its id in
+    // this stream and, at its first occurrence only, what its Save writes.
+    virtual void WriteObject(Object* object);
+    // Reads that form. A new id creates the object by class name and loads
+    // it; a known id returns the same object. The caller takes the first
+    // reference. Damaged input (bad presence byte, unknown class, an id out
+    // of sequence, nesting too deep) gives null and fails the stream.
+    virtual Object* ReadObject();
+
+    // True once a read or write could not be carried out; reads on a failed
+    // stream deliver nothing.
+    bool HasFailed() const { return m_failed; }
+    // Loaders that find their data inconsistent fail the stream with this.
+    void SetFailed() { m_failed = true; }
+    // The bytes left to read, or -1 when the stream cannot tell.
+    virtual int64_t GetRemaining() const { return -1; }
+    // Whether count more bytes can be read, as far as the stream can tell.
+    bool CanRead(int64_t count) const;
+
+protected:
+    void ClearFailed() { m_failed = false; }
+    // Forgets every object and restarts the ids at 1.
+    void ResetObjectTable();
+
+private:
+    struct Entry {
+        int32_t id;
+        Object* object;
+    };
+    std::vector<Entry> m_objects;  // in the order the objects were met; no references held
+    std::unordered_map<const Object*, int32_t> m_idsByObject;
+    std::unordered_map<int32_t, Object*> m_objectsById;
+    int32_t m_lastId;   // the last id this stream gave out when writing
+    int32_t m_highestId;  // the highest id in the table, read or written
+    int32_t m_nesting;
+    bool m_failed;
+
+    void Remember(int32_t id, Object* object);
+};
+
+// A stream over a file on disk, raw bytes without newline translation.
+class DiskFile : public File {
+public:
+    enum Mode : int32_t { ReadMode = 0, WriteMode = 1 };
+
+    DiskFile(const String& path, int32_t mode);
+    ~DiskFile() override;
+
+    // Closes what was open, then opens path for reading (0) or for writing
+    // (1, created or truncated). Any other mode leaves the stream closed.
+    void Open(const String& path, int32_t mode);
+    // Closes the file, restarts the ids and empties the object table.
+    void Close();
+    bool IsOpen() const { return m_stream != nullptr; }
+
+    void Write(const void* bytes, int32_t count) override;
+    // Reading past the end fills what it can, leaves the rest of the
+    // destination untouched and fails the stream.
+    void Read(void* destination, int32_t count) override;
+    int64_t GetRemaining() const override;
+
+private:
+    std::FILE* m_stream;
+    int32_t m_mode;
+    int64_t m_size;  // size at opening for reading
+};
+
+// A growable byte array with a read position.
+class MemoryBuffer {
+public:
+    MemoryBuffer();
+    MemoryBuffer(const void* bytes, int32_t count);
+
+    // Appends count bytes; grows by half its size when full. Fails (returns
+    // false, appends nothing) when the buffer would pass 2 GiB.
+    bool Append(const void* bytes, int32_t count);
+    int32_t GetSize() const { return static_cast<int32_t>(m_bytes.size()); }
+    const uint8_t* GetData() const { return m_bytes.data(); }
+    uint8_t* GetData() { return m_bytes.data(); }
+    int32_t GetReadPosition() const { return m_position; }
+    // Clamped to 0..size.
+    void SetReadPosition(int32_t position);
+    int32_t GetRemaining() const { return GetSize() - m_position; }
+    void Clear();
+
+private:
+    friend class MemoryFile;
+    int32_t m_position;
+    std::vector<uint8_t> m_bytes;
+};
+
+// A stream over a memory buffer: the buffer of network messages.
+class MemoryFile : public File {
+public:
+    MemoryFile();
+    MemoryFile(const void* bytes, int32_t count);
+
+    void Write(const void* bytes, int32_t count) override;
+    // A request beyond the bytes remaining zero-fills the destination, moves
+    // the position to the end and fails the stream.
+    void Read(void* destination, int32_t count) override;
+    int64_t GetRemaining() const override { return m_buffer.GetRemaining(); }
+
+    MemoryBuffer& GetBuffer() { return m_buffer; }
+    const MemoryBuffer& GetBuffer() const { return m_buffer; }
+
+private:
+    MemoryBuffer m_buffer;
+};
+
+// Strings: int32 byte count, then the bytes without a terminator.
+File& WriteString(File& file, std::string_view text);
+// A count of 0 leaves target unchanged; a negative count, or one beyond the
+// stream or the string cap, fails the stream and leaves target unchanged.
+// Otherwise target takes the bytes up to the first zero byte.
+File& ReadString(File& file, String& target);
+
+// The part of path after its last backslash; the whole path without one.
+String GetFileName(const String& path);
+
+// Fixed-width values, little-endian whatever the machine. A read that fails
+// leaves the value as it was.
+File& WriteInt32(File& file, int32_t value);
+File& WriteUInt32(File& file, uint32_t value);
+File& WriteInt16(File& file, int16_t value);
+File& WriteFloat(File& file, float value);
+File& WriteDouble(File& file, double value);
+File& WriteByte(File& file, uint8_t value);
+File& WriteBool(File& file, bool value);
+File& ReadInt32(File& file, int32_t& value);
+File& ReadUInt32(File& file, uint32_t& value);
+File& ReadInt16(File& file, int16_t& value);
+File& ReadFloat(File& file, float& value);
+File& ReadDouble(File& file, double& value);
+File& ReadByte(File& file, uint8_t& value);
+// Any non-zero byte is true.
+File& ReadBool(File& file, bool& value);
+
+// Reads an int32 element count for a loader and checks it: 0 <= count <=
+// cap and count x minimumElementBytes within what the stream still holds.
+// A bad count fails the stream and gives false (count then 0).
+bool ReadCount(File& file, int32_t& count, int64_t minimumElementBytes = 1, int32_t cap = MaxObjectCount);
+
+// One object reference through File::WriteObject.
+inline File& WriteObjectPointer(File& file, Object* object) {
+    file.WriteObject(object);
+    return file;
+}
+template <class T>
+File& WriteObjectPointer(File& file, const SmartPointer<T>& object) {
+    file.WriteObject(object.Get());
+    return file;
+}
+
+// The object read as a T, or null. An object of another class than the
+// caller expects fails the stream: a damaged stream must not pass a wrong
+// type on.
+template <class T>
+T* CastReadObject(File& file, Object* object) {
+    if (!object) return nullptr;
+    if constexpr (std::is_same_v<T, Object>) {
+        return object;
+    } else {
+        T* typed = dynamic_cast<T*>(object);
+        if (!typed) file.SetFailed();
+        return typed;
+    }
+}
+
+// Reads one reference into a counted pointer, adding the new reference and
+// releasing the old one; the null reference stores null.
+template <class T>
+File& ReadObjectPointer(File& file, SmartPointer<T>& pointer) {
+    pointer = CastReadObject<T>(file, file.ReadObject());
+    return file;
+}
+
+// Reads one reference into a plain pointer; no reference is added.
+template <class T>
+File& ReadObjectReference(File& file, T*& pointer) {
+    pointer = CastReadObject<T>(file, file.ReadObject());
+    return file;
+}
+
+// Reads an int32 count, resizes the vector to it and reads each entry as an
+// object reference, replacing the entry. A bad count fails the stream and
+// leaves the vector as it was.
+template <class T, class A>
+File& ReadObjectVector(File& file, std::vector<SmartPointer<T>, A>& vector) {
+    int32_t count = 0;
+    if (!ReadCount(file, count)) return file;
+    vector.resize(static_cast<size_t>(count));
+    for (auto& entry : vector) entry = CastReadObject<T>(file, file.ReadObject());
+    return file;
+}
+
+template <class T, class A>
+File& ReadObjectVector(File& file, std::vector<T*, A>& vector) {
+    int32_t count = 0;
+    if (!ReadCount(file, count)) return file;
+    vector.resize(static_cast<size_t>(count));
+    for (auto& entry : vector) entry = CastReadObject<T>(file, file.ReadObject());
+    return file;
+}
+
+// Writes an int32 count and each entry as an object reference: the form
+// ReadObjectVector reads.
+template <class T, class A>
+File& WriteObjectVector(File& file, const std::vector<SmartPointer<T>, A>& vector) {
+    WriteInt32(file, static_cast<int32_t>(vector.size()));
+    for (const auto& entry : vector) file.WriteObject(entry.Get());
+    return file;
+}
+
+template <class T, class A>
+File& WriteObjectVector(File& file, const std::vector<T*, A>& vector) {
+    WriteInt32(file, static_cast<int32_t>(vector.size()));
+    for (T* entry : vector) file.WriteObject(entry);
+    return file;
+}
+
+}  // namespace Core

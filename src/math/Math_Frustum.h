@@ -1,0 +1,28 @@
+#pragma once
+// A camera's view volume: the projection it was built from, six inward planes
+// (top, bottom, near, far, right, left) and eight corners in the shared
+// corner order of Math::BoundingVolume.
+
+#include "math/Math_BoundingVolume.h"
+#include "math/Math_FrustumPlane.h"
+#include "math/Math_Matrix4x4.h"
+
+namespace Math {
+
+class Frustum {
+public:
+    enum PlaneIndex { Top = 0, Bottom, Near, Far, Right, Left };
+
+    Matrix4x4 projection;
+    FrustumPlane planes[6];
+    Vector3D corners[8];
+
+    // The view volume of a projection matrix in eye space (looking along -z).
+    void Build(const Matrix4x4& projectionMatrix);
+    // Moves planes and corners by a world matrix; the projection stays.
+    void Transform(const Matrix4x4& world);
+    // 2 outside (all corners behind one plane), 0 crossing, 3 inside.
+    int32_t ClassifyBox(const BoundingVolume& volume) const;
+};
+
+}  // namespace Math

@@ -1,0 +1,542 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Core_File.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Builds expected streams byte by byte, little-endian, independently of the
+// stream code under test.
+struct Builder {
+    Bytes bytes;
+    Builder& u8(uint8_t v) {
+        bytes.push_back(v);
+        return *this;
+    }
+    Builder& i32(int32_t v) {
+        const uint32_t u = static_cast<uint32_t>(v);
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
+        return *this;
+    }
+    Builder& str(const std::string& s) {
+        i32(static_cast<int32_t>(s.size()));
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        return *this;
+    }
+    Builder& raw(const std::string& s) {
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        return *this;
+    }
+    // A reference header: presence 1, class name, id.
+    Builder& ref(const std::string& name, int32_t id) { return u8(1).str(name).i32(id); }
+};
+
+// A saved object with a counted child and a plain reference that may point
+// anywhere, itself included.
+class Node : public Core::Object {
+    CORE_DECLARE_OBJECT(Node)
+public:
+    int32_t value = 0;
+    Core::SmartPointer<Node> child;
+    Node* link = nullptr;
+
+    void Save(Core::File& file) override {
+        Core::WriteInt32(file, value);
+        Core::WriteObjectPointer(file, child);
+        Core::WriteObjectPointer(file, link);
+    }
+    void Load(Core::File& file) override {
+        Core::ReadInt32(file, value);
+        Core::ReadObjectPointer(file, child);
+        Core::ReadObjectReference(file, link);
+    }
+};
+CORE_IMPLEMENT_OBJECT(Node, "T::Node")
+
+// Holds a list of counted references.
+class Bag : public Core::Object {
+    CORE_DECLARE_OBJECT(Bag)
+public:
+    std::vector<Core::SmartPointer<Node>> items;
+    void Save(Core::File& file) override { Core::WriteObjectVector(file, items); }
+    void Load(Core::File& file) override { Core::ReadObjectVector(file, items); }
+};
+CORE_IMPLEMENT_OBJECT(Bag, "T::Bag")
+
+Bytes Contents(const Core::MemoryFile& file) {
+    const Core::MemoryBuffer& b = file.GetBuffer();
+    return Bytes(b.GetData(), b.GetData() + b.GetSize());
+}
+
+Core::MemoryFile Reader(const Bytes& bytes) { return Core::MemoryFile(bytes.data(), static_cast<int32_t>(bytes.size())); }
+
+std::string TempPath(const char* name) {
+    static std::string dir = [] {
+        char pattern[] = "/tmp/pyrdon_file_test_XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        return std::string(made ? made : "/tmp");
+    }();
+    return dir + "/" + name;
+}
+
+Bytes ReadWholeFile(const std::string& path) {
+    Bytes bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ golden forms
+
+TEST(FileValues, LittleEndianForms) {
+    Core::MemoryFile file;
+    Core::WriteInt32(file, -2);
+    Core::WriteUInt32(file, 0x01020304u);
+    Core::WriteInt16(file, 0x1234);
+    Core::WriteFloat(file, 1.0f);
+    Core::WriteDouble(file, -2.0);
+    Core::WriteBool(file, true);
+    Core::WriteBool(file, false);
+    Core::WriteByte(file, 0xAB);
+    const Bytes expected = {0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 0x34, 0x12, 0x00, 0x00, 0x80, 0x3F,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x01, 0x00, 0xAB};
+    EXPECT_EQ(Contents(file), expected);
+
+    Core::MemoryFile in = Reader(expected);
+    int32_t i = 0;
+    uint32_t u = 0;
+    int16_t h = 0;
+    float f = 0;
+    double d = 0;
+    bool t = false, n = true;
+    uint8_t byte = 0;
+    Core::ReadInt32(in, i);
+    Core::ReadUInt32(in, u);
+    Core::ReadInt16(in, h);
+    Core::ReadFloat(in, f);
+    Core::ReadDouble(in, d);
+    Core::ReadBool(in, t);
+    Core::ReadBool(in, n);
+    Core::ReadByte(in, byte);
+    EXPECT_EQ(i, -2);
+    EXPECT_EQ(u, 0x01020304u);
+    EXPECT_EQ(h, 0x1234);
+    EXPECT_EQ(f, 1.0f);
+    EXPECT_EQ(d, -2.0);
+    EXPECT_TRUE(t);
+    EXPECT_FALSE(n);
+    EXPECT_EQ(byte, 0xAB);
+    EXPECT_FALSE(in.HasFailed());
+    EXPECT_EQ(in.GetRemaining(), 0);
+}
+
+TEST(FileStrings, GoldenFormsAndReadBack) {
+    struct Case {
+        std::string written;
+        Bytes bytes;
+        std::string readBack;  // into a target that held "old"
+    } cases[] = {
+        {"", {0, 0, 0, 0}, "old"},                                 // length 0 leaves the target
+        {"ab", {2, 0, 0, 0, 'a', 'b'}, "ab"},
+        {std::string("ab\0c", 4), {4, 0, 0, 0, 'a', 'b', 0, 'c'}, "ab"},  // ends at the first zero
+        {"\\Resources\\x", Builder().str("\\Resources\\x").bytes, "\\Resources\\x"},
+    };
+    for (const Case& c : cases) {
+        Core::MemoryFile out;
+        Core::WriteString(out, c.written);
+        EXPECT_EQ(Contents(out), c.bytes);
+        Core::MemoryFile in = Reader(c.bytes);
+        Core::String target("old");
+        Core::ReadString(in, target);
+        EXPECT_EQ(target, c.readBack);
+        EXPECT_FALSE(in.HasFailed());
+    }
+}
+
+TEST(FileObjects, NullIsOneZeroByte) {
+    Core::MemoryFile file;
+    file.WriteObject(nullptr);
+    EXPECT_EQ(Contents(file), Bytes{0});
+    Core::MemoryFile in = Reader({0});
+    EXPECT_EQ(in.ReadObject(), nullptr);
+    EXPECT_FALSE(in.HasFailed());
+}
+
+TEST(FileObjects, SameObjectTwiceWritesItsDataOnce) {
+    Core::SmartPointer<Node> a(new Node());
+    a->value = 7;
+    Core::MemoryFile file;
+    file.WriteObject(a.Get());
+    file.WriteObject(a.Get());
+    const Bytes expected = {
+        1, 7, 0, 0, 0, 'T', ':', ':', 'N', 'o', 'd', 'e', 1, 0, 0, 0, 7, 0, 0, 0, 0, 0,  // first: data follows
+        1, 7, 0, 0, 0, 'T', ':', ':', 'N', 'o', 'd', 'e', 1, 0, 0, 0,                    // repeat: id only
+    };
+    EXPECT_EQ(Contents(file), expected);
+
+    Core::MemoryFile in = Reader(expected);
+    Core::SmartPointer<Node> first, second;
+    Core::ReadObjectPointer(in, first);
+    Core::ReadObjectPointer(in, second);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_EQ(first->value, 7);
+    EXPECT_EQ(first->GetReferenceCount(), 2);
+    EXPECT_FALSE(in.HasFailed());
+}
+
+TEST(FileObjects, NestedSharedAndSelfReferences) {
+    // a -> child b; b links back to a; c links to itself; then b again.
+    Core::SmartPointer<Node> a(new Node()), b(new Node()), c(new Node());
+    a->value = 1;
+    b->value = 2;
+    c->value = 3;
+    a->child = b;
+    b->link = a.Get();
+    c->link = c.Get();
+
+    Core::MemoryFile file;
+    file.WriteObject(a.Get());
+    file.WriteObject(c.Get());
+    file.WriteObject(b.Get());
+    const Bytes expected = Builder()
+                               .ref("T::Node", 1).i32(1)          // a
+                               .ref("T::Node", 2).i32(2)          //   a.child = b (new, nested)
+                               .u8(0)                             //     b.child
+                               .ref("T::Node", 1)                 //     b.link = a (repeat)
+                               .u8(0)                             //   a.link
+                               .ref("T::Node", 3).i32(3).u8(0)    // c
+                               .ref("T::Node", 3)                 //   c.link = c (repeat of itself)
+                               .ref("T::Node", 2)                 // b again
+                               .bytes;
+    EXPECT_EQ(Contents(file), expected);
+
+    Core::MemoryFile in = Reader(expected);
+    Core::SmartPointer<Node> ra, rc, rb;
+    Core::ReadObjectPointer(in, ra);
+    Core::ReadObjectPointer(in, rc);
+    Core::ReadObjectPointer(in, rb);
+    ASSERT_FALSE(in.HasFailed());
+    ASSERT_TRUE(ra && rb && rc);
+    EXPECT_EQ(ra->child.Get(), rb.Get());
+    EXPECT_EQ(rb->link, ra.Get());
+    EXPECT_EQ(rc->link, rc.Get());
+    EXPECT_EQ(ra->value + rb->value * 10 + rc->value * 100, 321);
+    EXPECT_EQ(in.GetRemaining(), 0);
+}
+
+TEST(FileObjects, VectorsOfReferences) {
+    Core::SmartPointer<Bag> bag(new Bag());
+    Core::SmartPointer<Node> a(new Node()), b(new Node());
+    bag->items = {a, b, a, nullptr};
+    Core::MemoryFile file;
+    file.WriteObject(bag.Get());
+    const Bytes expected = Builder()
+                               .ref("T::Bag", 1).i32(4)
+                               .ref("T::Node", 2).i32(0).u8(0).u8(0)
+                               .ref("T::Node", 3).i32(0).u8(0).u8(0)
+                               .ref("T::Node", 2)
+                               .u8(0)
+                               .bytes;
+    EXPECT_EQ(Contents(file), expected);
+
+    Core::MemoryFile whole = Reader(expected);
+    Core::SmartPointer<Bag> copy;
+    Core::ReadObjectPointer(whole, copy);
+    ASSERT_FALSE(whole.HasFailed());
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->items.size(), 4u);
+    EXPECT_EQ(copy->items[0].Get(), copy->items[2].Get());
+    EXPECT_NE(copy->items[0].Get(), copy->items[1].Get());
+    EXPECT_FALSE(copy->items[3]);
+
+    // Reading into a longer list shortens it: surplus entries are released.
+    Core::SmartPointer<Node> old(new Node());
+    std::vector<Core::SmartPointer<Node>> items(7, old);
+    EXPECT_EQ(old->GetReferenceCount(), 8);
+    Core::MemoryFile in = Reader(Builder().i32(2).ref("T::Node", 1).i32(0).u8(0).u8(0).ref("T::Node", 1).bytes);
+    Core::ReadObjectVector(in, items);
+    ASSERT_FALSE(in.HasFailed());
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(old->GetReferenceCount(), 1);
+    EXPECT_EQ(items[0].Get(), items[1].Get());
+}
+
+TEST(FileObjects, NewStreamsStartAtIdOne) {
+    Core::SmartPointer<Node> a(new Node()), b(new Node());
+    Core::MemoryFile first;
+    first.WriteObject(b.Get());
+    first.WriteObject(a.Get());
+    Core::MemoryFile second;
+    second.WriteObject(a.Get());
+    EXPECT_EQ(Contents(first), Builder().ref("T::Node", 1).i32(0).u8(0).u8(0).ref("T::Node", 2).i32(0).u8(0).u8(0).bytes);
+    EXPECT_EQ(Contents(second), Builder().ref("T::Node", 1).i32(0).u8(0).u8(0).bytes);
+}
+
+// ------------------------------------------------------------ memory file
+
+TEST(MemoryFile, ReadBeyondTheEndZeroFillsAndFails) {
+    Core::MemoryFile in = Reader({1, 2, 3});
+    uint8_t two[2] = {9, 9};
+    in.Read(two, 2);
+    EXPECT_EQ(two[0], 1);
+    EXPECT_FALSE(in.HasFailed());
+    uint8_t four[4] = {9, 9, 9, 9};
+    in.Read(four, 4);
+    EXPECT_EQ(Bytes(four, four + 4), (Bytes{0, 0, 0, 0}));
+    EXPECT_TRUE(in.HasFailed());
+    EXPECT_EQ(in.GetBuffer().GetReadPosition(), 3);
+    // A failed stream delivers nothing more, and typed reads keep their value.
+    int32_t value = 42;
+    Core::ReadInt32(in, value);
+    EXPECT_EQ(value, 42);
+}
+
+TEST(MemoryFile, WritesAppendAndReadsFollow) {
+    Core::MemoryFile file;
+    for (int i = 0; i < 1000; ++i) Core::WriteInt32(file, i);
+    EXPECT_EQ(file.GetBuffer().GetSize(), 4000);
+    int32_t sum = 0;
+    for (int i = 0; i < 1000; ++i) {
+        int32_t v = -1;
+        Core::ReadInt32(file, v);
+        sum += v == i;
+    }
+    EXPECT_EQ(sum, 1000);
+    EXPECT_FALSE(file.HasFailed());
+    uint8_t dummy = 0;
+    file.Write(&dummy, -1);
+    EXPECT_TRUE(file.HasFailed());
+}
+
+// ------------------------------------------------------------ damaged input
+
+TEST(DamagedStreams, ObjectReferencesFailCleanly) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"presence byte 2", Builder().u8(2).str("T::Node").i32(1).i32(0).u8(0).u8(0).bytes},
+        {"unregistered class", Builder().ref("T::Missing", 1).i32(0).bytes},
+        {"empty class name", Builder().ref("", 1).bytes},
+        {"id 0", Builder().ref("T::Node", 0).i32(0).u8(0).u8(0).bytes},
+        {"negative id", Builder().ref("T::Node", -3).i32(0).u8(0).u8(0).bytes},
+        {"first id 2", Builder().ref("T::Node", 2).i32(0).u8(0).u8(0).bytes},
+        {"id skips ahead", Builder().ref("T::Node", 1).i32(0).ref("T::Node", 9).i32(0).u8(0).u8(0).u8(0).bytes},
+        {"negative name length", Builder().u8(1).i32(-1).bytes},
+        {"huge name length", Builder().u8(1).i32(0x7FFFFFFF).raw("T::Node").bytes},
+        {"name beyond the end", Builder().u8(1).i32(100).raw("T::Node").bytes},
+        {"truncated id", Builder().u8(1).str("T::Node").u8(1).u8(0).bytes},
+        {"truncated data", Builder().ref("T::Node", 1).u8(5).bytes},
+        {"child truncated", Builder().ref("T::Node", 1).i32(5).ref("T::Node", 2).bytes},
+        {"empty stream", Bytes{}},
+    };
+    for (const Case& c : cases) {
+        Core::MemoryFile in = Reader(c.bytes);
+        Core::SmartPointer<Node> node;  // adopts whatever was built before the damage
+        Core::ReadObjectPointer(in, node);
+        EXPECT_TRUE(in.HasFailed()) << c.what;
+        // Nothing more comes out of a failed stream.
+        EXPECT_EQ(in.ReadObject(), nullptr) << c.what;
+    }
+}
+
+TEST(DamagedStreams, UnknownClassRecordsNullForItsId) {
+    Core::MemoryFile in = Reader(Builder().ref("T::Missing", 1).bytes);
+    EXPECT_EQ(in.ReadObject(), nullptr);
+    EXPECT_TRUE(in.HasFailed());
+}
+
+TEST(DamagedStreams, WrongClassForTheFieldFails) {
+    // id 1 is a plain Object; the second reference repeats it where a node
+    // is expected.
+    Core::MemoryFile in = Reader(Builder().ref("Object", 1).ref("Object", 1).bytes);
+    Core::SmartPointer<Core::Object> plain;
+    Core::ReadObjectPointer(in, plain);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(in.HasFailed());
+    Core::SmartPointer<Node> node(new Node());
+    Core::ReadObjectPointer(in, node);
+    EXPECT_FALSE(node);
+    EXPECT_TRUE(in.HasFailed());
+}
+
+TEST(DamagedStreams, DeepNestingStopsWithoutExhaustingTheStack) {
+    Builder b;
+    const int depth = 5000;
+    for (int i = 1; i <= depth; ++i) b.ref("T::Node", i).i32(i);
+    for (int i = 1; i <= depth; ++i) b.u8(0).u8(0);
+    Core::MemoryFile in = Reader(b.bytes);
+    Core::SmartPointer<Node> root;
+    Core::ReadObjectPointer(in, root);
+    EXPECT_TRUE(in.HasFailed());
+    ASSERT_TRUE(root);
+    int levels = 0;
+    for (Node* n = root.Get(); n; n = n->child.Get()) ++levels;
+    EXPECT_EQ(levels, Core::MaxObjectNesting);
+
+    // A legitimate chain below the cap reads back whole.
+    Core::SmartPointer<Node> head(new Node());
+    Node* tail = head.Get();
+    for (int i = 1; i < 100; ++i) {
+        tail->child = new Node();
+        tail = tail->child.Get();
+    }
+    Core::MemoryFile out;
+    out.WriteObject(head.Get());
+    Core::MemoryFile back = Reader(Contents(out));
+    Core::SmartPointer<Node> copy;
+    Core::ReadObjectPointer(back, copy);
+    EXPECT_FALSE(back.HasFailed());
+}
+
+TEST(DamagedStreams, StringLengthsAreBounded) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"negative", Builder().i32(-1).raw("abc").bytes},
+        {"INT32_MIN", Builder().i32(INT32_MIN).bytes},
+        {"huge", Builder().i32(0x7FFFFFFF).raw("abc").bytes},
+        {"beyond the stream", Builder().i32(4).raw("abc").bytes},
+        {"truncated count", Bytes{3, 0}},
+    };
+    for (const Case& c : cases) {
+        Core::MemoryFile in = Reader(c.bytes);
+        Core::String target("kept");
+        Core::ReadString(in, target);
+        EXPECT_TRUE(in.HasFailed()) << c.what;
+        EXPECT_EQ(target, "kept") << c.what;
+    }
+}
+
+TEST(DamagedStreams, CountsAreBounded) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool ok;
+    } cases[] = {
+        {"zero", Builder().i32(0).bytes, true},
+        {"fits", Builder().i32(2).u8(0).u8(0).bytes, true},
+        {"negative", Builder().i32(-1).u8(0).bytes, false},
+        {"more than the stream holds", Builder().i32(3).u8(0).u8(0).bytes, false},
+        {"huge", Builder().i32(0x7FFFFFFF).u8(0).bytes, false},
+        {"truncated", Bytes{1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        Core::MemoryFile in = Reader(c.bytes);
+        std::vector<Core::SmartPointer<Node>> items(2, Core::SmartPointer<Node>());
+        Core::ReadObjectVector(in, items);
+        EXPECT_EQ(!in.HasFailed(), c.ok) << c.what;
+        if (!c.ok) {
+            EXPECT_EQ(items.size(), 2u) << c.what;  // left as it was
+        }
+    }
+    Core::MemoryFile in = Reader(Builder().i32(10).bytes);
+    int32_t count = -1;
+    EXPECT_FALSE(Core::ReadCount(in, count, 4));  // 10 records of 4 bytes do not fit in 0
+    EXPECT_EQ(count, 0);
+}
+
+// ------------------------------------------------------------ disk file
+
+TEST(DiskFile, RoundTripThroughDisk) {
+    const std::string path = TempPath("round.bin");
+    Core::SmartPointer<Node> a(new Node()), b(new Node());
+    a->value = -5;
+    a->child = b;
+    b->link = b.Get();
+    {
+        Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+        ASSERT_FALSE(out.HasFailed());
+        out.WriteObject(a.Get());
+        Core::WriteString(out, "tail");
+        EXPECT_FALSE(out.HasFailed());
+    }
+    Core::DiskFile in(path.c_str(), Core::DiskFile::ReadMode);
+    ASSERT_FALSE(in.HasFailed());
+    Core::SmartPointer<Node> ra;
+    Core::ReadObjectPointer(in, ra);
+    Core::String tail;
+    Core::ReadString(in, tail);
+    EXPECT_FALSE(in.HasFailed());
+    ASSERT_TRUE(ra && ra->child);
+    EXPECT_EQ(ra->value, -5);
+    EXPECT_EQ(ra->child->link, ra->child.Get());
+    EXPECT_EQ(tail, "tail");
+    EXPECT_EQ(in.GetRemaining(), 0);
+}
+
+TEST(DiskFile, CloseRestartsIds) {
+    const std::string first = TempPath("first.bin"), second = TempPath("second.bin");
+    Core::SmartPointer<Node> a(new Node()), b(new Node());
+    Core::DiskFile file(first.c_str(), Core::DiskFile::WriteMode);
+    file.WriteObject(b.Get());
+    file.WriteObject(a.Get());
+    file.Close();
+    EXPECT_TRUE(file.HasFailed());  // nothing open
+    file.Open(second.c_str(), Core::DiskFile::WriteMode);
+    file.WriteObject(a.Get());
+    file.Close();
+    EXPECT_EQ(ReadWholeFile(second), Builder().ref("T::Node", 1).i32(0).u8(0).u8(0).bytes);
+}
+
+TEST(DiskFile, OpeningAndReadingFailures) {
+    EXPECT_TRUE(Core::DiskFile(TempPath("x.bin").c_str(), 2).HasFailed());
+    EXPECT_TRUE(Core::DiskFile(TempPath("missing.bin").c_str(), Core::DiskFile::ReadMode).HasFailed());
+
+    const std::string path = TempPath("short.bin");
+    {
+        Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+        const uint8_t two[2] = {1, 2};
+        out.Write(two, 2);
+    }
+    // Engine paths with backslashes reach the same file.
+    std::string enginePath = path;
+    for (char& c : enginePath)
+        if (c == '/') c = '\\';
+    Core::DiskFile in(enginePath.c_str(), Core::DiskFile::ReadMode);
+    ASSERT_FALSE(in.HasFailed());
+    uint8_t four[4] = {9, 9, 9, 9};
+    in.Read(four, 4);
+    EXPECT_EQ(Bytes(four, four + 4), (Bytes{1, 2, 9, 9}));  // what it could, the rest untouched
+    EXPECT_TRUE(in.HasFailed());
+
+    // A string count larger than the file fails before reading.
+    const std::string lying = TempPath("lying.bin");
+    {
+        Core::DiskFile out(lying.c_str(), Core::DiskFile::WriteMode);
+        Core::WriteInt32(out, 1 << 30);
+        out.Write("abc", 3);
+    }
+    Core::DiskFile lyingIn(lying.c_str(), Core::DiskFile::ReadMode);
+    Core::String target("kept");
+    Core::ReadString(lyingIn, target);
+    EXPECT_TRUE(lyingIn.HasFailed());
+    EXPECT_EQ(target, "kept");
+}
+
+TEST(FileNames, GetFileName) {
+    struct Case {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"C:\\game\\Resources\\Fonts\\arial", "arial"}, {"plain.png", "plain.png"}, {"dir\\", ""},
+        {"", ""}, {"\\lead", "lead"}, {"a/b\\c/d", "c/d"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Core::GetFileName(c.path), c.name) << c.path;
+}

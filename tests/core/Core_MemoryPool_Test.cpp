@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Core_CoreSystem.h"
+#include "core/Core_MemoryPool.h"
+#include "core/Core_Object.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// An impossible request must come back as null from malloc, not abort the run.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
+namespace {
+
+uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+TEST(MemoryPool, SizeClassesAreExactWithAPointerSizedMinimum) {
+    Core::MemoryPool pool;
+    struct Case {
+        size_t size;
+        uint32_t elementSize;
+    };
+    const Case cases[] = {{0, 8}, {1, 8}, {4, 8}, {8, 8}, {13, 13}, {100, 100}, {4095, 4095}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_FALSE(pool.HasSizeClass(c.size));
+        void* a = pool.Allocate(c.size);
+        void* b = pool.Allocate(c.size);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(pool.HasSizeClass(c.size));
+        EXPECT_EQ(pool.GetElementSize(c.size), c.elementSize);
+        EXPECT_EQ(pool.GetChunkCount(c.size), 1u);
+        // Blocks of a fresh chunk are handed out in ascending order, back to back.
+        EXPECT_EQ(Address(b), Address(a) + c.elementSize);
+    }
+    // 0, 1 and 4 bytes get blocks of one size but from three classes.
+    EXPECT_TRUE(pool.HasSizeClass(0) && pool.HasSizeClass(1) && pool.HasSizeClass(4));
+    EXPECT_FALSE(pool.HasSizeClass(2));
+}
+
+TEST(MemoryPool, ClassGrowsByChunksOf256) {
+    Core::MemoryPool pool;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 256; ++i) blocks.push_back(pool.Allocate(24));
+    EXPECT_EQ(pool.GetChunkCount(24), 1u);
+    blocks.push_back(pool.Allocate(24));
+    EXPECT_EQ(pool.GetChunkCount(24), 2u);
+    for (void* b : blocks) pool.Free(b, 24);
+    // Freed blocks are reused before another chunk is added.
+    for (int i = 0; i < 512; ++i) pool.Allocate(24);
+    EXPECT_EQ(pool.GetChunkCount(24), 2u);
+    pool.Allocate(24);
+    EXPECT_EQ(pool.GetChunkCount(24), 3u);
+}
+
+TEST(MemoryPool, FreedBlocksAreReusedLastFreedFirst) {
+    Core::MemoryPool pool;
+    void* a = pool.Allocate(40);
+    void* b = pool.Allocate(40);
+    void* c = pool.Allocate(40);
+    pool.Free(a, 40);
+    pool.Free(c, 40);
+    EXPECT_EQ(pool.Allocate(40), c);
+    EXPECT_EQ(pool.Allocate(40), a);
+    pool.Free(b, 40);
+    EXPECT_EQ(pool.Allocate(40), b);
+}
+
+TEST(MemoryPool, LargeRequestsGoToTheHeap) {
+    Core::MemoryPool pool;
+    void* large = pool.Allocate(4096);
+    ASSERT_NE(large, nullptr);
+    EXPECT_FALSE(pool.HasSizeClass(4096));
+    std::memset(large, 0xAB, 4096);
+    pool.Free(large, 4096);  // back to the C heap: the sanitizer run checks it
+    void* largest = pool.Allocate(4095);
+    EXPECT_TRUE(pool.HasSizeClass(4095));
+    pool.Free(largest, 4095);
+    pool.Free(nullptr, 16);  // ignored
+    EXPECT_FALSE(pool.HasSizeClass(16));
+}
+
+TEST(MemoryPool, BlockOfUnknownSizeFindsItsClass) {
+    Core::MemoryPool pool;
+    void* small = pool.Allocate(3);  // class 3, 8-byte blocks
+    pool.Allocate(3);
+    pool.FreeUnknownSize(small);
+    EXPECT_EQ(pool.Allocate(3), small);
+    pool.FreeUnknownSize(pool.Allocate(5000));  // heap block: released to the heap
+    pool.FreeUnknownSize(nullptr);
+}
+
+TEST(MemoryPool, PoolAllocatorServesContainers) {
+    std::map<int, std::string, std::less<int>, Core::PoolAllocator<std::pair<const int, std::string>>> map;
+    std::vector<int, Core::PoolAllocator<int>> vector;
+    for (int i = 0; i < 2000; ++i) {
+        map[i] = std::to_string(i);
+        vector.push_back(i);  // grows past 4096 bytes: heap blocks too
+    }
+    for (int i = 0; i < 2000; i += 2) map.erase(i);
+    EXPECT_EQ(map.size(), 1000u);
+    EXPECT_EQ(map[1999], "1999");
+    EXPECT_EQ(vector[1234], 1234);
+}
+
+struct PoolThing : Core::Object {
+    char payload[72];
+};
+
+struct ThrowingThing : Core::Object {
+    ThrowingThing() { throw 7; }
+    char payload[88];
+};
+
+TEST(MemoryPool, ObjectsReturnTheirBlockWithTheirOwnSize) {
+    auto* first = new PoolThing();
+    const uintptr_t firstAddress = Address(first);
+    Core::Object* asBase = first;
+    delete asBase;  // released through the base with the derived class's size
+    auto* second = CORE_NEW PoolThing();
+    EXPECT_EQ(Address(second), firstAddress);
+    delete second;
+}
+
+TEST(MemoryPool, FailedConstructionReturnsTheBlock) {
+    for (bool positioned : {false, true}) {
+        SCOPED_TRACE(positioned);
+        void* block = Core::Object::operator new(sizeof(ThrowingThing));
+        Core::Object::operator delete(block, sizeof(ThrowingThing));  // now first in line
+        EXPECT_THROW(positioned ? (void)new ("Core_MemoryPool_Test", 1) ThrowingThing() : (void)new ThrowingThing(), int);
+        void* again = Core::Object::operator new(sizeof(ThrowingThing));
+        EXPECT_EQ(again, block);  // the failed object's block came back
+        Core::Object::operator delete(again, sizeof(ThrowingThing));
+    }
+}
+
+// Requests that no heap can serve.
+const size_t kImpossible = size_t(1) << 62;
+volatile size_t g_impossible = kImpossible;
+void* volatile g_sink = nullptr;
+
+void ExpectBadAllocation(const char* what, void (*attempt)()) {
+    SCOPED_TRACE(what);
+    try {
+        attempt();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::bad_alloc& e) {
+        EXPECT_STREQ(e.what(), "bad allocation");
+    }
+}
+
+void ExpectEveryFormThrows() {
+    ExpectBadAllocation("global new", [] { g_sink = ::operator new(g_impossible); });
+    ExpectBadAllocation("global new[]", [] { g_sink = new char[g_impossible]; });
+    ExpectBadAllocation("positioned new", [] { g_sink = ::operator new(g_impossible, "Core_MemoryPool_Test", 2); });
+    ExpectBadAllocation("positioned new[]", [] { g_sink = new ("Core_MemoryPool_Test", 3) char[g_impossible]; });
+    ExpectBadAllocation("object new", [] { g_sink = Core::Object::operator new(g_impossible); });
+    ExpectBadAllocation("object positioned new",
+                        [] { g_sink = Core::Object::operator new(g_impossible, "Core_MemoryPool_Test", 4); });
+    ExpectBadAllocation("pool allocator", [] { g_sink = Core::PoolAllocator<double>().allocate(g_impossible); });
+    EXPECT_EQ(Core::MemoryPool::GetInstance().Allocate(g_impossible), nullptr);
+}
+
+TEST(MemoryPool, ImpossibleAllocationThrowsBeforeDuringAndAfterTheCore) {
+    ASSERT_EQ(Core::CoreSystem::GetNestingCount(), 0);
+    ExpectEveryFormThrows();
+    {
+        Core::CoreSystem core;
+        ASSERT_NE(Core::GetMemoryMutex(), nullptr);
+        ExpectEveryFormThrows();
+        // The mutex was released on the way out: allocation still works.
+        delete new PoolThing();
+        delete[] new char[10];
+    }
+    EXPECT_EQ(Core::GetMemoryMutex(), nullptr);
+    ExpectEveryFormThrows();
+}
+
+TEST(MemoryPool, ThreadsShareThePoolAndTheOperators) {
+    Core::CoreSystem core;
+    std::atomic<int> ready{0};
+    auto churn = [&ready](int seed) {
+        ++ready;
+        while (ready.load() < 4) {
+        }
+        std::vector<PoolThing*> things;
+        std::vector<std::basic_string<char, std::char_traits<char>, Core::PoolAllocator<char>>> strings;
+        for (int i = 0; i < 3000; ++i) {
+            things.push_back(new PoolThing());
+            strings.emplace_back(static_cast<size_t>(16 + (i * seed) % 300), 'x');
+            if (i % 3 == 0) {
+                delete things.back();
+                things.pop_back();
+                strings.erase(strings.begin() + (i % strings.size()));
+            }
+        }
+        for (PoolThing* t : things) delete t;
+    };
+    std::vector<std::thread> threads;
+    for (int i = 1; i <= 4; ++i) threads.emplace_back(churn, i);
+    for (auto& t : threads) t.join();
+    SUCCEED();
+}
+
+}  // namespace
