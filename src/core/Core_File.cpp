@@ -91,9 +91,12 @@ Object* File::ReadObject() {
         SetFailed();
         return nullptr;
     }
-    ++m_nesting;
+    struct Nesting {
+        int32_t& depth;
+        explicit Nesting(int32_t& d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }  // also when a Load throws
+    } nesting(m_nesting);
     object->Load(*this);
-    --m_nesting;
     return object;
 }
 

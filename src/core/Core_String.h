@@ -5,17 +5,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <concepts>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "core/Core_MemoryPool.h"
+
 namespace Core {
 
-// The allocator behind every Core::String. The memory pool's allocator takes
-// this place once the pool is part of the core; until then the standard heap
-// serves, which changes nothing a caller can observe.
-using StringAllocator = std::allocator<char>;
+// Every Core::String keeps its bytes in the memory pool; the buffer goes back
+// with the size it was taken with (capacity + 1).
+using StringAllocator = PoolAllocator<char>;
 using StringBase = std::basic_string<char, std::char_traits<char>, StringAllocator>;
 
 class String : public StringBase {
@@ -56,6 +57,14 @@ public:
     // A copy in the standard library's own string type, for the OS layer.
     std::string ToStd() const { return std::string(data(), size()); }
 };
+
+// Comparison with the standard library's strings (from the OS layer and
+// tools); limited to exactly std::string so literals keep the usual overloads.
+template <class S>
+    requires std::same_as<S, std::string>
+bool operator==(const String& a, const S& b) {
+    return std::string_view(a.data(), a.size()) == std::string_view(b);
+}
 
 // "%i" in the C locale.
 String IntToString(int32_t value);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <type_traits>
 
 #include "core/Core_String.h"
 
@@ -89,4 +90,13 @@ TEST(String, ConvertsToAndFromStandardStrings) {
     String joined = s + ".png";  // operators of the base give strings back
     EXPECT_TRUE(joined.EndsWith(".png"));
     EXPECT_EQ(std::hash<String>()(String("x")), std::hash<String>()(String("x")));
+}
+
+TEST(String, StorageComesFromThePool) {
+    static_assert(std::is_same_v<String::allocator_type, Core::PoolAllocator<char>>);
+    // A buffer of capacity 3216 is a 3217-byte block of the pool.
+    EXPECT_FALSE(Core::MemoryPool::GetInstance().HasSizeClass(3217));
+    String s(3216, 'x');
+    EXPECT_EQ(s.capacity(), 3216u);
+    EXPECT_TRUE(Core::MemoryPool::GetInstance().HasSizeClass(3217));
 }
