@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Core_Object.h"
+#include "core/Core_String.h"
 
 namespace OS {
 struct Image;
@@ -18,6 +19,7 @@ class Surface : public Core::Object {
 public:
     // Loads the named picture; never fails (see LoadImageFile, LoadRawFile).
     explicit Surface(const char* fileName);
+    explicit Surface(const Core::String& fileName) : Surface(fileName.c_str()) {}
     // A surface of that size with every pixel zero.
     Surface(int32_t width, int32_t height, int32_t format);
 

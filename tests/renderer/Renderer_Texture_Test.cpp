@@ -335,15 +335,6 @@ TEST_F(TextureTest, UnreadableFilesGiveTheCheckerPicture) {
 }
 
 TEST_F(TextureTest, DeviceRecordsAndTheirOpenGLCalls) {
-    // A fresh device's records are the initial values, which OpenGL has not
-    // been sent: its own depth test is still off.
-    DepthBufferState depth;
-    depth.compareFunction = 5;
-    device->GetDepthBufferState(depth);
-    EXPECT_EQ(depth.compareFunction, 1);
-    EXPECT_TRUE(depth.test);
-    EXPECT_TRUE(depth.write);
-
     StencilBufferState stencil;
     stencil.enabled = true;
     stencil.compareFunction = 6;
@@ -568,4 +559,66 @@ TEST_F(TextureTest, AlphaTestOfTheTexturedEffectDiscardsOnlyZeroAlpha) {
     glReadPixels(35, 10, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &marks[1]);
     EXPECT_EQ(marks[0], 0);  // alpha 0: discarded
     EXPECT_EQ(marks[1], 1);  // alpha 1/255: drawn
+}
+
+// A device of its own, so its records are seen as construction left them.
+class FreshDeviceTest : public TextureTest {
+protected:
+    static void SetUpTestSuite() { TextureTest::SetUpTestSuite(); }
+    static void TearDownTestSuite() { TextureTest::TearDownTestSuite(); }
+    void SetUp() override {
+        if (!s_device) GTEST_SKIP() << "no display (run under xvfb-run)";
+        device = static_cast<OGLRenderer*>(s_device.Get());
+    }
+};
+
+TEST_F(FreshDeviceTest, RecordsStartAtTheirInitialValuesAndUnitsAreWiredToTheirOwn) {
+    // The material record's diffuse is 0.8, though a reset material is black;
+    // the current colour is black, though the colour state starts white.
+    Material material(Color(), Color(), Color(), Color(), 9.0f);
+    material.Capture(device);
+    EXPECT_EQ(material.diffuse, Color(0.8f, 0.8f, 0.8f, 1));
+    EXPECT_EQ(material.ambient, Color(0.2f, 0.2f, 0.2f, 1));
+    EXPECT_EQ(material.shininess, 0.0f);
+    CurrentColorState colour;
+    colour.Capture(device);
+    EXPECT_EQ(colour.color, Color(0, 0, 0, 1));
+    DepthBufferState depth;
+    depth.compareFunction = 5;
+    depth.Capture(device);
+    EXPECT_EQ(depth.compareFunction, 1);
+    EXPECT_TRUE(depth.test);
+    EXPECT_TRUE(depth.write);
+    EXPECT_FALSE(GLEnabled(GL_DEPTH_TEST));  // nothing was sent at construction
+    ScissorState scissor;
+    scissor.width = 1;
+    scissor.Capture(device);
+    EXPECT_EQ(scissor.width, 640);
+    EXPECT_EQ(scissor.height, 480);
+
+    // Each unit's state goes to its own record and comes back from it.
+    std::vector<SmartPointer<State>> units = {new TextureUnit0State(), new TextureUnit1State(), new TextureUnit2State(),
+                                              new TextureUnit3State(), new TextureUnit4State(), new TextureUnit5State(),
+                                              new TextureUnit6State(), new TextureUnit7State()};
+    for (size_t i = 0; i < units.size(); ++i) {
+        static_cast<TexturingState*>(units[i].Get())->environmentMode = int32_t(10 + i);
+        units[i]->Apply(device);
+    }
+    for (size_t i = 0; i < units.size(); ++i) {
+        SmartPointer<State> read(units[i]->Clone());
+        static_cast<TexturingState*>(read.Get())->environmentMode = -1;
+        read->Capture(device);
+        EXPECT_EQ(static_cast<TexturingState*>(read.Get())->environmentMode, int32_t(10 + i)) << "unit " << i;
+    }
+
+    // Restoring before any save applies the saved kinds' reset values.
+    AlphaBlendingState blending;
+    blending.enabled = true;
+    blending.sourceFactor = 1;
+    device->SetAlphaBlendingState(blending);
+    Effect::CreateBlendedEffect()->GetTechnique(0)->RestoreStates();
+    device->GetAlphaBlendingState(blending);
+    EXPECT_FALSE(blending.enabled);
+    EXPECT_EQ(blending.sourceFactor, 6);
+    EXPECT_FALSE(GLEnabled(GL_BLEND));
 }
