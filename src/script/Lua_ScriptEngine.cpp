@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "core/Core_Random.h"
 #include "os/OS_Path.h"
@@ -189,6 +191,47 @@ int BaseLoad(lua_State* state) {
     return LoadResult(state, LoadText(state, text, size, chunkName));
 }
 
+// Searches package.path for the module as the library's file searcher does,
+// but loads through LoadScriptFile. Pushes the loaded chunk or the list of
+// files tried and returns true, or pushes an error message and returns false.
+// Raises no script error itself, so its strings are always freed.
+bool SearchModuleFile(lua_State* state, const char* name, const char* templates) {
+    std::string module(name);
+    std::replace(module.begin(), module.end(), '.', '/');
+    std::string tried;
+    std::string_view rest(templates);
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find(';'), rest.size());
+        std::string candidate(rest.substr(0, end));
+        rest.remove_prefix(end < rest.size() ? end + 1 : end);
+        if (candidate.empty()) continue;
+        for (size_t at = candidate.find('?'); at != std::string::npos; at = candidate.find('?', at + module.size()))
+            candidate.replace(at, 1, module);
+        FILE* file = std::fopen(OS::ResolvePath(candidate).c_str(), "r");
+        if (!file) {
+            tried += "\n\tno file '" + candidate + "'";
+            continue;
+        }
+        std::fclose(file);
+        if (LoadScriptFile(state, candidate.c_str()) == 0) return true;
+        lua_pushfstring(state, "error loading module '%s' from file '%s':\n\t%s", name, candidate.c_str(),
+                        lua_tostring(state, -1));
+        return false;
+    }
+    lua_pushstring(state, tried.c_str());
+    return true;
+}
+
+// require's file searcher (package.loaders[2]): the library's own would run a
+// precompiled module. Upvalue 1 is the package table.
+int RequireFileLoader(lua_State* state) {
+    const char* name = luaL_checkstring(state, 1);
+    lua_getfield(state, lua_upvalueindex(1), "path");
+    if (!lua_isstring(state, -1)) return luaL_error(state, "'package.path' must be a string");
+    if (!SearchModuleFile(state, name, lua_tostring(state, -1))) return lua_error(state);
+    return 1;
+}
+
 std::vector<LuaScript*>& ScriptList() {
     static std::vector<LuaScript*> scripts;
     return scripts;
@@ -229,6 +272,16 @@ void PrepareState(lua_State* state) {
         lua_pushcfunction(state, loader.func);
         lua_setglobal(state, loader.name);
     }
+    lua_getglobal(state, "package");
+    if (lua_istable(state, -1)) {
+        lua_getfield(state, -1, "loaders");
+        if (lua_istable(state, -1)) {
+            lua_pushvalue(state, -2);
+            lua_pushcclosure(state, &RequireFileLoader, 1);
+            lua_rawseti(state, -2, 2);
+        }
+    }
+    lua_settop(state, top);
     if (luaL_dostring(state, kPrelude) != 0) lua_settop(state, top);
     RegisterClasses(state);
     lua_settop(state, top);

@@ -157,6 +157,25 @@ TEST_F(LuaScriptTest, PrecompiledChunksAreRefused) {
     )"),
               "");
     EXPECT_EQ(Global(state, "compromised"), "nil");
+
+    // require reads module files too: a precompiled module is refused, a text
+    // module beside it still loads.
+    folder.Write("textmodule.lua", "return { answer = 42 }");
+    std::string searchPath = folder.EnginePath("?.lua");
+    for (char& c : searchPath)
+        if (c == '\\') c = '/';
+    lua_pushstring(state, searchPath.c_str());
+    lua_setglobal(state, "searchPath");
+    EXPECT_EQ(RunLua(state, R"(
+        package.path = searchPath
+        local ok, e = pcall(require, "compiled")
+        assert(not ok and e:find("precompiled"), "require: " .. tostring(e))
+        assert(require("textmodule").answer == 42, "text module")
+        local missing, e2 = pcall(require, "nosuchmodule")
+        assert(not missing and e2:find("nosuchmodule.lua", 1, true), "missing: " .. tostring(e2))
+    )"),
+              "");
+    EXPECT_EQ(Global(state, "compromised"), "nil");
 }
 
 TEST_F(LuaScriptTest, ScriptFilesAreFoundWithBackslashesAndAnyCase) {
