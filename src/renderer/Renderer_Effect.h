@@ -25,11 +25,19 @@ public:
     virtual void UpdateStates() {}
 
     void AddTechnique(const Core::SmartPointer<Technique>& technique) { m_techniques.push_back(technique); }
-    Core::SmartPointer<Technique> GetTechnique(int32_t i) const { return m_techniques[size_t(i)]; }
+    // Empty for a position outside the effect.
+    Core::SmartPointer<Technique> GetTechnique(int32_t i) const {
+        return i >= 0 && size_t(i) < m_techniques.size() ? m_techniques[size_t(i)] : Core::SmartPointer<Technique>();
+    }
     int32_t GetTechniqueCount() const { return int32_t(m_techniques.size()); }
 
-    void SetTexture(int32_t i, const Core::SmartPointer<ITexture>& texture) { m_textures[size_t(i)] = texture; }
-    Core::SmartPointer<ITexture> GetTexture(int32_t i) const { return m_textures[size_t(i)]; }
+    // Slots outside 0..31 hold nothing: setting one does nothing.
+    void SetTexture(int32_t i, const Core::SmartPointer<ITexture>& texture) {
+        if (i >= 0 && i < kTextureSlots) m_textures[i] = texture;
+    }
+    Core::SmartPointer<ITexture> GetTexture(int32_t i) const {
+        return i >= 0 && i < kTextureSlots ? m_textures[i] : Core::SmartPointer<ITexture>();
+    }
 
     // Whether the render queue draws this effect's entries depth-sorted.
     bool transparent = false;

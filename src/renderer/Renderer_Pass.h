@@ -19,7 +19,10 @@ public:
     // Replaces the state of the same kind in place, or appends; returns the
     // position the state occupies.
     int32_t AddState(const Core::SmartPointer<State>& state);
-    Core::SmartPointer<State> GetState(int32_t i) const { return m_states[size_t(i)]; }
+    // Empty for a position outside the pass.
+    Core::SmartPointer<State> GetState(int32_t i) const {
+        return i >= 0 && size_t(i) < m_states.size() ? m_states[size_t(i)] : Core::SmartPointer<State>();
+    }
     int32_t GetStateCount() const { return int32_t(m_states.size()); }
 
     // Applies every state, in order, to the current renderer.

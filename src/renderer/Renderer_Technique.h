@@ -19,7 +19,10 @@ public:
     Technique* Clone() { return CreateInstance(); }
 
     void AddPass(const Core::SmartPointer<Pass>& pass) { m_passes.push_back(pass); }
-    Core::SmartPointer<Pass> GetPass(int32_t i) const { return m_passes[size_t(i)]; }
+    // Empty for a position outside the technique.
+    Core::SmartPointer<Pass> GetPass(int32_t i) const {
+        return i >= 0 && size_t(i) < m_passes.size() ? m_passes[size_t(i)] : Core::SmartPointer<Pass>();
+    }
     int32_t GetPassCount() const { return int32_t(m_passes.size()); }
 
     // Adds a reset clone of every pass state, keeping one per kind in kind order.
@@ -30,7 +33,9 @@ public:
     void RestoreStates();
 
     int32_t GetSavedStateCount() const { return int32_t(m_savedStates.size()); }
-    Core::SmartPointer<State> GetSavedState(int32_t i) const { return m_savedStates[size_t(i)]; }
+    Core::SmartPointer<State> GetSavedState(int32_t i) const {
+        return i >= 0 && size_t(i) < m_savedStates.size() ? m_savedStates[size_t(i)] : Core::SmartPointer<State>();
+    }
 
 private:
     std::vector<Core::SmartPointer<Pass>> m_passes;

@@ -219,6 +219,13 @@ TEST(Effect, CloneSharesTexturesAndCopiesStates) {
     effect->SetTexture(1, texture);  // the same texture again changes nothing
     EXPECT_EQ(texture->GetReferenceCount(), 2);
     EXPECT_FALSE(effect->GetTexture(0));
+    effect->SetTexture(32, texture);  // no such slot
+    effect->SetTexture(-1, texture);
+    EXPECT_FALSE(effect->GetTexture(32));
+    EXPECT_EQ(texture->GetReferenceCount(), 2);
+    EXPECT_FALSE(effect->GetTechnique(1));
+    EXPECT_FALSE(effect->GetTechnique(0)->GetPass(-1));
+    EXPECT_FALSE(effect->GetTechnique(0)->GetPass(0)->GetState(99));
 
     SmartPointer<Effect> copy(effect->Clone());
     EXPECT_EQ(copy->GetTexture(1).Get(), texture.Get());
