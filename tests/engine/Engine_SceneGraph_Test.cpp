@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "EngineTestSupport.h"
 #include "engine/Engine_Camera.h"
 #include "engine/Engine_RenderQueue.h"
@@ -11,6 +14,8 @@
 #include "engine/Engine_TransformationGroup.h"
 #include "engine/Engine_Viewport.h"
 #include "renderer/Renderer_Effect.h"
+#include "renderer/Internal_TextureOGL.h"
+#include "renderer/Renderer_ITexture.h"
 #include "renderer/Renderer_ScissorState.h"
 
 namespace {
@@ -64,6 +69,25 @@ private:
     SmartPointer<Engine::Mesh> m_mesh;
     SmartPointer<Renderer::Effect> m_effect;
 };
+
+// A leaf that submits prepared entries, as they are, in every pass.
+class EntryNode : public Engine::Node {
+public:
+    void DrawTree() override { Draw(); }
+    void Draw() override {
+        for (const Engine::RenderEntry& prepared : entries) {
+            Engine::RenderEntry entry = prepared;
+            Engine::RenderQueue::GetInstance()->Submit(entry);
+        }
+    }
+    std::vector<Engine::RenderEntry> entries;
+};
+
+SmartPointer<Engine::Mesh> TexturedSquare(float half, float r, float g, float b) {
+    SmartPointer<Engine::Mesh> mesh = Square(half, r, g, b);
+    for (int i = 0; i < 4; ++i) mesh->AddTextureCoordinate(i == 1 || i == 2 ? 1.0f : 0.0f, i >= 2 ? 1.0f : 0.0f);
+    return mesh;
+}
 
 class SceneGraphTest : public ::testing::Test {
 protected:
@@ -262,6 +286,79 @@ TEST_F(SceneGraphTest, OverlayIsDrawnOnceOverTheWholeWindow) {
     queue.FlushScreenObjects();
     FrameBuffer empty(renderer);
     ExpectPixel(empty, 30, 30, Pixel{0, 0, 0});
+}
+
+TEST_F(SceneGraphTest, TransparentEntriesAreDrawnFarthestFirst) {
+    // Three overlapping squares without depth writes: the nearest (largest z,
+    // the camera looks down -z) must end on top although it came first.
+    SmartPointer<EntryNode> node(CORE_NEW EntryNode());
+    const struct {
+        float z;
+        float r, g, b;
+    } squares[] = {{5.0f, 1, 1, 0}, {-2.0f, 0, 1, 1}, {0.0f, 1, 0, 1}};
+    for (const auto& square : squares) {
+        Engine::RenderEntry entry;
+        entry.worldMatrix = Math::Matrix4x4::Translation(0.0f, 0.0f, square.z);
+        entry.mesh = Square(10.0f, square.r, square.g, square.b);
+        entry.partIndex = 0;
+        entry.effect = Renderer::Effect::CreateBlendedEffect();
+        node->entries.push_back(entry);
+    }
+    root->RemoveChild(mesh);
+    root->AddChild(node);
+    RenderFrame({left});
+    FrameBuffer frame(renderer);
+    ExpectPixel(frame, W / 4, H / 2, YELLOW);
+}
+
+TEST_F(SceneGraphTest, MeshlessLinesUseTheLinesEffectAndTheEntryColour) {
+    // A horizontal line through the middle of the left viewport, at a world y
+    // that falls on a pixel row's centre.
+    const float unitsPerPixel = static_cast<float>(200.0 * std::tan(3.14159265358979 / 8.0)) / static_cast<float>(H);
+    const float y = 0.5f * unitsPerPixel;
+    static float vertices[6];
+    const float line[6] = {-30.0f, y, 0.0f, 30.0f, y, 0.0f};
+    std::copy(line, line + 6, vertices);
+    SmartPointer<EntryNode> node(CORE_NEW EntryNode());
+    Engine::RenderEntry entry;
+    entry.primitiveType = 1;
+    entry.vertexArray = vertices;
+    entry.vertexCount = 2;
+    entry.color = Math::Color(0, 1, 0, 1);
+    node->entries.push_back(entry);
+    Engine::RenderEntry dropped = entry;
+    dropped.primitiveType = 4;  // triangles need a mesh
+    dropped.color = Math::Color(1, 1, 1, 1);
+    node->entries.push_back(dropped);
+    root->RemoveChild(mesh);
+    root->AddChild(node);
+    RenderFrame({left});
+    FrameBuffer frame(renderer);
+    ExpectPixel(frame, W / 4, H / 2, GREEN);
+    ExpectPixel(frame, W / 4, H / 2 + 3, RED);
+    ExpectPixel(frame, W / 4, H / 2 - 3, RED);
+}
+
+TEST_F(SceneGraphTest, ParticleEntriesBlendWithTheirOwnFactors) {
+    EngineTest::TempDirectory dir;
+    EngineTest::WriteBytes(dir.File("white.png"), EngineTest::SolidPng(8, 8, 255, 255, 255, 255));
+    SmartPointer<Renderer::ITexture> white = Renderer::TextureOGL::Create(Core::String(dir.File("white.png")), false);
+    ASSERT_TRUE(white);
+    SmartPointer<EntryNode> node(CORE_NEW EntryNode());
+    Engine::RenderEntry additive;
+    additive.mesh = TexturedSquare(10.0f, 0.0f, 1.0f, 0.0f);
+    additive.partIndex = 0;
+    additive.texture = white;
+    additive.particleBlend = true;
+    additive.sourceBlend = 6;       // source alpha
+    additive.destinationBlend = 1;  // one: added to the red clear
+    node->entries.push_back(additive);
+    root->RemoveChild(mesh);
+    root->AddChild(node);
+    RenderFrame({left, right});
+    FrameBuffer frame(renderer);
+    ExpectPixel(frame, W / 4, H / 2, YELLOW);
+    ExpectPixel(frame, 3 * W / 4, H / 2, Pixel{0, 255, 255});
 }
 
 }  // namespace
