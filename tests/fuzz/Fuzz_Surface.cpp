@@ -2,7 +2,8 @@
 // (.PNG, .BMP, .JPG, or another one for the raw surface file) and the mip
 // chain's switches, the second the largest texture side; the rest is the
 // file. Each input is loaded as a surface and as a texture's levels, without
-// a GL context.
+// a GL context. PNG chunks get their checksums set right unless the
+// selector's bit 4 says not to, so mutated headers reach the decoder.
 
 #include "fuzz/Fuzz_Harness.h"
 
@@ -78,6 +79,36 @@ std::vector<uint8_t> RawFile(const Renderer::Surface& surface) {
     return bytes;
 }
 
+uint32_t Crc32(const uint8_t* bytes, size_t count) {
+    static uint32_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+        ready = true;
+    }
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < count; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// Recomputes the checksum of every whole chunk after the PNG signature.
+void FixPngChecksums(std::vector<uint8_t>& file) {
+    size_t at = 8;
+    while (at + 12 <= file.size()) {
+        const uint64_t length = (uint64_t(file[at]) << 24) | (uint64_t(file[at + 1]) << 16) |
+                                (uint64_t(file[at + 2]) << 8) | file[at + 3];
+        if (at + 12 + length > file.size()) break;
+        const uint32_t crc = Crc32(&file[at + 4], size_t(length) + 4);
+        const size_t where = at + 8 + size_t(length);
+        for (int i = 0; i < 4; ++i) file[where + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+        at = where + 4;
+    }
+}
+
 std::vector<uint8_t> WithSelector(uint8_t selector, uint8_t largest, const std::vector<uint8_t>& file) {
     std::vector<uint8_t> input{selector, largest};
     input.insert(input.end(), file.begin(), file.end());
@@ -92,7 +123,9 @@ void FuzzOne(const uint8_t* data, size_t size) {
     const bool mipmaps = selector & 4;
     const bool nonPowerOfTwo = selector & 8;
     const int32_t largestSize = int32_t(1) << (data[1] % 15);
-    const std::string path = WriteInput(data + 2, size - 2, kSuffixes[selector & 3]);
+    std::vector<uint8_t> file(data + 2, data + size);
+    if (!(selector & 16) && file.size() >= 8 && file[0] == 0x89 && file[1] == 'P') FixPngChecksums(file);
+    const std::string path = WriteInput(file.data(), file.size(), kSuffixes[selector & 3]);
 
     {
         Core::SmartPointer<Renderer::Surface> surface(new Renderer::Surface(path.c_str()));
