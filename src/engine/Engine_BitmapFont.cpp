@@ -169,7 +169,8 @@ void BitmapFont::MeasureText(const Core::String& text, float& width, float& heig
             } else {
                 q = Box{x, y - (glyphTop + baseline) + static_cast<float>(g.top), static_cast<float>(g.width),
                         static_cast<float>(g.height)};
-                x += static_cast<float>(g.advance - g.spacing);
+                // In 64 bits: both come from the glyph file and may be anything.
+                x += static_cast<float>(static_cast<int64_t>(g.advance) - g.spacing);
             }
         }
         if (i == 0) r = q;

@@ -219,6 +219,26 @@ TEST_F(BitmapFontTest, MeasureTextMatchesHandComputedBoxes) {
     }
 }
 
+TEST_F(BitmapFontTest, ExtremeAdvanceAndSpacingMeasureWithoutOverflow) {
+    // The record of 'g' from a glyph file the fuzzer made: advance INT32_MIN,
+    // spacing 0x06000000, height 63, width 0. Their difference does not fit
+    // in 32 bits.
+    const uint8_t record[34] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00,
+                                0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x63, 0x00, 0x06, 0x00, 0x00,
+                                0x00, 0x07, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00};
+    auto bytes = EngineTest::GlyphFile(u"hdr", METRICS, TestGlyphs());
+    const size_t at = 4 + 2 * 3 + 8 * 4 + size_t('g' - 32) * 34;
+    std::memcpy(&bytes[at], record, sizeof record);
+    EngineTest::WriteBytes(dir.File("TestFont.fbf"), bytes);
+    Core::SmartPointer<BitmapFont> font(CORE_NEW BitmapFont(path));
+    ASSERT_TRUE(font->HasGlyphs());
+    // After the first g the pen stands at -2248146944; the second g's
+    // spacing brings it to -2^31, and the box spans from there to 0.
+    const auto [w, h] = Measure(*font, "gg");
+    EXPECT_FLOAT_EQ(w, 2147483648.0f);
+    EXPECT_FLOAT_EQ(h, 63.0f);
+}
+
 TEST_F(BitmapFontTest, CacheLoadsEachPathOnce) {
     Engine::FontCache cache;
     Core::SmartPointer<BitmapFont> first = BitmapFont::GetFont(cache, path);

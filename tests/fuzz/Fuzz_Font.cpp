@@ -1,0 +1,195 @@
+// Bitmap fonts: the first input byte picks one of three pages (none, so the
+// default picture stands in; a square page; an odd-sized one), the rest is
+// the glyph file. The glyph file is read on its own and then as a whole font
+// with its page, whose glyphs are looked up and whose text is measured. The
+// pages are pictures the surface target already fuzzes; here they are made
+// once and kept in the texture registry, as the game keeps its fonts' pages,
+// so each input costs no texture upload.
+
+#include "fuzz/Fuzz_Harness.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/Engine_BitmapFont.h"
+#include "os/OS_Image.h"
+#include "os/OS_Window.h"
+#include "pal/PAL_Window.h"
+#include "renderer/Renderer_AdapterInformation.h"
+#include "renderer/Internal_TextureOGL.h"
+#include "renderer/Renderer_IRenderer.h"
+#include "renderer/Renderer_ITexture.h"
+
+namespace {
+
+using Engine::BitmapFont;
+using Engine::Glyph;
+
+struct Scratch {
+    std::string path;
+    Scratch() {
+        char pattern[] = "/tmp/pyrdon-fuzz-font-XXXXXX";
+        if (!::mkdtemp(pattern)) std::abort();
+        path = pattern;
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::string& Directory() {
+    static Scratch scratch;
+    return scratch.path;
+}
+
+void WriteFile(const std::string& path, const uint8_t* bytes, size_t count) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) std::abort();
+    if (count > 0 && std::fwrite(bytes, 1, count, out) != count) std::abort();
+    std::fclose(out);
+}
+
+// The page becomes a texture, so the font needs a GL context: one small
+// window and device for the whole process, on SDL's offscreen driver (EGL,
+// no display needed) unless the environment names another.
+bool StartDevice() {
+    static bool started = [] {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!OS::InitializeVideo()) return false;
+        static Renderer::AdapterHolder* holder = new Renderer::AdapterHolder();
+        static PAL::Window* window = new PAL::Window(64, 64);
+        Renderer::DisplaySettings settings(64, 64);
+        settings.window = window;
+        settings.fullScreen = false;
+        settings.verticalSync = false;
+        static Core::SmartPointer<Renderer::IRenderer>* renderer =
+            new Core::SmartPointer<Renderer::IRenderer>(Renderer::CreateRenderer(settings));
+        (void)holder;
+        return renderer->Get() != nullptr;
+    }();
+    return started;
+}
+
+template <class T>
+void Put(std::vector<uint8_t>& out, T value) {
+    uint8_t bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));  // the layout is little-endian, as is every machine this runs on
+    out.insert(out.end(), bytes, bytes + sizeof(T));
+}
+
+// A glyph file by its layout: header length in 16-bit units, the header
+// text, eight int32 metrics, 96 records of 34 bytes.
+std::vector<uint8_t> GlyphFile(const std::u16string& header, const int32_t metrics[8], int32_t cell) {
+    std::vector<uint8_t> out;
+    Put<uint32_t>(out, static_cast<uint32_t>(header.size()));
+    for (char16_t c : header) Put<uint16_t>(out, static_cast<uint16_t>(c));
+    for (int i = 0; i < 8; ++i) Put<int32_t>(out, metrics[i]);
+    for (int i = 0; i < BitmapFont::GLYPH_COUNT; ++i) {
+        Put<int16_t>(out, static_cast<int16_t>(BitmapFont::FIRST_CHARACTER + i));
+        Put<int32_t>(out, cell - 1 - i % 3);         // width
+        Put<int32_t>(out, cell - i % 2);             // advance
+        Put<int32_t>(out, cell - 2);                 // height
+        Put<int32_t>(out, 0);                        // reserved
+        Put<int32_t>(out, 0);
+        Put<float>(out, 0.5f * static_cast<float>(i % 4));  // offset
+        Put<int32_t>(out, i % 2);                    // spacing
+        Put<int32_t>(out, i % 5);                    // top
+    }
+    return out;
+}
+
+std::vector<uint8_t> Input(uint8_t page, const std::vector<uint8_t>& glyphs) {
+    std::vector<uint8_t> input{page};
+    input.insert(input.end(), glyphs.begin(), glyphs.end());
+    return input;
+}
+
+constexpr int32_t kCell = 8;
+constexpr int kPageCount = 3;
+
+// One directory per page; the font's path is <directory>/Font.
+std::string FontBase(int page) { return Directory() + "/page" + std::to_string(page) + "/Font"; }
+
+OS::Image PagePicture(int32_t width, int32_t height) {
+    OS::Image picture;
+    picture.width = width;
+    picture.height = height;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const bool ink = (x % kCell) > 1 && (y % kCell) > 1 && (x % kCell) < kCell - 1;
+            for (int k = 0; k < 3; ++k) picture.pixels.push_back(255);
+            picture.pixels.push_back(ink ? 255 : 0);
+        }
+    }
+    return picture;
+}
+
+// Writes the pages and loads each once; the references kept here hold them
+// in the registry for every later font of the same path.
+void PreparePages() {
+    static bool prepared = [] {
+        Renderer::TextureRegistry::CreateInstance();
+        static std::vector<Core::SmartPointer<Renderer::ITexture>>* pages =
+            new std::vector<Core::SmartPointer<Renderer::ITexture>>();
+        for (int page = 0; page < kPageCount; ++page) {
+            std::filesystem::create_directories(Directory() + "/page" + std::to_string(page));
+            const std::string png = FontBase(page) + ".png";
+            if (page == 1 && !OS::WriteImageFile(png, PagePicture(10 * kCell, 10 * kCell), OS::ImageFileKind::PNG))
+                std::abort();
+            if (page == 2 && !OS::WriteImageFile(png, PagePicture(50, 30), OS::ImageFileKind::PNG)) std::abort();
+            pages->push_back(Renderer::TextureOGL::Create(Core::String(png), true));
+        }
+        return true;
+    }();
+    (void)prepared;
+}
+
+}  // namespace
+
+void FuzzOne(const uint8_t* data, size_t size) {
+    if (size < 1) return;
+    if (!StartDevice()) {
+        std::fprintf(stderr, "fuzz_font: no GL context\n");
+        std::abort();
+    }
+    PreparePages();
+    const std::string base = FontBase(data[0] % kPageCount);
+    WriteFile(base + ".fbf", data + 1, size - 1);
+
+    int32_t metrics[BitmapFont::METRIC_COUNT];
+    Glyph records[BitmapFont::GLYPH_COUNT];
+    if (!BitmapFont::ReadGlyphFile(Core::String(base + ".fbf"), metrics, records)) {
+        for (int32_t m : metrics)
+            if (m != 0) std::abort();  // a refused file leaves the metrics zeroed
+    }
+
+    Core::SmartPointer<BitmapFont> font(CORE_NEW BitmapFont(Core::String(base)));
+    Glyph glyph;
+    float window[8];
+    for (int32_t character = -130; character < 300; ++character) {
+        font->GetGlyph(character, glyph);
+        font->GetGlyphTextureCoordinates(character, window);
+    }
+    // Every byte, the line breaks and tabs among them.
+    Core::String text;
+    for (int i = 0; i < 256; ++i) text += static_cast<char>(i);
+    text += "Line one\n\tLine two\r\n";
+    float width = 0, height = 0;
+    font->MeasureText(text, width, height);
+    font->MeasureText(Core::String("x"), width, height);
+}
+
+void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
+    // baseline, cell size, glyph top and line height at their places.
+    const int32_t metrics[8] = {0, 6, 0, kCell, 0, 1, kCell + 2, 0};
+    seeds.Add("square-page", Input(1, GlyphFile(u"Seed font", metrics, kCell)));
+    seeds.Add("odd-page", Input(2, GlyphFile(u"", metrics, kCell)));
+    seeds.Add("no-page", Input(0, GlyphFile(u"x", metrics, kCell)));
+}
