@@ -41,20 +41,138 @@ void WriteLink(unsigned char* block, unsigned char* next) { std::memcpy(block, &
 
 }  // namespace
 
+// A thread's free blocks in front of the process-wide pool: one stack per
+// size, linked through the blocks like the shared free lists. Allocation pops,
+// release pushes; only refills and overflows take the pool lock.
+struct MemoryPool::ThreadCache {
+    static constexpr uint32_t REFILL = 32;  // blocks taken from the shared list at once
+    static constexpr uint32_t LIMIT = 64;   // above this a stack gives back all but REFILL
+
+    unsigned char* heads[SIZE_CLASSES];
+    uint16_t counts[SIZE_CLASSES];
+
+    enum State : unsigned char { NONE, ACTIVE, GONE };
+
+    // Trivial thread-locals: no guard on the hot path. The flusher below is
+    // touched once per thread and returns the blocks when the thread ends.
+    static thread_local ThreadCache* t_cache;
+    static thread_local State t_state;
+
+    struct Flusher {
+        ~Flusher() {
+            ThreadCache* cache = t_cache;
+            t_state = GONE;  // later releases of this thread go to the shared lists
+            t_cache = nullptr;
+            if (cache) cache->Flush(GetInstance());
+            std::free(cache);
+        }
+    };
+
+    static ThreadCache* Get() {
+        if (t_state == ACTIVE) return t_cache;
+        if (t_state == GONE) return nullptr;
+        auto* cache = static_cast<ThreadCache*>(std::calloc(1, sizeof(ThreadCache)));
+        if (!cache) return nullptr;
+        static thread_local Flusher flusher;
+        (void)flusher;
+        t_cache = cache;
+        t_state = ACTIVE;
+        return cache;
+    }
+
+    void* Pop(MemoryPool& pool, size_t size) {
+        unsigned char* block = heads[size];
+        if (!block) {
+            uint32_t taken = 0;
+            block = pool.TakeBlocks(size, REFILL, taken);
+            if (!block) return nullptr;
+            counts[size] = static_cast<uint16_t>(taken);
+        }
+        heads[size] = ReadLink(block);
+        --counts[size];
+        return block;
+    }
+
+    void Push(MemoryPool& pool, unsigned char* block, size_t size) {
+        WriteLink(block, heads[size]);
+        heads[size] = block;
+        if (++counts[size] <= LIMIT) return;
+        // Keep the most recently freed blocks; the older ones go back in order.
+        unsigned char* keep = heads[size];
+        for (uint32_t i = 1; i < REFILL; ++i) keep = ReadLink(keep);
+        unsigned char* first = ReadLink(keep);
+        WriteLink(keep, nullptr);
+        unsigned char* last = first;
+        for (unsigned char* next = ReadLink(last); next; next = ReadLink(last)) last = next;
+        pool.ReturnBlocks(size, first, last);
+        counts[size] = REFILL;
+    }
+
+    void Flush(MemoryPool& pool) {
+        for (size_t size = 0; size < SIZE_CLASSES; ++size) {
+            unsigned char* first = heads[size];
+            if (!first) continue;
+            unsigned char* last = first;
+            for (unsigned char* next = ReadLink(last); next; next = ReadLink(last)) last = next;
+            pool.ReturnBlocks(size, first, last);
+            heads[size] = nullptr;
+            counts[size] = 0;
+        }
+    }
+};
+
+thread_local MemoryPool::ThreadCache* MemoryPool::ThreadCache::t_cache = nullptr;
+thread_local MemoryPool::ThreadCache::State MemoryPool::ThreadCache::t_state = MemoryPool::ThreadCache::NONE;
+
 MemoryPool& MemoryPool::GetInstance() {
     // Built in static storage and never destroyed: blocks are still returned
     // by static objects torn down after any destructor of ours could run.
     alignas(MemoryPool) static unsigned char storage[sizeof(MemoryPool)];
-    static MemoryPool* pool = ::new (static_cast<void*>(storage)) MemoryPool();
+    static MemoryPool* pool = ::new (static_cast<void*>(storage)) MemoryPool(true);
     return *pool;
 }
 
-MemoryPool::MemoryPool() : m_classes{}, m_locked(false) {}
+MemoryPool::MemoryPool() : MemoryPool(false) {}
+
+MemoryPool::MemoryPool(bool threadCaching) : m_classes{}, m_locked(false), m_threadCaching(threadCaching) {}
 
 MemoryPool::~MemoryPool() { Destroy(); }
 
 void* MemoryPool::Allocate(size_t size) {
     if (size >= SIZE_CLASSES) return std::malloc(size);
+    if (m_threadCaching) {
+        if (ThreadCache* cache = ThreadCache::Get()) return cache->Pop(*this, size);
+    }
+    return AllocateShared(size);
+}
+
+void MemoryPool::Free(void* block, size_t size) {
+    if (!block) return;
+    if (size >= SIZE_CLASSES) {
+        std::free(block);
+        return;
+    }
+    if (m_threadCaching) {
+        if (ThreadCache* cache = ThreadCache::Get()) {
+            cache->Push(*this, static_cast<unsigned char*>(block), size);
+            return;
+        }
+    }
+    FreeShared(block, size);
+}
+
+void* MemoryPool::AllocateShared(size_t size) {
+    uint32_t taken = 0;
+    return TakeBlocks(size, 1, taken);
+}
+
+void MemoryPool::FreeShared(void* block, size_t size) {
+    auto* bytes = static_cast<unsigned char*>(block);
+    WriteLink(bytes, nullptr);
+    ReturnBlocks(size, bytes, bytes);
+}
+
+unsigned char* MemoryPool::TakeBlocks(size_t size, uint32_t count, uint32_t& taken) {
     Lock lock(*this);
     SizeClass* sizeClass = m_classes[size];
     if (!sizeClass) {
@@ -68,43 +186,49 @@ void* MemoryPool::Allocate(size_t size) {
         m_classes[size] = sizeClass;
     }
     if (!sizeClass->freeList && !Grow(sizeClass)) return nullptr;
-    unsigned char* block = sizeClass->freeList;
-    sizeClass->freeList = ReadLink(block);
-    return block;
+    unsigned char* first = sizeClass->freeList;
+    unsigned char* last = first;
+    taken = 1;
+    for (unsigned char* next = ReadLink(last); next && taken < count; next = ReadLink(last)) {
+        last = next;
+        ++taken;
+    }
+    sizeClass->freeList = ReadLink(last);
+    WriteLink(last, nullptr);
+    return first;
 }
 
-void MemoryPool::Free(void* block, size_t size) {
-    if (!block) return;
-    if (size >= SIZE_CLASSES) {
-        std::free(block);
-        return;
-    }
+void MemoryPool::ReturnBlocks(size_t size, unsigned char* first, unsigned char* last) {
     Lock lock(*this);
     SizeClass* sizeClass = m_classes[size];
     if (!sizeClass) return;  // never allocated at this size: not ours to keep
-    auto* bytes = static_cast<unsigned char*>(block);
-    WriteLink(bytes, sizeClass->freeList);
-    sizeClass->freeList = bytes;
+    WriteLink(last, sizeClass->freeList);
+    sizeClass->freeList = first;
 }
 
 void MemoryPool::FreeUnknownSize(void* block) {
     if (!block) return;
     auto* bytes = static_cast<unsigned char*>(block);
+    size_t found = SIZE_CLASSES;
     {
         Lock lock(*this);
-        for (SizeClass* sizeClass : m_classes) {
+        for (size_t size = 0; size < SIZE_CLASSES && found == SIZE_CLASSES; ++size) {
+            SizeClass* sizeClass = m_classes[size];
             if (!sizeClass) continue;
             size_t chunkBytes = size_t(sizeClass->elementSize) * sizeClass->elementsPerChunk;
             for (Chunk* chunk = sizeClass->chunks; chunk; chunk = chunk->next) {
                 if (bytes >= chunk->storage && bytes < chunk->storage + chunkBytes) {
-                    WriteLink(bytes, sizeClass->freeList);
-                    sizeClass->freeList = bytes;
-                    return;
+                    found = size;
+                    break;
                 }
             }
         }
     }
-    std::free(block);  // a large block from the C heap
+    if (found == SIZE_CLASSES) {
+        std::free(block);  // a large block from the C heap
+        return;
+    }
+    Free(block, found);
 }
 
 bool MemoryPool::Grow(SizeClass* sizeClass) {

@@ -22,7 +22,11 @@ public:
 
 // Requests under 4096 bytes are served from per-size free lists that grow by
 // chunks of 256 blocks; larger ones go to the C heap. The pool takes its own
-// short lock, separate from the memory mutex, so threads may share it.
+// short lock, separate from the memory mutex, so threads may share it. The
+// process-wide pool also keeps a small per-thread stack of free blocks per
+// size in front of the shared lists, so the common case takes no lock; seen
+// from one thread, blocks still come last-freed first and a class still grows
+// only when all of its blocks are in use.
 class MemoryPool {
 public:
     static constexpr uint32_t SIZE_CLASSES = 4096;
@@ -68,9 +72,21 @@ private:
     };
 
     class Lock;
+    struct ThreadCache;
+    friend struct ThreadCache;
+
+    explicit MemoryPool(bool threadCaching);
+    void* AllocateShared(size_t size);
+    void FreeShared(void* block, size_t size);
+    // Moves up to count blocks of a class's free list (growing it when empty)
+    // into a chain; null when the C heap fails.
+    unsigned char* TakeBlocks(size_t size, uint32_t count, uint32_t& taken);
+    // Puts a chain of blocks back in front of a class's free list, in order.
+    void ReturnBlocks(size_t size, unsigned char* first, unsigned char* last);
     bool Grow(SizeClass* sizeClass);
     SizeClass* m_classes[SIZE_CLASSES];
     mutable std::atomic<bool> m_locked;
+    const bool m_threadCaching;
 };
 
 // A stateless standard allocator over the process-wide pool.

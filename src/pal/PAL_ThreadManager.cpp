@@ -1,7 +1,6 @@
 #include "pal/PAL_ThreadManager.h"
 
 #include <sched.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,21 +37,22 @@ namespace {
 // storage with a trivial destructor: usable until the very end of the process.
 std::mutex g_handOverLock;
 
-// How long a destroy waits for another thread to release an object.
-constexpr int64_t kReleaseWaitNanoseconds = 100 * 1000000LL;
+// How long, in 1 ms steps, a destroy waits for another thread to release an
+// object before leaving it to that thread.
+constexpr int kReleaseWaitSteps = 100;
+
+template <class TryLock>
+bool TakeWithin(TryLock tryLock) {
+    for (int step = 0;; ++step) {
+        if (tryLock()) return true;
+        if (step == kReleaseWaitSteps) return false;
+        OS::SleepMilliseconds(1);
+    }
+}
 
 bool HeldByCaller(const std::atomic<pthread_t>& owner) {
     pthread_t current = owner.load(std::memory_order_relaxed);
     return current != 0 && pthread_equal(current, pthread_self());
-}
-
-timespec DeadlineAfter(int64_t nanoseconds) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    int64_t total = int64_t(now.tv_nsec) + nanoseconds;
-    now.tv_sec += static_cast<time_t>(total / 1000000000LL);
-    now.tv_nsec = static_cast<long>(total % 1000000000LL);
-    return now;
 }
 
 struct PriorityRange {
@@ -313,8 +313,7 @@ void ThreadManager::DestroyMutexObject(Mutex* mutex) {
     if (HeldByCaller(mutex->owner)) {
         while (mutex->depth > 0) UnlockMutex(mutex);
     } else {
-        timespec deadline = DeadlineAfter(kReleaseWaitNanoseconds);
-        if (pthread_mutex_clocklock(&mutex->native, CLOCK_MONOTONIC, &deadline) != 0) {
+        if (!TakeWithin([mutex] { return pthread_mutex_trylock(&mutex->native) == 0; })) {
             return;  // still held by another thread: left alive for it
         }
         pthread_mutex_unlock(&mutex->native);
@@ -365,8 +364,7 @@ void ThreadManager::DestroyReadWriteLockObject(ReadWriteLock* lock) {
     if (HeldByCaller(lock->writer)) {
         UnlockReadWriteLock(lock);
     } else {
-        timespec deadline = DeadlineAfter(kReleaseWaitNanoseconds);
-        if (pthread_rwlock_clockwrlock(&lock->native, CLOCK_MONOTONIC, &deadline) != 0) return;
+        if (!TakeWithin([lock] { return pthread_rwlock_trywrlock(&lock->native) == 0; })) return;
         pthread_rwlock_unlock(&lock->native);
     }
     pthread_rwlock_destroy(&lock->native);

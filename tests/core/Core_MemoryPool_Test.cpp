@@ -12,9 +12,12 @@
 #include "core/Core_MemoryPool.h"
 #include "core/Core_Object.h"
 
-#if defined(__SANITIZE_ADDRESS__)
 // An impossible request must come back as null from malloc, not abort the run.
+#if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 #endif
 
 namespace {
@@ -71,6 +74,29 @@ TEST(MemoryPool, FreedBlocksAreReusedLastFreedFirst) {
     EXPECT_EQ(pool.Allocate(40), a);
     pool.Free(b, 40);
     EXPECT_EQ(pool.Allocate(40), b);
+}
+
+TEST(MemoryPool, ProcessPoolKeepsTheSameOrderThroughItsThreadStacks) {
+    // A size nothing else in this program asks for.
+    const size_t size = 3001;
+    Core::MemoryPool& pool = Core::MemoryPool::GetInstance();
+    ASSERT_EQ(pool.GetChunkCount(size), 0u);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 256; ++i) blocks.push_back(pool.Allocate(size));
+    for (int i = 1; i < 256; ++i) EXPECT_EQ(Address(blocks[i]), Address(blocks[i - 1]) + size);
+    EXPECT_EQ(pool.GetChunkCount(size), 1u);
+    blocks.push_back(pool.Allocate(size));
+    EXPECT_EQ(pool.GetChunkCount(size), 2u);
+    // Last freed, first reused, across more frees than a thread keeps.
+    for (void* b : blocks) pool.Free(b, size);
+    for (size_t i = blocks.size(); i-- > 0;) EXPECT_EQ(pool.Allocate(size), blocks[i]) << i;
+    EXPECT_EQ(pool.GetChunkCount(size), 2u);
+    // Blocks freed by another thread come back to the shared lists when it ends.
+    std::thread([&] {
+        for (void* b : blocks) pool.Free(b, size);
+    }).join();
+    for (size_t i = 0; i < blocks.size(); ++i) pool.Allocate(size);
+    EXPECT_EQ(pool.GetChunkCount(size), 2u);
 }
 
 TEST(MemoryPool, LargeRequestsGoToTheHeap) {

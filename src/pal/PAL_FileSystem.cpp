@@ -1,0 +1,26 @@
+#include "pal/PAL_FileSystem.h"
+
+#include "os/OS_FileSystem.h"
+#include "os/OS_Path.h"
+
+namespace PAL {
+
+Core::String GetExecutableName() { return Core::String(std::string_view(OS::GetExecutableName())); }
+
+Core::String GetExecutableDirectory() { return Core::String(std::string_view(OS::GetExecutableDirectory())); }
+
+void ListDirectory(std::string_view directory, std::vector<Core::String>& list) {
+    std::vector<std::string> names;
+    if (!OS::ListDirectory(std::string(directory), names)) return;
+    for (const std::string& name : names) list.emplace_back(std::string_view(name));
+}
+
+bool IsDirectory(std::string_view path) {
+    return (OS::GetFileAttributes(std::string(path)) & OS::kAttributeDirectory) != 0;
+}
+
+bool IsSystemFile(std::string_view path) {
+    return (OS::GetFileAttributes(std::string(path)) & OS::kAttributeSystem) != 0;
+}
+
+}  // namespace PAL

@@ -1,0 +1,29 @@
+#pragma once
+// The platform layer's file-system queries: the executable's name and
+// directory (the base of every resource path), directory listings and two
+// attribute tests. Paths are engine paths; backslashes are fine.
+
+#include <string_view>
+#include <vector>
+
+#include "core/Core_String.h"
+
+namespace PAL {
+
+// The executable's file name.
+Core::String GetExecutableName();
+// The executable's directory, without a trailing separator.
+Core::String GetExecutableDirectory();
+
+// Appends the name of every entry of the directory, "." and ".." included,
+// files and folders alike, ordered by name. A directory that cannot be opened
+// leaves the list as it was.
+void ListDirectory(std::string_view directory, std::vector<Core::String>& list);
+
+// The directory, respectively system, attribute of the path. A path whose
+// attributes cannot be read (missing or unreadable) counts as both, which the
+// save listing relies on; no existing file is a system file here.
+bool IsDirectory(std::string_view path);
+bool IsSystemFile(std::string_view path);
+
+}  // namespace PAL

@@ -1,0 +1,180 @@
+#pragma once
+// The fixed-function OpenGL device behind Renderer::IRenderer: it owns the
+// context on the application's window, keeps the transforms, client arrays
+// and deferred raster operations, and switches between window and full screen.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "renderer/Renderer_AdapterInformation.h"
+#include "renderer/Renderer_IRenderer.h"
+#include "renderer/Renderer_RasterCommand.h"
+
+namespace Renderer {
+
+// The error file of the diagnostics: open while the device lives (and
+// diagnostics are on); nothing is ever written into it.
+class OpenGLErrorLog {
+public:
+    OpenGLErrorLog();
+    ~OpenGLErrorLog();
+    OpenGLErrorLog(const OpenGLErrorLog&) = delete;
+    OpenGLErrorLog& operator=(const OpenGLErrorLog&) = delete;
+    void Close();
+
+private:
+    std::FILE* m_file;
+};
+
+class OGLRenderer : public IRenderer {
+public:
+    static constexpr int32_t TEXTURE_MATRIX_COUNT = 8;
+    static constexpr int32_t STREAM_COUNT = 16;
+
+    explicit OGLRenderer(const DisplaySettings& settings);
+    ~OGLRenderer() override;
+
+    void SetTextureGenPlane(const Math::Vector4D& plane) override;
+    void SetCurrentColor(const Math::Color& color) override;
+    Math::Color GetCurrentColor() override;
+
+    void SetVertexArray(const float* vertices, int32_t count = UNKNOWN_COUNT) override;
+    void SetNormalArray(const float* normals, int32_t count = UNKNOWN_COUNT) override;
+    void SetColorArray(const float* colors, int32_t count = UNKNOWN_COUNT) override;
+    void SetSecondaryColorArray(const float* colors, int32_t count = UNKNOWN_COUNT) override;
+    void SetTextureCoordinateArray(int32_t unit, const float* coordinates, int32_t count = UNKNOWN_COUNT) override;
+    void SetIndexArray32(const uint32_t* indices, int32_t count = UNKNOWN_COUNT) override;
+    void SetIndexArray16(const uint16_t* indices, int32_t count = UNKNOWN_COUNT) override;
+    void SetPrimitiveType(int32_t kind) override;
+    int32_t GetPrimitiveType() override;
+    void DrawRange(int32_t first, int32_t last) override;
+    void Draw(int32_t count) override;
+    void DrawPrimitives(int32_t kind, int32_t firstVertex, int32_t primitiveCount) override;
+    void DrawIndexedPrimitives(int32_t kind, int32_t firstIndex, int32_t primitiveCount) override;
+    void SetVertexBuffer(int32_t stream, Core::SmartPointer<BufferObject> buffer) override;
+    void SetIndexBuffer(Core::SmartPointer<BufferObject> buffer) override;
+    void DrawRectangle(float x1, float y1, float x2, float y2) override;
+    void EnableLineStipple(bool enable) override;
+    bool IsLineStippleEnabled() override;
+    void SetLineStipplePattern(uint16_t pattern) override;
+    uint16_t GetLineStipplePattern() override;
+    void SetLineStippleFactor(int32_t factor) override;
+    int32_t GetLineStippleFactor() override;
+
+    void Present() override;
+    void SetViewport(const ViewportRect& viewport) override;
+    ViewportRect GetViewport() override;
+    void SetWorldMatrix(const Math::Matrix4x4& matrix) override;
+    Math::Matrix4x4 GetWorldMatrix() override;
+    void SetViewMatrix(const Math::Matrix4x4& matrix) override;
+    Math::Matrix4x4 GetViewMatrix() override;
+    void SetProjectionMatrix(const Math::Matrix4x4& matrix) override;
+    Math::Matrix4x4 GetProjectionMatrix() override;
+    void SetTextureMatrix(int32_t unit, const Math::Matrix4x4& matrix) override;
+    Math::Matrix4x4 GetTextureMatrix(int32_t unit) override;
+    bool WorldToScreen(Math::Vector3D& out, const Math::Vector3D& in) override;
+    bool ScreenToWorld(Math::Vector3D& out, const Math::Vector3D& in) override;
+    void ClearColorBuffer(const Math::Color& color) override;
+    void ClearDepthBuffer(float depth) override;
+    void ClearStencilBuffer(int32_t value) override;
+    void ClearBuffers(const Math::Color& color, float depth, int32_t stencil) override;
+    void ReadFrameBuffer(std::vector<uint8_t>& destination) override;
+
+    void SetDisplaySettings(const DisplaySettings& settings) override;
+    DisplaySettings GetDisplaySettings() override;
+    ReservedQueryResult ReservedQuery() override;
+    void ToggleFullScreen() override;
+    void EnableVSync(bool enable) override;
+    bool IsVSyncEnabled() override;
+
+    bool IsMultitextureAvailable() const { return m_multitexture; }
+    int32_t GetTextureUnitCount() const { return m_textureUnitCount; }
+    int32_t GetCurrentTextureUnit() const { return m_currentTextureUnit; }
+    bool IsSwapControlAvailable() const { return m_swapControl; }
+    const std::vector<std::string>& GetGLExtensions() const { return m_glExtensions; }
+    const std::vector<std::string>& GetGLUExtensions() const { return m_gluExtensions; }
+    const std::vector<std::string>& GetWGLExtensions() const { return m_wglExtensions; }
+    size_t GetQueuedRasterCommandCount() const { return m_rasterCommands.size(); }
+
+private:
+    void ChoosePixelFormat();
+    void CreateContext();
+    void WriteOpenGLInformation();
+    void FillGLExtensions();
+    void FillGLUExtensions();
+    void FillWGLExtensions();
+    void ReadCapabilities();
+    void SetVSync();
+    void LoadWorldView();
+    // Makes unit current and active when the device has it, else unit 0
+    // without touching OpenGL's active unit.
+    void SelectTextureUnit(int32_t unit);
+    void ExecuteRasterCommands();
+    // Whether a draw reading the vertices first..first+count-1 stays inside
+    // every enabled array of known length.
+    bool VerticesInRange(int64_t first, int64_t count) const;
+    // Whether count indices from the first one stay inside the index array
+    // and name only vertices the arrays hold.
+    bool IndicesInRange(const void* indices, bool sixteenBit, int64_t first, int64_t count,
+                        int64_t indexCount) const;
+    void DrawCurrent(int32_t first, int32_t count);
+
+    // The adapter stays alive while the device may still switch the display.
+    AdapterHolder m_adapterHolder;
+
+    DisplaySettings m_settings;
+    bool m_multitexture;
+    int32_t m_textureUnitCount;
+    bool m_swapControl;
+
+    Math::Matrix4x4 m_world;
+    Math::Matrix4x4 m_view;
+    Math::Matrix4x4 m_worldView;
+    Math::Matrix4x4 m_projection;
+    Math::Matrix4x4 m_textureMatrices[TEXTURE_MATRIX_COUNT];
+    ViewportRect m_viewport;
+    int32_t m_currentTextureUnit;
+
+    Core::SmartPointer<BufferObject> m_vertexBuffers[STREAM_COUNT];
+    Core::SmartPointer<BufferObject> m_indexBuffer;
+
+    const float* m_vertexArray;
+    const float* m_colorArray;
+    const float* m_secondaryColorArray;
+    const float* m_textureCoordinateArray;
+    const float* m_normalArray;
+    const void* m_indexArray;
+    bool m_indices16;
+    int32_t m_drawCount;
+    int32_t m_rangeFirst;
+    int32_t m_rangeLast;
+    int32_t m_primitiveKind;
+    // Element counts of the arrays above; UNKNOWN_COUNT when not told.
+    int32_t m_vertexCount;
+    int32_t m_colorCount;
+    int32_t m_secondaryColorCount;
+    int32_t m_textureCoordinateCount;
+    int32_t m_normalCount;
+    int32_t m_indexCount;
+
+    Math::Color m_currentColor;
+    std::vector<Core::SmartPointer<RasterCommand>> m_rasterCommands;
+    Math::Vector4D m_textureGenPlane;
+
+    int32_t m_savedWindowX;
+    int32_t m_savedWindowY;
+
+    bool m_lineStippleEnabled;
+    uint16_t m_lineStipplePattern;
+    int32_t m_lineStippleFactor;
+
+    std::vector<std::string> m_glExtensions;
+    std::vector<std::string> m_gluExtensions;
+    std::vector<std::string> m_wglExtensions;
+    Core::SmartPointer<RenderingContext> m_context;
+    OpenGLErrorLog m_errorLog;
+};
+
+}  // namespace Renderer

@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeInputSource.h"
+#include "input/Input_MouseImp.h"
+
+using Input::KeyRecord;
+using Input::MouseChangeRecord;
+using Input::MouseImp;
+
+namespace {
+
+struct Release {
+    void operator()(Core::Object* o) const { o->ReleaseReference(); }
+};
+using MousePtr = std::unique_ptr<MouseImp, Release>;
+
+std::string Flags(MouseImp& m, int button) {
+    std::string s;
+    if (m.IsPressed(button)) s += 'P';
+    if (m.IsTriggered(button)) s += 'T';
+    if (m.IsDown(button)) s += 'D';
+    if (m.IsUp(button)) s += 'U';
+    return s;
+}
+
+// A live mouse past its start latch.
+MousePtr ReadyMouse(FakeInputSource& source) {
+    MousePtr m(MouseImp::Create());
+    m->SetWindow(TestWindow());
+    // The latch's memory of the cursor is shared by every mouse: the first
+    // update may still see a move made for another mouse.
+    m->Update();
+    m->Update();
+    (void)source;
+    return m;
+}
+
+}  // namespace
+
+TEST(Mouse, ButtonFlagsAcrossUpdates) {
+    struct Case {
+        int vk;
+        int button;
+    } cases[] = {{OS::VK_LBUTTON, 0}, {OS::VK_MBUTTON, 1}, {OS::VK_RBUTTON, 2}};
+    for (const Case& c : cases) {
+        FakeInputSource source;
+        MousePtr m = ReadyMouse(source);
+        const bool down[] = {true, true, false, false, true, false, true};
+        const char* expected[] = {"PTD", "P", "U", "", "PTD", "U", "PTD"};
+        for (size_t i = 0; i < std::size(down); ++i) {
+            source.SetKey(c.vk, down[i]);
+            m->Update();
+            EXPECT_EQ(Flags(*m, c.button), expected[i]) << "button " << c.button << ", update " << i + 1;
+            for (int other = 0; other < 3; ++other) {
+                if (other != c.button) {
+                    EXPECT_EQ(Flags(*m, other), "");
+                }
+            }
+        }
+    }
+}
+
+TEST(Mouse, ButtonsOutsideZeroToTwoAreNeverPressed) {
+    FakeInputSource source;
+    MousePtr m = ReadyMouse(source);
+    for (int vk = 0; vk < 256; ++vk) source.SetKey(vk, true);
+    m->Update();
+    for (int button : {-1, 3, 4, 1000}) EXPECT_EQ(Flags(*m, button), "") << button;
+    EXPECT_EQ(Flags(*m, 0), "PTD");
+}
+
+TEST(Mouse, StartLatchWaitsForButtonsUp) {
+    FakeInputSource source;
+    source.SetKey(OS::VK_LBUTTON, true);
+    MousePtr m(MouseImp::Create());
+    for (int i = 0; i < 3; ++i) {
+        m->Update();
+        EXPECT_EQ(Flags(*m, 0), "");
+    }
+    source.SetKey(OS::VK_LBUTTON, false);
+    m->Update();
+    source.SetKey(OS::VK_LBUTTON, true);
+    m->Update();
+    EXPECT_EQ(Flags(*m, 0), "PTD");
+}
+
+TEST(Mouse, StartLatchWaitsForTheCursorToRest) {
+    FakeInputSource source;
+    MousePtr m = ReadyMouse(source);
+    m->Reset();
+    for (int i = 0; i < 3; ++i) {
+        source.cursorX += 5;
+        source.SetKey(OS::VK_RBUTTON, i == 2);
+        m->Update();
+        EXPECT_FALSE(m->IsMoved());
+        EXPECT_EQ(Flags(*m, 2), "");
+    }
+    source.SetKey(OS::VK_RBUTTON, false);
+    m->Update();  // at rest: sampling resumes
+    source.cursorX += 5;
+    m->Update();
+    EXPECT_TRUE(m->IsMoved());
+}
+
+TEST(Mouse, ResetClearsButtonsAndRereadsTheCursor) {
+    FakeInputSource source;
+    MousePtr m = ReadyMouse(source);
+    source.SetKey(OS::VK_LBUTTON, true);
+    source.cursorX = 300;
+    m->Update();
+    ASSERT_TRUE(m->IsMoved());
+    source.cursorX = 400;
+    m->Reset();
+    EXPECT_FALSE(m->IsMoved());
+    EXPECT_EQ(Flags(*m, 0), "");
+    EXPECT_EQ(m->GetPositionX(), 300);  // client x of screen x 400
+    m->Update();                        // button still down: latched
+    EXPECT_EQ(Flags(*m, 0), "");
+    MouseChangeRecord record;
+    std::vector<uint8_t> buttons;
+    std::vector<KeyRecord> records;
+    EXPECT_FALSE(m->GetChanges(record, buttons, records));
+}
+
+TEST(Mouse, ClientCoordinatesFromTheBottomLeftAndClamped) {
+    // Client area 1280 x 720 at screen (100, 50).
+    struct Case {
+        int sx, sy;
+        int x, y;
+        bool inWindow;
+    } cases[] = {
+        {100, 50, 0, 719, true},       // top-left pixel
+        {1379, 769, 1279, 0, true},    // bottom-right pixel
+        {740, 410, 640, 359, true},
+        {99, 49, 0, 719, false},       // left of and above the window
+        {1380, 500, 1279, 269, false}, // the right edge is outside
+        {500, 770, 400, 0, false},     // the bottom edge is outside
+        {-5000, 90000, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        FakeInputSource source;
+        MousePtr m = ReadyMouse(source);
+        source.cursorX = c.sx;
+        source.cursorY = c.sy;
+        m->Update();
+        int32_t x = -1, y = -1;
+        m->GetClientPosition(x, y);
+        EXPECT_EQ(x, c.x) << c.sx << "," << c.sy;
+        EXPECT_EQ(y, c.y) << c.sx << "," << c.sy;
+        EXPECT_EQ(m->GetPositionX(), c.x);
+        EXPECT_EQ(m->GetPositionY(), c.y);
+        EXPECT_EQ(m->GetPosition(), Math::Vector2D(static_cast<float>(c.x), static_cast<float>(c.y)));
+        EXPECT_EQ(m->IsInWindow(), c.inWindow) << c.sx << "," << c.sy;
+    }
+}
+
+TEST(Mouse, WithoutAWindow) {
+    FakeInputSource source;
+    source.cursorX = 500;
+    source.cursorY = 500;
+    MousePtr m(MouseImp::Create());
+    m->Update();
+    int32_t x = -1, y = -1;
+    m->GetClientPosition(x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_FALSE(m->IsInWindow());
+    m->SetPosition(10, 10);
+    EXPECT_EQ(source.cursorX, 500);
+    EXPECT_EQ(m->GetWindow(), nullptr);
+}
+
+TEST(Mouse, SetPositionMovesTheSystemCursor) {
+    FakeInputSource source;
+    MousePtr m = ReadyMouse(source);
+    m->SetPosition(0, 0);
+    EXPECT_EQ(source.cursorX, 100);
+    EXPECT_EQ(source.cursorY, 50 + 719);
+    int32_t x = -1, y = -1;
+    m->GetClientPosition(x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    m->SetPosition(1279, 719);
+    EXPECT_EQ(source.cursorX, 1379);
+    EXPECT_EQ(source.cursorY, 50);
+    m->Update();
+    EXPECT_TRUE(m->IsMoved());  // against the cursor of the previous update
+    m->Update();
+    EXPECT_FALSE(m->IsMoved());
+}
+
+TEST(Mouse, ShowCursorDrivesTheDisplayCount) {
+    FakeInputSource source;
+    MousePtr m = ReadyMouse(source);
+    source.displayCount = -3;
+    m->ShowCursor(true);
+    EXPECT_EQ(source.displayCount, 0);
+    EXPECT_TRUE(m->IsCursorVisible());
+    source.displayCount = 2;
+    m->ShowCursor(false);
+    EXPECT_EQ(source.displayCount, -1);
+    EXPECT_FALSE(m->IsCursorVisible());
+
+    MousePtr remote(MouseImp::CreateRemote());
+    int calls = source.showCalls;
+    remote->ShowCursor(true);
+    EXPECT_EQ(source.showCalls, calls);
+}
+
+TEST(Mouse, ChangeExport) {
+    FakeInputSource source;
+    source.cursorX = 200;
+    source.cursorY = 100;
+    MousePtr m = ReadyMouse(source);
+    MouseChangeRecord record;
+    std::vector<uint8_t> buttons{7};
+    std::vector<KeyRecord> records;
+    m->Update();
+    EXPECT_FALSE(m->GetChanges(record, buttons, records));
+    EXPECT_EQ(buttons, std::vector<uint8_t>{7});
+    EXPECT_EQ(record.x, 200);
+    EXPECT_EQ(record.moved, 0);
+
+    source.cursorX = 210;
+    m->Update();
+    EXPECT_TRUE(m->GetChanges(record, buttons, records));  // moved, no button
+    EXPECT_EQ(record.moved, 1);
+    EXPECT_EQ(record.x, 210);
+    EXPECT_EQ(record.previousX, 210);
+
+    source.SetKey(OS::VK_LBUTTON, true);
+    m->Update();
+    ASSERT_TRUE(m->GetChanges(record, buttons, records));
+    EXPECT_EQ(buttons, std::vector<uint8_t>{0});
+    source.SetKey(OS::VK_RBUTTON, true);
+    m->Update();
+    ASSERT_TRUE(m->GetChanges(record, buttons, records));
+    EXPECT_EQ(buttons, (std::vector<uint8_t>{0, 2}));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].triggered, 1);
+    EXPECT_EQ(records[0].triggered, 0);
+
+    uint8_t bytes[MouseChangeRecord::SIZE];
+    record = MouseChangeRecord{-2, 3, 1, 0x01020304, -1};
+    record.ToBytes(bytes);
+    const std::vector<uint8_t> expected{0xFE, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0, 1,    0,    0,    0,
+                                        4,    3,    2,    1,    0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 20), expected);
+    bytes[9] = 0xAA;  // reserved bytes are not read
+    MouseChangeRecord back = MouseChangeRecord::FromBytes(bytes);
+    EXPECT_EQ(back.previousX, -2);
+    EXPECT_EQ(back.previousY, 3);
+    EXPECT_EQ(back.moved, 1);
+    EXPECT_EQ(back.x, 0x01020304);
+    EXPECT_EQ(back.y, -1);
+}
+
+TEST(Mouse, ApplyChangesReplaysPositionAndButtons) {
+    FakeInputSource source;
+    for (bool remote : {false, true}) {
+        MousePtr m(remote ? MouseImp::CreateRemote() : MouseImp::Create());
+        m->ApplyChanges(MouseChangeRecord{0, 0, 0, 150, 60}, {0, 2}, {KeyRecord{1, 1, 1, 1, 0}, KeyRecord{1, 0, 1, 0, 0}});
+        EXPECT_TRUE(m->IsMoved());
+        EXPECT_EQ(Flags(*m, 0), "PTD");
+        EXPECT_EQ(Flags(*m, 2), "P");
+        m->ApplyChanges(MouseChangeRecord{0, 0, 0, 150, 60}, {}, {});
+        EXPECT_FALSE(m->IsMoved());
+        EXPECT_EQ(Flags(*m, 0), "");
+
+        // Damaged lists: a button that names nothing, unequal lengths.
+        m->ApplyChanges(MouseChangeRecord{0, 0, 0, 150, 60}, {3, 255, 1, 2},
+                        {KeyRecord{1, 0, 1, 0, 0}, KeyRecord{1, 0, 1, 0, 0}, KeyRecord{1, 0, 1, 0, 0}});
+        EXPECT_EQ(Flags(*m, 1), "P");
+        EXPECT_EQ(Flags(*m, 2), "");
+        EXPECT_EQ(Flags(*m, 3), "");
+    }
+    MousePtr live = ReadyMouse(source);
+    live->ApplyChanges(MouseChangeRecord{0, 0, 0, 100 + 20, 50 + 700}, {}, {});
+    EXPECT_EQ(live->GetPositionX(), 20);
+    EXPECT_EQ(live->GetPositionY(), 19);
+}
+
+TEST(Mouse, SnapshotByteForm) {
+    FakeInputSource source;
+    source.cursorX = 100 + 0x123;
+    source.cursorY = 50 + 719 - 7;
+    MousePtr live = ReadyMouse(source);
+    source.SetKey(OS::VK_RBUTTON, true);
+    source.cursorX += 0;
+    live->Update();
+    const uint8_t* bytes = nullptr;
+    int32_t size = 0;
+    live->GetSnapshot(bytes, size);
+    ASSERT_EQ(size, 28);
+    const std::vector<uint8_t> expected{0, 0, 0, 0, 0,  0, 0, 0, 0, 0,  1, 1, 1, 1, 0, 0,
+                                        0x23, 0x01, 0, 0, 7, 0, 0, 0, 1, 0, 1, 0};
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + size), expected);
+
+    MousePtr remote(MouseImp::CreateRemote());
+    std::vector<uint8_t> message(bytes, bytes + size);
+    message[15] = 0x77;  // reserved
+    message[25] = 1;
+    message[26] = 0;
+    remote->ApplySnapshot(message.data(), 27);  // only exactly 28 bytes
+    EXPECT_FALSE(remote->IsPressed(2));
+    remote->ApplySnapshot(message.data(), 28);
+    EXPECT_EQ(Flags(*remote, 2), "PTD");
+    EXPECT_TRUE(remote->IsInWindow());
+    EXPECT_TRUE(remote->IsMoved());
+    EXPECT_FALSE(remote->IsCursorVisible());
+    EXPECT_EQ(remote->GetPositionX(), 0x123);
+    EXPECT_EQ(remote->GetPositionY(), 7);
+    remote->GetSnapshot(bytes, size);
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_EQ(size, 0);
+
+    // A remote mouse ignores the hardware and the calls that would bind it.
+    source.SetKey(OS::VK_RBUTTON, false);
+    remote->Update();
+    remote->Reset();
+    remote->SetWindow(TestWindow());
+    EXPECT_EQ(remote->GetWindow(), nullptr);
+    EXPECT_EQ(Flags(*remote, 2), "PTD");
+
+    // A live mouse ignores snapshots.
+    live->ApplySnapshot(message.data(), 28);
+    EXPECT_EQ(Flags(*live, 2), "PTD");
+    live->Update();
+    EXPECT_EQ(Flags(*live, 2), "U");
+}
+
+TEST(Mouse, LiveInstance) {
+    FakeInputSource source;
+    EXPECT_EQ(Input::Mouse::GetInstance(), nullptr);
+    {
+        MousePtr live(MouseImp::Create());
+        MousePtr remote(MouseImp::CreateRemote());
+        EXPECT_EQ(Input::Mouse::GetInstance(), live.get());
+    }
+    EXPECT_EQ(Input::Mouse::GetInstance(), nullptr);
+}

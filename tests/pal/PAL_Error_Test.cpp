@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "os/OS_Error.h"
+#include "os/OS_FileSystem.h"
+#include "os/OS_MessageBox.h"
+#include "pal/PAL_Error.h"
+
+namespace {
+
+// Every test leaves the hook installed so that no real box can block a run.
+class PAL_Error : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OS::SetMessageBoxHook([this](const OS::MessageBoxRequest& request) {
+            requests.push_back(request);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        OS::SetMessageBoxHook([](const OS::MessageBoxRequest&) { return OS::kMessageBoxFailed; });
+    }
+
+    std::vector<OS::MessageBoxRequest> requests;
+    int32_t answer = OS::kMessageBoxOK;
+};
+
+std::string EscapeRegex(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// In the dying child: the report goes to standard error, where the death test
+// reads it, and the box is answered with OK.
+void PrintReportsToStandardError() {
+    OS::SetMessageBoxHook([](const OS::MessageBoxRequest& request) {
+        const bool errorBox = request.caption == "Error" && request.icon == OS::MessageBoxIcon::Error &&
+                              request.buttons.size() == 1 && request.buttons[0].code == OS::kMessageBoxOK;
+        std::fprintf(stderr, "[%s]<<%s>>", errorBox ? "error box" : "other box", request.text.c_str());
+        return OS::kMessageBoxOK;
+    });
+}
+
+void FailAStat() {
+    PrintReportsToStandardError();
+    PAL::SetErrorContext("stat", "Game::LoadSettings", 41, "Game_Settings");
+    const bool failed = OS::GetFileAttributes("\\no\\such\\settings.ini") == OS::kInvalidAttributes;
+    PAL::CheckWin32Error(failed);
+    std::exit(100);  // not reached
+}
+
+void FailWithCode(int32_t code) {
+    PrintReportsToStandardError();
+    PAL::SetErrorContext("SetPixelFormat", "Renderer::Test", 9, "Internal_Test");
+    OS::SetLastError(code, "Invented failure");
+    PAL::CheckWin32Error(true);
+    std::exit(100);
+}
+
+TEST_F(PAL_Error, FailedCallShowsTheReportAndEndsTheProcessWithItsCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string report =
+        "The \"stat\" function failed with error 2: No such file or directory\n"
+        "Enclosing Function: Game::LoadSettings\nFile: Game_Settings\nLine: 42";
+    EXPECT_EXIT(FailAStat(), ::testing::ExitedWithCode(2), EscapeRegex("[error box]<<" + report + ">>"));
+}
+
+TEST_F(PAL_Error, ExitStatusIsNeverSuccess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A code whose low 8 bits are 0 would exit as success.
+    EXPECT_EXIT(FailWithCode(256), ::testing::ExitedWithCode(1), "error 256: Invented failure");
+    EXPECT_EXIT(FailWithCode(0x1FF), ::testing::ExitedWithCode(255), "error 511");
+}
+
+TEST_F(PAL_Error, NothingHappensWithoutAFailureOrAnErrorCode) {
+    PAL::SetErrorContext("SwapBuffers", "Renderer::Present", 10, "Internal_Test");
+    PAL::CheckWin32Error(false);
+    PAL::CheckWin32Error(true);  // failed, but no code was set
+    OS::SetLastError(5, "Access denied");
+    PAL::CheckWin32Error(false);
+    EXPECT_TRUE(requests.empty());
+
+    PAL::SetErrorContext("x", "y", 1, "z");
+    EXPECT_EQ(OS::GetLastError(), 0);  // the context clears the last error
+    EXPECT_EQ(PAL::FormatErrorReport(7, "Text"),
+              "The \"x\" function failed with error 7: Text\nEnclosing Function: y\nFile: z\nLine: 2");
+}
+
+TEST_F(PAL_Error, ALongReportIsNotCut) {
+    const std::string longName(2000, 'f');
+    PAL::SetErrorContext(longName.c_str(), "F", 1, "S");
+    const std::string report = PAL::FormatErrorReport(3, std::string(1000, 'd'));
+    EXPECT_NE(report.find(longName), std::string::npos);
+    EXPECT_EQ(report.substr(report.size() - 7), "Line: 2");
+}
+
+TEST_F(PAL_Error, EveryButtonSetShowsItsButtonsAndAnswersEach) {
+    struct Case {
+        int32_t set;
+        std::vector<int32_t> buttons;
+    } cases[] = {
+        {34, {32, 2}},          {66, {64, 2}},      {72, {0, 64, 8}},   {272, {256, 16}},
+        {274, {256, 16, 2}},    {134, {2, 128, 4}}, {32, {32}},         {35, {32}},
+        {0, {32}},              {-1, {32}},         {306, {32}},
+    };
+    for (const Case& c : cases) {
+        for (int32_t chosen : c.buttons) {
+            requests.clear();
+            answer = chosen;
+            EXPECT_EQ(PAL::ShowMessageBox("Caption", "Text", 1, c.set), chosen) << "set " << c.set;
+            ASSERT_EQ(requests.size(), 1u);
+            std::vector<int32_t> shown;
+            for (const OS::MessageBoxButton& b : requests[0].buttons) shown.push_back(b.code);
+            EXPECT_EQ(shown, c.buttons) << "set " << c.set;
+            EXPECT_EQ(requests[0].caption, "Caption");
+            EXPECT_EQ(requests[0].text, "Text");
+            EXPECT_EQ(requests[0].defaultButton, 0u);
+        }
+    }
+}
+
+TEST_F(PAL_Error, AnAnswerThatNoButtonGivesCountsAsOK) {
+    answer = OS::kMessageBoxNo;
+    EXPECT_EQ(PAL::ShowMessageBox("C", "T", 3, 34), PAL::MessageBoxOK);
+    answer = OS::kMessageBoxFailed;
+    EXPECT_EQ(PAL::ShowMessageBox("C", "T", 3, 272), PAL::MessageBoxOK);
+}
+
+TEST_F(PAL_Error, IconKinds) {
+    const OS::MessageBoxIcon expected[] = {OS::MessageBoxIcon::None,    OS::MessageBoxIcon::Information,
+                                           OS::MessageBoxIcon::Warning, OS::MessageBoxIcon::Error,
+                                           OS::MessageBoxIcon::Information, OS::MessageBoxIcon::None};
+    for (int32_t kind = 0; kind <= 5; ++kind) {
+        requests.clear();
+        PAL::ShowMessageBox("C", "T", kind, 32);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].icon, expected[kind]) << "kind " << kind;
+        EXPECT_EQ(requests[0].iconKind, kind);
+    }
+}
+
+void AnswerWithoutDisplay() {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    OS::SetMessageBoxHook(nullptr);
+    const int32_t answer = PAL::ShowMessageBox("Save Game", "Overwrite slot 1?", 4, 274);
+    std::exit(answer == PAL::MessageBoxYes ? 7 : 9);
+}
+
+TEST_F(PAL_Error, WithoutADisplayTheTextGoesToStandardErrorAndTheDefaultAnswers) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(AnswerWithoutDisplay(), ::testing::ExitedWithCode(7), "Save Game: Overwrite slot 1\\?");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "os/OS_FileSystem.h"
+#include "os/OS_Path.h"
+#include "pal/PAL_FileSystem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDirectory {
+public:
+    TempDirectory() {
+        std::string pattern = (fs::temp_directory_path() / "pyrdon_pal_XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~TempDirectory() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    const std::string& Path() const { return m_path; }
+    void Write(const std::string& relative, const std::string& contents) const {
+        fs::path p = fs::path(m_path) / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << contents;
+    }
+
+private:
+    std::string m_path;
+};
+
+std::string ReadAll(const std::string& nativePath) {
+    std::ifstream in(nativePath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(PAL_FileSystem, ListDirectoryAppendsDotEntriesAndNamesInPlatformOrder) {
+    TempDirectory dir;
+    for (const char* name : {"b.txt", "_x", "A.txt", "c"}) dir.Write(name, "x");
+    fs::create_directory(fs::path(dir.Path()) / "Sub");
+
+    std::vector<Core::String> list{"kept"};
+    PAL::ListDirectory(dir.Path(), list);
+    // Upper-case folding puts "_" after the letters, as the original platform does.
+    EXPECT_EQ(list, (std::vector<Core::String>{"kept", ".", "..", "A.txt", "b.txt", "c", "Sub", "_x"}));
+
+    std::vector<Core::String> two;
+    TempDirectory pair;
+    pair.Write("one", "1");
+    pair.Write("two", "2");
+    PAL::ListDirectory(pair.Path(), two);
+    EXPECT_EQ(two, (std::vector<Core::String>{".", "..", "one", "two"}));
+}
+
+TEST(PAL_FileSystem, ListingAMissingDirectoryLeavesTheListAsItWas) {
+    TempDirectory dir;
+    std::vector<Core::String> list{"a", "b"};
+    PAL::ListDirectory(dir.Path() + "\\missing", list);
+    EXPECT_EQ(list, (std::vector<Core::String>{"a", "b"}));
+    PAL::ListDirectory("", list);
+    EXPECT_EQ(list.size(), 2u);
+}
+
+TEST(PAL_FileSystem, AttributeTests) {
+    TempDirectory dir;
+    dir.Write("Saves/slot1.sav", "data");
+    struct Case {
+        std::string path;
+        bool directory;
+        bool system;
+    } cases[] = {
+        {dir.Path() + "\\Saves", true, false},
+        {dir.Path() + "\\saves\\SLOT1.sav", false, false},
+        {dir.Path() + "\\Saves\\missing.sav", true, true},  // unreadable attributes count as both
+        {dir.Path() + "\\nothing\\at\\all", true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PAL::IsDirectory(c.path), c.directory) << c.path;
+        EXPECT_EQ(PAL::IsSystemFile(c.path), c.system) << c.path;
+    }
+    EXPECT_EQ(OS::GetFileAttributes(dir.Path() + "\\Saves\\slot1.sav"), OS::kAttributeNormal);
+    EXPECT_EQ(OS::GetFileAttributes(dir.Path() + "\\nope"), OS::kInvalidAttributes);
+}
+
+TEST(PAL_FileSystem, BackslashedPathsOfAnyCaseReachTheSameFile) {
+    TempDirectory dir;
+    dir.Write("Resources/X/y.png", "picture bytes");
+    const std::string native = dir.Path() + "/Resources/X/y.png";
+    for (const std::string& engine : {dir.Path() + "\\Resources\\X\\y.png", dir.Path() + "\\resources\\x\\Y.png",
+                                      dir.Path() + "\\RESOURCES\\X\\Y.PNG"}) {
+        EXPECT_EQ(OS::ResolvePath(engine), native) << engine;
+        EXPECT_EQ(ReadAll(OS::ResolvePath(engine)), "picture bytes") << engine;
+        EXPECT_FALSE(PAL::IsDirectory(engine)) << engine;
+    }
+    std::vector<Core::String> list;
+    PAL::ListDirectory(dir.Path() + "\\resources\\x", list);
+    EXPECT_EQ(list, (std::vector<Core::String>{".", "..", "y.png"}));
+}
+
+TEST(PAL_FileSystem, ExecutableNameAndDirectory) {
+    const Core::String name = PAL::GetExecutableName();
+    const Core::String directory = PAL::GetExecutableDirectory();
+    EXPECT_EQ(name, "test_pal");
+    ASSERT_FALSE(directory.empty());
+    EXPECT_NE(directory.back(), '/');
+    EXPECT_TRUE(PAL::IsDirectory(directory));
+    std::vector<Core::String> list;
+    PAL::ListDirectory(directory, list);
+    EXPECT_NE(std::find(list.begin(), list.end(), name), list.end());
+}
+
+}  // namespace
