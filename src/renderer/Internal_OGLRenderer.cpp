@@ -8,6 +8,7 @@
 #include "core/Core_MemoryPool.h"
 #include "os/OS_GL.h"
 #include "pal/PAL_Window.h"
+#include "renderer/Internal_TextureOGL.h"
 #include "renderer/Renderer_Diagnostics.h"
 #include "pal/PAL_Error.h"
 
@@ -119,9 +120,12 @@ OGLRenderer::OGLRenderer(const DisplaySettings& settings)
     SelectTextureUnit(0);
 
     SetViewport({0, 0, m_settings.width, m_settings.height, 0.0f, 1.0f});
+    TextureRegistry::CreateInstance();
 }
 
 OGLRenderer::~OGLRenderer() {
+    TextureRegistry::DestroyInstance();
+    ReleaseTextures();
     if (g_currentRenderer == this) g_currentRenderer = nullptr;
     m_rasterCommands.clear();
     m_context.Release();

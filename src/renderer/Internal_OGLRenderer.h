@@ -8,8 +8,28 @@
 #include <string>
 #include <vector>
 
+#include "core/Core_MemoryPool.h"
+
 #include "renderer/Renderer_AdapterInformation.h"
 #include "renderer/Renderer_IRenderer.h"
+#include "renderer/Renderer_AlphaBlendingState.h"
+#include "renderer/Renderer_AlphaTestingState.h"
+#include "renderer/Renderer_ColorMaskState.h"
+#include "renderer/Renderer_CullingState.h"
+#include "renderer/Renderer_DepthBufferState.h"
+#include "renderer/Renderer_DitheringState.h"
+#include "renderer/Renderer_FillingState.h"
+#include "renderer/Renderer_FogState.h"
+#include "renderer/Renderer_LightingState.h"
+#include "renderer/Renderer_LineState.h"
+#include "renderer/Renderer_MaterialState.h"
+#include "renderer/Renderer_NormalizeNormalsState.h"
+#include "renderer/Renderer_PointState.h"
+#include "renderer/Renderer_ScissorState.h"
+#include "renderer/Renderer_ShadingState.h"
+#include "renderer/Renderer_StencilBufferState.h"
+#include "renderer/Renderer_TexturingState.h"
+#include "renderer/Renderer_TriangleOffsetState.h"
 #include "renderer/Renderer_RasterCommand.h"
 
 namespace Renderer {
@@ -35,6 +55,62 @@ public:
 
     explicit OGLRenderer(const DisplaySettings& settings);
     ~OGLRenderer() override;
+
+    // Render states, texture units and lights (Internal_OGLRenderer_States.cpp).
+    void SetMaterialState(const Material& state) override;
+    void SetNormalizeNormalsState(const NormalizeNormalsState& state) override;
+    void SetLightingState(const LightingState& state) override;
+    void SetTextureUnit7State(const TextureUnit7State& state) override;
+    void SetTextureUnit6State(const TextureUnit6State& state) override;
+    void SetTextureUnit5State(const TextureUnit5State& state) override;
+    void SetTextureUnit4State(const TextureUnit4State& state) override;
+    void SetTextureUnit3State(const TextureUnit3State& state) override;
+    void SetTextureUnit2State(const TextureUnit2State& state) override;
+    void SetTextureUnit1State(const TextureUnit1State& state) override;
+    void SetTextureUnit0State(const TextureUnit0State& state) override;
+    void SetLineState(const LineState& state) override;
+    void SetPointState(const PointState& state) override;
+    void SetDitheringState(const DitheringState& state) override;
+    void SetTriangleOffsetState(const TriangleOffsetState& state) override;
+    void SetStencilBufferState(const StencilBufferState& state) override;
+    void SetDepthBufferState(const DepthBufferState& state) override;
+    void SetShadingState(const ShadingState& state) override;
+    void SetFillingState(const FillingState& state) override;
+    void SetFogState(const FogState& state) override;
+    void SetCullingState(const CullingState& state) override;
+    void SetAlphaTestingState(const AlphaTestingState& state) override;
+    void SetAlphaBlendingState(const AlphaBlendingState& state) override;
+    void SetScissorState(const ScissorState& state) override;
+    void SetColorMaskState(const ColorMaskState& state) override;
+    void GetMaterialState(Material& state) override;
+    void GetNormalizeNormalsState(NormalizeNormalsState& state) override;
+    void GetLightingState(LightingState& state) override;
+    void GetTextureUnit7State(TextureUnit7State& state) override;
+    void GetTextureUnit6State(TextureUnit6State& state) override;
+    void GetTextureUnit5State(TextureUnit5State& state) override;
+    void GetTextureUnit4State(TextureUnit4State& state) override;
+    void GetTextureUnit3State(TextureUnit3State& state) override;
+    void GetTextureUnit2State(TextureUnit2State& state) override;
+    void GetTextureUnit1State(TextureUnit1State& state) override;
+    void GetTextureUnit0State(TextureUnit0State& state) override;
+    void GetLineState(LineState& state) override;
+    void GetPointState(PointState& state) override;
+    void GetDitheringState(DitheringState& state) override;
+    void GetTriangleOffsetState(TriangleOffsetState& state) override;
+    void GetStencilBufferState(StencilBufferState& state) override;
+    void GetDepthBufferState(DepthBufferState& state) override;
+    void GetShadingState(ShadingState& state) override;
+    void GetFillingState(FillingState& state) override;
+    void GetFogState(FogState& state) override;
+    void GetCullingState(CullingState& state) override;
+    void GetAlphaTestingState(AlphaTestingState& state) override;
+    void GetAlphaBlendingState(AlphaBlendingState& state) override;
+    void GetScissorState(ScissorState& state) override;
+    void GetColorMaskState(ColorMaskState& state) override;
+    void SetTexture(int32_t unit, Core::SmartPointer<ITexture> texture) override;
+    Core::SmartPointer<ITexture> GetTexture(int32_t unit) override;
+    void SetLight(int32_t index, Core::SmartPointer<Light> light) override;
+    Core::SmartPointer<Light> GetLight(int32_t index) override;
 
     void SetTextureGenPlane(const Math::Vector4D& plane) override;
     void SetCurrentColor(const Math::Color& color) override;
@@ -120,6 +196,48 @@ private:
     bool IndicesInRange(const void* indices, bool sixteenBit, int64_t first, int64_t count,
                         int64_t indexCount) const;
     void DrawCurrent(int32_t first, int32_t count);
+
+    // Render states, texture units and lights (Internal_OGLRenderer_States.cpp).
+    static constexpr int32_t TEXTURE_UNIT_SLOTS = 32;
+    static constexpr int32_t LIGHT_SLOTS = 8;
+    // The unit choice of the texture-unit states: unit 0 always, unit N only
+    // when the device has it, else 0 with OpenGL's active unit left alone.
+    void SelectTextureUnitForState(int32_t unit);
+    void ApplyTextureUnitState(const TexturingState& state);
+    void ApplyLight(int32_t index, const LightParameters& parameters);
+    // Empties the texture slots while the context still exists.
+    void ReleaseTextures();
+
+    Core::SmartPointer<ITexture> m_textures[TEXTURE_UNIT_SLOTS];
+    Core::SmartPointer<Material> m_material{CORE_NEW Material(Math::Color(0.2f, 0.2f, 0.2f, 1.0f),
+                                                               Math::Color(0.8f, 0.8f, 0.8f, 1.0f),
+                                                               Math::Color(0.0f, 0.0f, 0.0f, 1.0f),
+                                                               Math::Color(0.0f, 0.0f, 0.0f, 1.0f), 0.0f)};
+    Core::SmartPointer<Light> m_lights[LIGHT_SLOTS];
+    Core::SmartPointer<ColorMaskState> m_colorMaskState{CORE_NEW ColorMaskState()};
+    Core::SmartPointer<ScissorState> m_scissorState{CORE_NEW ScissorState()};
+    Core::SmartPointer<AlphaBlendingState> m_alphaBlendingState{CORE_NEW AlphaBlendingState()};
+    Core::SmartPointer<AlphaTestingState> m_alphaTestingState{CORE_NEW AlphaTestingState()};
+    Core::SmartPointer<CullingState> m_cullingState{CORE_NEW CullingState()};
+    Core::SmartPointer<FogState> m_fogState{CORE_NEW FogState()};
+    Core::SmartPointer<FillingState> m_fillingState{CORE_NEW FillingState()};
+    Core::SmartPointer<ShadingState> m_shadingState{CORE_NEW ShadingState()};
+    Core::SmartPointer<DepthBufferState> m_depthBufferState{CORE_NEW DepthBufferState()};
+    Core::SmartPointer<StencilBufferState> m_stencilBufferState{CORE_NEW StencilBufferState()};
+    Core::SmartPointer<TriangleOffsetState> m_triangleOffsetState{CORE_NEW TriangleOffsetState()};
+    Core::SmartPointer<DitheringState> m_ditheringState{CORE_NEW DitheringState()};
+    Core::SmartPointer<PointState> m_pointState{CORE_NEW PointState()};
+    Core::SmartPointer<LineState> m_lineState{CORE_NEW LineState()};
+    Core::SmartPointer<TextureUnit0State> m_textureUnit0State{CORE_NEW TextureUnit0State()};
+    Core::SmartPointer<TextureUnit1State> m_textureUnit1State{CORE_NEW TextureUnit1State()};
+    Core::SmartPointer<TextureUnit2State> m_textureUnit2State{CORE_NEW TextureUnit2State()};
+    Core::SmartPointer<TextureUnit3State> m_textureUnit3State{CORE_NEW TextureUnit3State()};
+    Core::SmartPointer<TextureUnit4State> m_textureUnit4State{CORE_NEW TextureUnit4State()};
+    Core::SmartPointer<TextureUnit5State> m_textureUnit5State{CORE_NEW TextureUnit5State()};
+    Core::SmartPointer<TextureUnit6State> m_textureUnit6State{CORE_NEW TextureUnit6State()};
+    Core::SmartPointer<TextureUnit7State> m_textureUnit7State{CORE_NEW TextureUnit7State()};
+    Core::SmartPointer<LightingState> m_lightingState{CORE_NEW LightingState()};
+    Core::SmartPointer<NormalizeNormalsState> m_normalizeNormalsState{CORE_NEW NormalizeNormalsState()};
 
     // The adapter stays alive while the device may still switch the display.
     AdapterHolder m_adapterHolder;

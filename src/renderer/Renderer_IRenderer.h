@@ -11,12 +11,41 @@
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Vector3D.h"
 #include "renderer/Renderer_BufferObject.h"
+#include "renderer/Renderer_ITexture.h"
+#include "renderer/Renderer_Light.h"
 
 namespace PAL {
 class Window;
 }
 
 namespace Renderer {
+
+// The render-state kinds (one header each).
+class Material;
+class NormalizeNormalsState;
+class LightingState;
+class TextureUnit7State;
+class TextureUnit6State;
+class TextureUnit5State;
+class TextureUnit4State;
+class TextureUnit3State;
+class TextureUnit2State;
+class TextureUnit1State;
+class TextureUnit0State;
+class LineState;
+class PointState;
+class DitheringState;
+class TriangleOffsetState;
+class StencilBufferState;
+class DepthBufferState;
+class ShadingState;
+class FillingState;
+class FogState;
+class CullingState;
+class AlphaTestingState;
+class AlphaBlendingState;
+class ScissorState;
+class ColorMaskState;
 
 // Window pixels, origin at the bottom left as in OpenGL; depth range near..far.
 struct ViewportRect {
@@ -57,6 +86,64 @@ constexpr int32_t UNKNOWN_COUNT = -1;
 
 class IRenderer : public Core::Object {
 public:
+    // Render states, one set and one get per kind in kind order: a set copies
+    // the values into the device's record of that kind and issues them; a get
+    // copies the record back. Then the texture and light slots.
+    virtual void SetMaterialState(const Material& state) = 0;
+    virtual void SetNormalizeNormalsState(const NormalizeNormalsState& state) = 0;
+    virtual void SetLightingState(const LightingState& state) = 0;
+    virtual void SetTextureUnit7State(const TextureUnit7State& state) = 0;
+    virtual void SetTextureUnit6State(const TextureUnit6State& state) = 0;
+    virtual void SetTextureUnit5State(const TextureUnit5State& state) = 0;
+    virtual void SetTextureUnit4State(const TextureUnit4State& state) = 0;
+    virtual void SetTextureUnit3State(const TextureUnit3State& state) = 0;
+    virtual void SetTextureUnit2State(const TextureUnit2State& state) = 0;
+    virtual void SetTextureUnit1State(const TextureUnit1State& state) = 0;
+    virtual void SetTextureUnit0State(const TextureUnit0State& state) = 0;
+    virtual void SetLineState(const LineState& state) = 0;
+    virtual void SetPointState(const PointState& state) = 0;
+    virtual void SetDitheringState(const DitheringState& state) = 0;
+    virtual void SetTriangleOffsetState(const TriangleOffsetState& state) = 0;
+    virtual void SetStencilBufferState(const StencilBufferState& state) = 0;
+    virtual void SetDepthBufferState(const DepthBufferState& state) = 0;
+    virtual void SetShadingState(const ShadingState& state) = 0;
+    virtual void SetFillingState(const FillingState& state) = 0;
+    virtual void SetFogState(const FogState& state) = 0;
+    virtual void SetCullingState(const CullingState& state) = 0;
+    virtual void SetAlphaTestingState(const AlphaTestingState& state) = 0;
+    virtual void SetAlphaBlendingState(const AlphaBlendingState& state) = 0;
+    virtual void SetScissorState(const ScissorState& state) = 0;
+    virtual void SetColorMaskState(const ColorMaskState& state) = 0;
+    virtual void GetMaterialState(Material& state) = 0;
+    virtual void GetNormalizeNormalsState(NormalizeNormalsState& state) = 0;
+    virtual void GetLightingState(LightingState& state) = 0;
+    virtual void GetTextureUnit7State(TextureUnit7State& state) = 0;
+    virtual void GetTextureUnit6State(TextureUnit6State& state) = 0;
+    virtual void GetTextureUnit5State(TextureUnit5State& state) = 0;
+    virtual void GetTextureUnit4State(TextureUnit4State& state) = 0;
+    virtual void GetTextureUnit3State(TextureUnit3State& state) = 0;
+    virtual void GetTextureUnit2State(TextureUnit2State& state) = 0;
+    virtual void GetTextureUnit1State(TextureUnit1State& state) = 0;
+    virtual void GetTextureUnit0State(TextureUnit0State& state) = 0;
+    virtual void GetLineState(LineState& state) = 0;
+    virtual void GetPointState(PointState& state) = 0;
+    virtual void GetDitheringState(DitheringState& state) = 0;
+    virtual void GetTriangleOffsetState(TriangleOffsetState& state) = 0;
+    virtual void GetStencilBufferState(StencilBufferState& state) = 0;
+    virtual void GetDepthBufferState(DepthBufferState& state) = 0;
+    virtual void GetShadingState(ShadingState& state) = 0;
+    virtual void GetFillingState(FillingState& state) = 0;
+    virtual void GetFogState(FogState& state) = 0;
+    virtual void GetCullingState(CullingState& state) = 0;
+    virtual void GetAlphaTestingState(AlphaTestingState& state) = 0;
+    virtual void GetAlphaBlendingState(AlphaBlendingState& state) = 0;
+    virtual void GetScissorState(ScissorState& state) = 0;
+    virtual void GetColorMaskState(ColorMaskState& state) = 0;
+    virtual void SetTexture(int32_t unit, Core::SmartPointer<ITexture> texture) = 0;
+    virtual Core::SmartPointer<ITexture> GetTexture(int32_t unit) = 0;
+    virtual void SetLight(int32_t index, Core::SmartPointer<Light> light) = 0;
+    virtual Core::SmartPointer<Light> GetLight(int32_t index) = 0;
+
     virtual void SetTextureGenPlane(const Math::Vector4D& plane) = 0;
 
     virtual void SetCurrentColor(const Math::Color& color) = 0;
