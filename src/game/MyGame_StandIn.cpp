@@ -1,33 +1,39 @@
-// Until the game's own create function lands: an application that opens the
-// game's window (1280 x 720, titled "Pyrdon", with its icon) and runs empty
-// frames at about 60 per second until the quit message arrives (closing the
-// window, or SIGINT/SIGTERM).
+// Until the game's own create function lands: a rendering application with
+// the game's settings (1280 x 720, full screen, vertical sync, capped at 60
+// frames per second) that opens the game's window with its title and icon and
+// clears it every frame until the quit message arrives (closing the window,
+// or SIGINT/SIGTERM).
 
 #include "app/Engine_EngineMain.h"
+#include "app/Engine_RenderingApplication.h"
 #include "core/Core_String.h"
+#include "math/Math_Color.h"
 #include "pal/PAL_FileSystem.h"
-#include "pal/PAL_ThreadManager.h"
-#include "pal/PAL_Window.h"
 
 namespace {
 
-class StandInGame : public Engine::Application {
+// 1280 x 720 at 85 Hz, no multisampling, full screen, vertical sync.
+const Engine::ApplicationSettings GAME_SETTINGS{1280, 720, 85, 0, true, true};
+
+class StandInGame : public Engine::RenderingApplication {
 public:
-    StandInGame() : m_window(1280, 720) {
-        m_window.SetTitle("Pyrdon");
+    StandInGame() : RenderingApplication(GAME_SETTINGS) {
+        GetWindow()->SetTitle("Pyrdon");
         Core::String icon = PAL::GetExecutableDirectory();
         icon += "\\Resources\\GameIcon\\GameIcon.ico";
-        m_window.SetIcon(icon.c_str());
-        m_window.SetVisible(true);
+        GetWindow()->SetIcon(icon.c_str());
+        SetDesiredFrameRate(60.0);
+        LockFrameRate(true);
     }
-    void EndFrame() override { PAL::ThreadManager::Sleep(16, nullptr); }
-
-private:
-    PAL::Window m_window;
+    void UpdateFrame() override {
+        if (Renderer::IRenderer* renderer = GetRenderer()) {
+            renderer->ClearBuffers(Math::Color(0.05f, 0.07f, 0.12f, 1.0f), 1.0f, 0);
+        }
+    }
 };
 
 }  // namespace
 
 Core::SmartPointer<Engine::Application> CreateGame() {
-    return Core::SmartPointer<Engine::Application>(new ("MyGame_StandIn", 22) StandInGame());
+    return Core::SmartPointer<Engine::Application>(new ("MyGame_StandIn", 38) StandInGame());
 }

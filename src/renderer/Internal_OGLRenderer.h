@@ -131,6 +131,7 @@ public:
     void DrawIndexedPrimitives(int32_t kind, int32_t firstIndex, int32_t primitiveCount) override;
     void SetVertexBuffer(int32_t stream, Core::SmartPointer<BufferObject> buffer) override;
     void SetIndexBuffer(Core::SmartPointer<BufferObject> buffer) override;
+    void DrawSurface(SurfaceBlit blit) override;
     void DrawRectangle(float x1, float y1, float x2, float y2) override;
     void EnableLineStipple(bool enable) override;
     bool IsLineStippleEnabled() override;
@@ -164,6 +165,10 @@ public:
     void ToggleFullScreen() override;
     void EnableVSync(bool enable) override;
     bool IsVSyncEnabled() override;
+
+    // Draws a rectangle of the surface's pixels now, clipped to the viewport's
+    // size; the raster queue calls it at presentation.
+    void DrawSurfaceNow(const SurfaceBlit& blit);
 
     bool IsMultitextureAvailable() const { return m_multitexture; }
     int32_t GetTextureUnitCount() const { return m_textureUnitCount; }

@@ -9,6 +9,8 @@
 #include "core/Core_MemoryPool.h"
 #include "renderer/Internal_OGLRenderer.h"
 #include "renderer/Renderer_BufferObject.h"
+#include "renderer/Renderer_DepthBufferState.h"
+#include "renderer/Renderer_Surface.h"
 
 namespace Renderer {
 
@@ -226,6 +228,12 @@ void OGLRenderer::SetIndexBuffer(Core::SmartPointer<BufferObject> buffer) {
     if (m_indexBuffer) m_indexBuffer->Activate();
 }
 
+void OGLRenderer::DrawSurface(SurfaceBlit blit) {
+    m_rasterCommands.push_back(Core::SmartPointer<RasterCommand>(CORE_NEW DrawSurfaceCommand(blit)));
+}
+
+void DrawSurfaceCommand::Execute(OGLRenderer& renderer) { renderer.DrawSurfaceNow(m_blit); }
+
 void OGLRenderer::ExecuteRasterCommands() {
     if (m_rasterCommands.empty()) return;
     glMatrixMode(GL_MODELVIEW);
@@ -237,20 +245,93 @@ void OGLRenderer::ExecuteRasterCommands() {
     gluOrtho2D(0.0, static_cast<double>(static_cast<uint32_t>(m_viewport.width)), 0.0,
                static_cast<double>(static_cast<uint32_t>(m_viewport.height)));
     // Surfaces are copied over the finished frame, whatever its depths.
-    glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
+    DepthBufferState saved;
+    GetDepthBufferState(saved);
+    DepthBufferState copying;
+    copying.compareFunction = 1;
+    copying.test = false;
+    copying.write = false;
+    SetDepthBufferState(copying);
     // Commands run in queue order; the queue is taken first so that nothing a
     // command does can change the list being walked.
     std::vector<Core::SmartPointer<RasterCommand>> commands;
     commands.swap(m_rasterCommands);
     for (auto& command : commands) command->Execute(*this);
-    glPopAttrib();
+    SetDepthBufferState(saved);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+}
+
+void OGLRenderer::DrawSurfaceNow(const SurfaceBlit& blit) {
+    Surface* surface = blit.surface.Get();
+    if (!surface) return;
+    const int64_t surfaceWidth = surface->GetWidth();
+    const int64_t surfaceHeight = surface->GetHeight();
+    if (surfaceWidth <= 0 || surfaceHeight <= 0) return;
+
+    // The source rectangle is kept inside the surface: a start left of or
+    // below it moves the destination along, and the size is clamped.
+    int64_t x = blit.x, y = blit.y, sx = blit.sourceX, sy = blit.sourceY;
+    int64_t w = blit.width, h = blit.height;
+    if (sx < 0) {
+        if (!blit.flipHorizontal) x -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        if (!blit.flipVertical) y -= sy;
+        h += sy;
+        sy = 0;
+    }
+    w = std::min(w, surfaceWidth - sx);
+    h = std::min(h, surfaceHeight - sy);
+    if (w <= 0 || h <= 0) return;
+
+    // Clip the destination to the viewport's size.
+    const int64_t x0 = std::max<int64_t>(0, x), y0 = std::max<int64_t>(0, y);
+    const int64_t x1 = std::min<int64_t>(m_viewport.width, x + w), y1 = std::min<int64_t>(m_viewport.height, y + h);
+    const int64_t cw = x1 - x0, ch = y1 - y0;
+    if (cw <= 0 || ch <= 0) return;
+    // The source pixels that land in the clipped rectangle: those cut off on
+    // the left (or, mirrored, on the right) are skipped.
+    sx += blit.flipHorizontal ? (x + w) - x1 : x0 - x;
+    sy += blit.flipVertical ? (y + h) - y1 : y0 - y;
+
+    int64_t rasterX = x0, rasterY = y0;
+    float zoomX = 1.0f, zoomY = 1.0f;
+    if (blit.flipHorizontal) {
+        rasterX = x0 + cw;
+        zoomX = -1.0f;
+    }
+    if (blit.flipVertical) {
+        rasterY = y0 + ch;
+        zoomY = -1.0f;
+    }
+
+    GLint alignment, rowLength, skipPixels, skipRows;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skipPixels);
+    glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(surfaceWidth));
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, static_cast<GLint>(sx));
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, static_cast<GLint>(sy));
+    GLfloat oldZoomX, oldZoomY;
+    glGetFloatv(GL_ZOOM_X, &oldZoomX);
+    glGetFloatv(GL_ZOOM_Y, &oldZoomY);
+    glPixelZoom(zoomX, zoomY);
+    glRasterPos2i(static_cast<GLint>(rasterX), static_cast<GLint>(rasterY));
+    glDrawPixels(static_cast<GLsizei>(cw), static_cast<GLsizei>(ch), GL_RGBA, GL_UNSIGNED_BYTE, surface->GetPixels());
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
+    glPixelZoom(oldZoomX, oldZoomY);
+    glRasterPos2i(0, 0);
 }
 
 void OGLRenderer::DrawRectangle(float x1, float y1, float x2, float y2) { glRectf(x1, y1, x2, y2); }

@@ -13,6 +13,7 @@
 #include "renderer/Renderer_BufferObject.h"
 #include "renderer/Renderer_ITexture.h"
 #include "renderer/Renderer_Light.h"
+#include "renderer/Renderer_Surface.h"
 
 namespace PAL {
 class Window;
@@ -78,6 +79,20 @@ struct DisplaySettings {
     PAL::Window* window;  // not owned
     bool fullScreen;
     bool verticalSync;
+};
+
+// A deferred copy of a surface's pixels into the frame. Destination
+// coordinates are window pixels with the origin at the bottom left.
+struct SurfaceBlit {
+    Core::SmartPointer<Surface> surface;
+    int32_t x;
+    int32_t y;
+    int32_t sourceX;
+    int32_t sourceY;
+    int32_t width;
+    int32_t height;
+    bool flipHorizontal;
+    bool flipVertical;
 };
 
 // The element count an array setter is told when the caller does not know it;
@@ -171,6 +186,9 @@ public:
 
     virtual void SetVertexBuffer(int32_t stream, Core::SmartPointer<BufferObject> buffer) = 0;
     virtual void SetIndexBuffer(Core::SmartPointer<BufferObject> buffer) = 0;
+
+    // Queued; drawn over the finished frame when it is presented.
+    virtual void DrawSurface(SurfaceBlit blit) = 0;
 
     virtual void DrawRectangle(float x1, float y1, float x2, float y2) = 0;
 

@@ -14,4 +14,14 @@ public:
     virtual void Execute(OGLRenderer& renderer) = 0;
 };
 
+// Copies a rectangle of a surface's pixels into the frame.
+class DrawSurfaceCommand : public RasterCommand {
+public:
+    explicit DrawSurfaceCommand(const SurfaceBlit& blit) : m_blit(blit) {}
+    void Execute(OGLRenderer& renderer) override;
+
+private:
+    SurfaceBlit m_blit;
+};
+
 }  // namespace Renderer

@@ -16,7 +16,9 @@
 #include "renderer/Internal_OGLRenderer.h"
 #include "renderer/Renderer_AdapterInformation.h"
 #include "renderer/Renderer_BufferObject.h"
+#include "renderer/Renderer_DepthBufferState.h"
 #include "renderer/Renderer_IRenderer.h"
+#include "renderer/Renderer_Surface.h"
 
 namespace {
 
@@ -458,6 +460,120 @@ TEST_F(DeviceTest, LineStipple) {
     EXPECT_FALSE(glIsEnabled(GL_LINE_STIPPLE));
     device->SetLineStipplePattern(0xAAAA);
     device->SetLineStippleFactor(1);
+}
+
+// A surface whose pixel at column x, row y is (x, y, 200, 255).
+Core::SmartPointer<Renderer::Surface> CodedSurface(int32_t width, int32_t height) {
+    Core::SmartPointer<Renderer::Surface> surface(new Renderer::Surface(width, height, 0));
+    uint8_t* p = surface->GetPixels();
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x, p += 4) {
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(y);
+            p[2] = 200;
+            p[3] = 255;
+        }
+    }
+    return surface;
+}
+
+TEST_F(DeviceTest, SurfaceCopiesAreClippedToTheViewport) {
+    auto surface = CodedSurface(100, 50);
+    // 100 x 50 at (-30, 10): 70 x 50 land at (0, 10), from 30 pixels into each row.
+    device->DrawSurfaceNow({surface, -30, 10, 0, 0, 100, 50, false, false});
+    EXPECT_EQ(ReadPixel(0, 10), (Pixel{30, 0, 200}));
+    EXPECT_EQ(ReadPixel(69, 59), (Pixel{99, 49, 200}));
+    EXPECT_EQ(ReadPixel(70, 10), kBlack);
+    EXPECT_EQ(ReadPixel(0, 9), kBlack);
+
+    // Mirrored: the raster position is the right edge (x = 70) and the source
+    // columns still visible are the ones the mirror puts on screen, 69 down to 0.
+    device->ClearColorBuffer(Math::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    device->DrawSurfaceNow({surface, -30, 10, 0, 0, 100, 50, true, false});
+    EXPECT_EQ(ReadPixel(0, 10), (Pixel{69, 0, 200}));
+    EXPECT_EQ(ReadPixel(69, 10), (Pixel{0, 0, 200}));
+    EXPECT_EQ(ReadPixel(70, 10), kBlack);
+
+    // Clipped at the top and right of the viewport, with a source offset.
+    device->ClearColorBuffer(Math::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    device->DrawSurfaceNow({surface, kWidth - 10, kHeight - 5, 20, 10, 40, 30, false, false});
+    EXPECT_EQ(ReadPixel(kWidth - 10, kHeight - 5), (Pixel{20, 10, 200}));
+    EXPECT_EQ(ReadPixel(kWidth - 1, kHeight - 1), (Pixel{29, 14, 200}));
+
+    // A source rectangle reaching past the surface is cut to it; one fully
+    // outside draws nothing; a null surface draws nothing.
+    device->ClearColorBuffer(Math::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    device->DrawSurfaceNow({surface, 0, 0, 90, 40, 500, 500, false, false});
+    EXPECT_EQ(ReadPixel(9, 9), (Pixel{99, 49, 200}));
+    EXPECT_EQ(ReadPixel(10, 0), kBlack);
+    EXPECT_EQ(ReadPixel(0, 10), kBlack);
+    device->DrawSurfaceNow({surface, 50, 50, 100, 0, 10, 10, false, false});
+    device->DrawSurfaceNow({surface, 50, 50, -20, -20, 10, 10, false, false});
+    device->DrawSurfaceNow({nullptr, 50, 50, 0, 0, 10, 10, false, false});
+    EXPECT_EQ(ReadPixel(55, 55), kBlack);
+
+    // The unpack state and the zoom are left as they were.
+    GLint rowLength = -1;
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    EXPECT_EQ(rowLength, 0);
+    GLfloat zoom = 0.0f;
+    glGetFloatv(GL_ZOOM_X, &zoom);
+    EXPECT_FLOAT_EQ(zoom, 1.0f);
+}
+
+TEST_F(DeviceTest, PresentRunsQueuedCopiesInOrderThenSwaps) {
+    auto first = CodedSurface(20, 20);
+    auto second = CodedSurface(20, 20);
+    second->GetPixels()[0] = 250;  // pixel (0, 0) of the second differs
+    device->DrawSurface({first, 5, 5, 0, 0, 20, 20, false, false});
+    device->DrawSurface({second, 5, 5, 0, 0, 10, 10, false, false});
+    EXPECT_EQ(device->GetQueuedRasterCommandCount(), 2u);
+    EXPECT_EQ(first->GetReferenceCount(), 2);
+    EXPECT_EQ(ReadPixel(5, 5), kBlack);  // nothing is drawn before presentation
+
+    Renderer::DepthBufferState before;
+    device->GetDepthBufferState(before);
+    glMatrixMode(GL_TEXTURE);
+    device->Present();
+    EXPECT_EQ(device->GetQueuedRasterCommandCount(), 0u);
+    EXPECT_EQ(first->GetReferenceCount(), 1);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    // The depth record is as it was and OpenGL follows it; the projection is
+    // the device's again.
+    Renderer::DepthBufferState depth;
+    device->GetDepthBufferState(depth);
+    EXPECT_EQ(depth.compareFunction, before.compareFunction);
+    EXPECT_EQ(depth.test, before.test);
+    EXPECT_EQ(depth.write, before.write);
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST) == GL_TRUE, before.test);
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_EQ(depthWrites == GL_TRUE, before.write);
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    EXPECT_FLOAT_EQ(projection[0], 2.0f / kWidth);
+
+    // What was presented is what the window shows: the second copy over the first.
+    std::vector<uint8_t> shown;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(OS::CaptureWindow(Renderer::GetNativeWindow(s_window), shown, w, h));
+    ASSERT_EQ(w, kWidth);
+    ASSERT_EQ(h, kHeight);
+    auto shownAt = [&](int x, int y) {  // window pixels, origin bottom left
+        const uint8_t* p = &shown[(static_cast<size_t>(h - 1 - y) * w + x) * 3];
+        return Pixel{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(shownAt(5, 5), (Pixel{250, 0, 200}));
+    EXPECT_EQ(shownAt(24, 24), (Pixel{19, 19, 200}));
+    EXPECT_EQ(shownAt(30, 30), kBlack);
+
+    // A presentation without queued copies leaves the matrix mode alone.
+    glMatrixMode(GL_TEXTURE);
+    device->Present();
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_TEXTURE);
 }
 
 TEST_F(DeviceTest, PresentShowsTheFrame) {

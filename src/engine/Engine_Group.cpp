@@ -1,0 +1,144 @@
+#include "engine/Engine_Group.h"
+
+namespace Engine {
+
+static Core::ClassRegistrar s_groupRegistrar("Engine::Group", &Group::Create);
+
+Group::Group() = default;
+
+Group::Group(const Group& other) : Node(other) {
+    m_children.reserve(other.m_children.size());
+    for (const auto& child : other.m_children) {
+        if (!child) continue;
+        Core::SmartPointer<Node> copy(static_cast<Node*>(child->CreateInstance()));
+        copy->parent = this;
+        m_children.push_back(copy);
+    }
+}
+
+Group::~Group() { m_children.clear(); }
+
+Core::Object* Group::Create() { return CORE_NEW Group(); }
+Core::Object* Group::CreateInstance() { return CORE_NEW Group(*this); }
+const char* Group::GetClassName() const { return "Engine::Group"; }
+
+void Group::SaveGroup(Core::File& file) {
+    SaveNode(file);
+    Core::WriteUInt32(file, static_cast<uint32_t>(m_children.size()));
+    for (const auto& child : m_children) file.WriteObject(child.Get());
+}
+
+void Group::LoadGroup(Core::File& file) {
+    LoadNode(file);
+    // Every child takes at least its presence byte.
+    int32_t count = 0;
+    if (!Core::ReadCount(file, count, 1)) return;
+    for (int32_t i = 0; i < count && !file.HasFailed(); ++i) {
+        // What was read is kept even when the stream fails after it, so the
+        // group owns it rather than leaking it.
+        Core::Object* object = file.ReadObject();
+        Node* child = Core::CastReadObject<Node>(file, object);
+        if (object && !child) {
+            // Not a node: the stream is damaged; free what it made.
+            Core::ObjectPointer discard(object);
+            break;
+        }
+        m_children.push_back(Core::SmartPointer<Node>(child));
+    }
+}
+
+void Group::Save(Core::File& file) { SaveGroup(file); }
+void Group::Load(Core::File& file) { LoadGroup(file); }
+
+void Group::OnSceneGraphChanged(SceneGraph* sceneGraph) {
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (m_children[i]) m_children[i]->OnSceneGraphChanged(sceneGraph);
+    }
+}
+
+Core::SmartPointer<Node> Group::FindByName(const Core::String& name) {
+    if (m_name == name) return Core::SmartPointer<Node>(this);
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (!m_children[i]) continue;
+        Core::SmartPointer<Node> found = m_children[i]->FindByName(name);
+        if (found) return found;
+    }
+    return Core::SmartPointer<Node>();
+}
+
+void Group::Notify() {
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (m_children[i]) m_children[i]->Notify();
+    }
+}
+
+void Group::UpdateChildren(float dt) {
+    // Children may be added or removed while they update: re-read the end.
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        Core::SmartPointer<Node> child = m_children[i];
+        if (child) child->Update(dt);
+    }
+}
+
+void Group::Update(float dt) {
+    CallUpdateHook(dt);
+    UpdateControllers(dt);
+    if (parent) worldMatrix = parent->worldMatrix;
+    m_bounds.Transform(worldMatrix);
+    UpdateChildren(dt);
+    if (parent && boundsToParent) parent->GetBounds().Merge(m_bounds);
+}
+
+void Group::Render(const Math::Frustum&) { DrawTree(); }
+
+void Group::DrawTree() {
+    Draw();
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        Core::SmartPointer<Node> child = m_children[i];
+        if (child) child->DrawTree();
+    }
+}
+
+void Group::SetVisibleRecursive(bool visible) {
+    m_visible = visible;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (m_children[i]) m_children[i]->SetVisibleRecursive(visible);
+    }
+}
+
+void Group::SetDebugDisplayRecursive(bool debugDisplay) {
+    m_debugDisplay = debugDisplay;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (m_children[i]) m_children[i]->SetDebugDisplayRecursive(debugDisplay);
+    }
+}
+
+void Group::AddChild(const Core::SmartPointer<Node>& child) {
+    if (!child) return;
+    child->parent = this;
+    m_children.push_back(child);
+    child->OnAttach();
+}
+
+void Group::RemoveChild(const Core::SmartPointer<Node>& child) { RemoveChild(child.Get()); }
+
+void Group::RemoveChild(Node* child) {
+    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+        if (it->Get() == child) {
+            // Keep the node alive until it has left the list.
+            Core::SmartPointer<Node> keep = *it;
+            m_children.erase(it);
+            return;
+        }
+    }
+}
+
+void Group::RemoveAllChildren() {
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (m_children[i]) m_children[i]->OnDetach();
+    }
+    PoolVector<Core::SmartPointer<Node>> released;
+    released.swap(m_children);
+}
+
+}  // namespace Engine

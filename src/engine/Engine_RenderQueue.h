@@ -1,0 +1,132 @@
+#pragma once
+// Collects the draw requests of one viewport pass and draws them in a fixed
+// order when the pass ends: background, opaque, lines, points, transparent
+// (far to near), sorted contexts, the viewport's screen objects and, in the
+// last pass of the frame, the screen-space entries. It also keeps the GUI
+// overlay, drawn once at the end of the frame.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Core_Object.h"
+#include "engine/Engine_Camera.h"
+#include "engine/Engine_Mesh.h"
+#include "engine/Engine_ScreenObject.h"
+#include "engine/Engine_TextRenderContext.h"
+#include "math/Math_Color.h"
+#include "math/Math_Matrix4x4.h"
+#include "renderer/Renderer_Effect.h"
+#include "renderer/Renderer_ITexture.h"
+
+namespace Renderer {
+class IRenderer;
+class ParticleEffect;
+}  // namespace Renderer
+
+namespace Engine {
+
+// One draw request; copies take their own references.
+struct RenderEntry {
+    Math::Matrix4x4 worldMatrix;
+    Math::Matrix4x4 textureMatrix;  // of texture unit 0
+    Math::Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    Core::SmartPointer<Renderer::Effect> effect;
+    Core::SmartPointer<Mesh> mesh;
+    Core::SmartPointer<Renderer::ITexture> texture;
+    int32_t primitiveType = 4;
+    const float* colorArray = nullptr;   // four floats per vertex, the submitter's
+    const float* vertexArray = nullptr;  // three floats per vertex, the submitter's
+    float depth = 0.0f;                  // written by the queue when it sorts
+    int32_t partIndex = -1;
+    int32_t vertexCount = 0;
+    int32_t sourceBlend = 6;
+    int32_t destinationBlend = 7;
+    bool identityView = false;
+    bool useQueueDefaults = false;  // the queue's default effect and unit quad
+    bool screenSpace = false;       // drawn at pixel scale in the last pass
+    bool particleBlend = false;     // the particle effect with this entry's blend factors
+};
+
+class RenderQueue {
+public:
+    RenderQueue();
+    RenderQueue(const RenderQueue&) = delete;
+    RenderQueue& operator=(const RenderQueue&) = delete;
+    ~RenderQueue();
+
+    // The most recently constructed queue still alive, or null.
+    static RenderQueue* GetInstance();
+
+    void SetRenderer(Renderer::IRenderer* renderer) { m_renderer = renderer; }
+    Renderer::IRenderer* GetRenderer() const { return m_renderer; }
+    void SetCamera(const Core::SmartPointer<Camera>& camera) { m_camera = camera; }
+    Camera* GetCamera() const { return m_camera.Get(); }
+
+    // Routes a copy of the entry; may replace the caller's effect and mesh.
+    void Submit(RenderEntry& entry);
+    // A context with a texture joins the background list under the
+    // background effect; one without is ignored.
+    void SubmitTextRenderContext(TextRenderContext& context);
+    void SubmitScreenObject(const Core::SmartPointer<ScreenObject>& object);
+    // Draws every list of the current viewport pass.
+    void Flush();
+    // Empties the lists of the pass; the screen-space list only after the last pass.
+    void Reset();
+    // Draws the overlay over the whole window, then empties it.
+    void FlushScreenObjects();
+    void ClearScreenObjects();
+
+    // Whether the current scene graph is in its last viewport pass (true when
+    // there is no scene graph).
+    static bool IsLastPass();
+
+    // List sizes, for statistics and tests.
+    size_t GetOpaqueCount() const { return m_opaque.size(); }
+    size_t GetTransparentCount() const { return m_transparent.size(); }
+    size_t GetScreenSpaceCount() const { return m_screenSpace.size(); }
+    size_t GetBackgroundCount() const { return m_backgrounds.size(); }
+    size_t GetOverlayCount() const { return m_overlay.size(); }
+    const std::vector<RenderEntry>& GetOpaque() const { return m_opaque; }
+    const std::vector<RenderEntry>& GetTransparent() const { return m_transparent; }
+    const std::vector<RenderEntry>& GetScreenSpace() const { return m_screenSpace; }
+
+    Renderer::Effect* GetDefaultEffect() const { return m_defaultEffect.Get(); }
+    Renderer::Effect* GetBackgroundEffect() const { return m_backgroundEffect.Get(); }
+    Renderer::Effect* GetParticleEffect() const;
+    Renderer::Effect* GetLinesEffect() const { return m_linesEffect.Get(); }
+    Renderer::Effect* GetPointsEffect() const { return m_pointsEffect.Get(); }
+    Mesh* GetUnitQuad() const { return m_unitQuad.Get(); }
+
+    // The sort orders of the opaque and the depth-sorted lists: both stable,
+    // so entries with equal keys keep their submission order.
+    static void SortOpaque(std::vector<RenderEntry>& entries);
+    static void SortByDepth(std::vector<RenderEntry>& entries);
+
+private:
+    void DrawBackgrounds();
+    void DrawEntries(std::vector<RenderEntry>& entries);
+    void DrawLines(std::vector<RenderEntry>& entries, Renderer::Effect* effect, bool points);
+    void DrawSortedContexts();
+    void DrawScreenObjects(std::vector<Core::SmartPointer<ScreenObject>>& objects, bool overlay);
+    void DrawScreenSpace();
+
+    Renderer::IRenderer* m_renderer;
+    Core::SmartPointer<Camera> m_camera;
+    std::vector<RenderEntry> m_opaque;
+    std::vector<RenderEntry> m_screenSpace;
+    std::vector<RenderEntry> m_transparent;
+    std::vector<RenderEntry> m_lines;
+    std::vector<RenderEntry> m_points;
+    std::vector<TextRenderContext> m_sortedContexts;
+    std::vector<Core::SmartPointer<ScreenObject>> m_viewportObjects;
+    std::vector<Core::SmartPointer<ScreenObject>> m_overlay;
+    std::vector<TextRenderContext> m_backgrounds;
+    Core::SmartPointer<Renderer::Effect> m_linesEffect;
+    Core::SmartPointer<Renderer::Effect> m_pointsEffect;
+    Core::SmartPointer<Renderer::Effect> m_defaultEffect;
+    Core::SmartPointer<Renderer::Effect> m_backgroundEffect;
+    Core::SmartPointer<Renderer::Effect> m_particleEffect;
+    Core::SmartPointer<Mesh> m_unitQuad;
+};
+
+}  // namespace Engine

@@ -1,0 +1,97 @@
+#include "engine/Engine_SceneGraph.h"
+
+#include "engine/Engine_Camera.h"
+#include "engine/Engine_TransformationGroup.h"
+#include "engine/Engine_Viewport.h"
+#include "renderer/Renderer_Effect.h"
+#include "renderer/Renderer_IRenderer.h"
+
+namespace Engine {
+
+namespace {
+SceneGraph* s_current = nullptr;
+}
+
+SceneGraph* SceneGraph::GetCurrent() { return s_current; }
+
+SceneGraph::SceneGraph(Renderer::IRenderer* renderer)
+    : m_renderer(renderer),
+      m_renderPassCount(0),
+      m_renderPassIndex(0),
+      m_debugEffect(Renderer::Effect::CreateBlendedEffect()) {
+    m_renderQueue.SetRenderer(renderer);
+    s_current = this;
+}
+
+SceneGraph::SceneGraph(const SceneGraph& other)
+    : Group(other),
+      m_renderer(other.m_renderer),
+      m_renderPassCount(other.m_renderPassCount),
+      m_renderPassIndex(other.m_renderPassIndex),
+      m_debugEffect(Renderer::Effect::CreateBlendedEffect()) {
+    m_renderQueue.SetRenderer(m_renderer);
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (m_children[i]) m_children[i]->OnSceneGraphChanged(this);
+    }
+    s_current = this;
+}
+
+SceneGraph::~SceneGraph() {
+    // Nodes test against the current scene graph's view volume: never leave
+    // them a destroyed one.
+    if (s_current == this) s_current = nullptr;
+}
+
+Core::Object* SceneGraph::CreateInstance() { return CORE_NEW SceneGraph(*this); }
+
+void SceneGraph::Update(float dt) {
+    CallUpdateHook(dt);
+    UpdateControllers(dt);
+    m_bounds.Transform(worldMatrix);
+    UpdateChildren(dt);
+}
+
+void SceneGraph::Draw() {
+    if (m_debugDisplay) SubmitDebugBox(m_bounds, m_debugEffect);
+}
+
+void SceneGraph::AfterRender() {
+    RenderQueue* queue = RenderQueue::GetInstance();
+    if (!queue) return;
+    queue->Flush();
+    queue->Reset();
+}
+
+void SceneGraph::UpdateScene(float dt) {
+    s_current = this;
+    Update(dt);
+}
+
+void SceneGraph::Render(const Core::SmartPointer<Camera>& camera, const Core::SmartPointer<Viewport>& viewport) {
+    if (!camera || !viewport || !m_renderer) return;
+    RenderQueue* queue = RenderQueue::GetInstance();
+    if (queue) queue->SetCamera(camera);
+    viewport->Begin(m_renderer);
+    // A viewport without height has no aspect; it shows nothing anyway.
+    const int32_t height = viewport->height != 0 ? viewport->height : 1;
+    camera->Apply(m_renderer, viewport->width, height);
+    m_viewVolume = *camera->GetViewVolume();
+    Render(m_viewVolume);
+    viewport->Clear(m_renderer);
+    viewport->DrawBackground();
+    AfterRender();
+    camera->Restore(m_renderer);
+    viewport->End(m_renderer);
+}
+
+void SceneGraph::ClearScreen(const Math::Color& color) {
+    if (!m_renderer) return;
+    const Renderer::DisplaySettings settings = m_renderer->GetDisplaySettings();
+    Viewport viewport(0, 0, settings.width, settings.height, 0);
+    viewport.Begin(m_renderer);
+    viewport.SetClearColor(color);
+    viewport.ClearColorBuffer(m_renderer);
+    viewport.End(m_renderer);
+}
+
+}  // namespace Engine

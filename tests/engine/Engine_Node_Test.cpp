@@ -1,0 +1,444 @@
+// Scene nodes and groups without a device: the byte-stream records, creation
+// by class name, copies with their controllers, search, flags, and the world
+// matrices and boxes that an update carries down the tree.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "core/Core_File.h"
+#include "core/Core_Random.h"
+#include "engine/Engine_Camera.h"
+#include "engine/Engine_Group.h"
+#include "engine/Engine_Node.h"
+#include "engine/Engine_TransformationGroup.h"
+#include "renderer/Renderer_Effect.h"
+
+namespace {
+
+using Core::SmartPointer;
+using Engine::Group;
+using Engine::Node;
+using Engine::TransformationGroup;
+
+std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
+    const auto& buffer = file.GetBuffer();
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+Math::Matrix4x4 Numbered() {
+    Math::Matrix4x4 m;
+    for (int i = 0; i < 16; ++i) m.m[i] = 0.25f * static_cast<float>(i) - 1.0f;
+    return m;
+}
+
+TEST(NodeRecordTest, ParentlessUnnamedNodeWritesSeventyFourBytes) {
+    SmartPointer<Node> node(CORE_NEW Node());
+    Core::MemoryFile file;
+    node->Save(file);
+    const auto bytes = Bytes(file);
+    ASSERT_EQ(bytes.size(), 74u);
+    // The identity matrix, a null parent, flags 1 1 0 1 0, an empty name.
+    float m0 = 0.0f;
+    std::memcpy(&m0, &bytes[0], 4);
+    EXPECT_EQ(m0, 1.0f);
+    EXPECT_EQ(bytes[64], 0);
+    EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 65, bytes.begin() + 70)), (std::vector<uint8_t>{1, 1, 0, 1, 0}));
+    EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 70, bytes.end())), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST(NodeRecordTest, RecordRoundTripsByteExactly) {
+    SmartPointer<Node> node(CORE_NEW Node());
+    node->worldMatrix = Numbered();
+    node->SetName("Hero\\Body");
+    node->SetVisible(false, false);
+    node->SetDebugDisplay(true, false);
+    node->hudObject = true;
+    node->boundsToParent = false;
+    // A box that the record must not carry.
+    node->GetBounds().Transform(Math::Matrix4x4::Translation(50.0f, 0.0f, 0.0f));
+    Core::MemoryFile first;
+    node->Save(first);
+    ASSERT_EQ(first.GetBuffer().GetSize(), 74 + 9);
+
+    SmartPointer<Node> loaded(CORE_NEW Node());
+    Core::MemoryFile in(first.GetBuffer().GetData(), first.GetBuffer().GetSize());
+    loaded->Load(in);
+    ASSERT_FALSE(in.HasFailed());
+    EXPECT_EQ(loaded->worldMatrix, node->worldMatrix);
+    EXPECT_EQ(loaded->GetName(), "Hero\\Body");
+    EXPECT_FALSE(loaded->IsVisible());
+    EXPECT_TRUE(loaded->IsDebugDisplay());
+    EXPECT_TRUE(loaded->hudObject);
+    EXPECT_FALSE(loaded->boundsToParent);
+    EXPECT_EQ(loaded->parent, nullptr);
+    // The box is the new node's 10-unit cube.
+    EXPECT_EQ(loaded->GetBounds().GetBox().corners[0], Math::Vector3D(5.0f, 5.0f, 5.0f));
+
+    Core::MemoryFile second;
+    loaded->Save(second);
+    EXPECT_EQ(Bytes(second), Bytes(first));
+}
+
+TEST(NodeRecordTest, ShortRecordFailsTheStream) {
+    SmartPointer<Node> node(CORE_NEW Node());
+    node->SetName("name");
+    Core::MemoryFile full;
+    node->Save(full);
+    for (int32_t cut : {0, 10, 64, 70, 75}) {
+        SCOPED_TRACE(cut);
+        Core::MemoryFile in(full.GetBuffer().GetData(), cut);
+        SmartPointer<Node> loaded(CORE_NEW Node());
+        loaded->Load(in);
+        EXPECT_TRUE(in.HasFailed());
+    }
+}
+
+TEST(NodeRegistryTest, NodeClassesAreCreatedByName) {
+    struct Case {
+        const char* name;
+        int32_t nodeType;
+    } cases[] = {{"Engine::Node", 0}, {"Engine::Group", 3}, {"Engine::TransformationGroup", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmartPointer<Core::Object> object(Core::CreateObjectByName(c.name));
+        ASSERT_TRUE(object);
+        EXPECT_STREQ(object->GetClassName(), c.name);
+        auto* node = dynamic_cast<Node*>(object.Get());
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->GetNodeType(), c.nodeType);
+        EXPECT_EQ(node->GetSize(), object->GetSize());
+    }
+    EXPECT_EQ(Core::CreateObjectByName("Engine::Camera"), nullptr);
+    EXPECT_EQ(Core::CreateObjectByName("Engine::SceneGraph"), nullptr);
+}
+
+TEST(NodeRecordTest, TreeRoundTripsThroughObjectReferences) {
+    SmartPointer<TransformationGroup> root(CORE_NEW TransformationGroup());
+    root->SetName("root");
+    root->SetLocalMatrix(Math::Matrix4x4::Translation(1.0f, 2.0f, 3.0f));
+    SmartPointer<Group> group(CORE_NEW Group());
+    group->SetName("group");
+    SmartPointer<Node> leaf(CORE_NEW Node());
+    leaf->SetName("leaf");
+    root->AddChild(group);
+    group->AddChild(leaf);
+    root->AddChild(leaf);  // listed twice: one object, two references
+
+    Core::MemoryFile out;
+    out.WriteObject(root.Get());
+    Core::MemoryFile in(out.GetBuffer().GetData(), out.GetBuffer().GetSize());
+    SmartPointer<Core::Object> read(in.ReadObject());
+    ASSERT_FALSE(in.HasFailed());
+    auto* loadedRoot = dynamic_cast<TransformationGroup*>(read.Get());
+    ASSERT_NE(loadedRoot, nullptr);
+    EXPECT_EQ(loadedRoot->GetLocalMatrix(), Math::Matrix4x4::Translation(1.0f, 2.0f, 3.0f));
+    ASSERT_EQ(loadedRoot->GetChildCount(), 2);
+    auto* loadedGroup = dynamic_cast<Group*>(loadedRoot->GetChild(0));
+    ASSERT_NE(loadedGroup, nullptr);
+    EXPECT_EQ(loadedGroup->GetName(), "group");
+    EXPECT_EQ(loadedGroup->parent, loadedRoot);
+    ASSERT_EQ(loadedGroup->GetChildCount(), 1);
+    EXPECT_EQ(loadedGroup->GetChild(0), loadedRoot->GetChild(1));
+    EXPECT_EQ(loadedRoot->GetChild(1)->GetName(), "leaf");
+
+    Core::MemoryFile again;
+    again.WriteObject(loadedRoot);
+    EXPECT_EQ(Bytes(again), Bytes(out));
+}
+
+TEST(NodeRecordTest, GroupWithAnImpossibleChildCountFailsCleanly) {
+    SmartPointer<Group> group(CORE_NEW Group());
+    Core::MemoryFile out;
+    group->Save(out);
+    auto bytes = Bytes(out);
+    const uint32_t huge = 0x40000000u;
+    std::memcpy(&bytes[bytes.size() - 4], &huge, 4);
+    Core::MemoryFile in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    SmartPointer<Group> loaded(CORE_NEW Group());
+    loaded->Load(in);
+    EXPECT_TRUE(in.HasFailed());
+    EXPECT_EQ(loaded->GetChildCount(), 0);
+}
+
+// ------------------------------------------------------------ copies
+
+class CountingController : public Engine::Controller {
+public:
+    explicit CountingController(int* updates) : m_updates(updates) {}
+    Core::Object* CreateInstance() override { return CORE_NEW CountingController(m_updates); }
+    void OnAttach(Node* owner) override { lastAttached = owner; }
+    void Update(float) override { ++*m_updates; }
+    Node* lastAttached = nullptr;
+
+private:
+    int* m_updates;
+};
+
+TEST(NodeCopyTest, CopyKeepsParentAndNameAndOwnsNewControllers) {
+    int updates = 0;
+    SmartPointer<Group> parent(CORE_NEW Group());
+    SmartPointer<Node> node(CORE_NEW Node());
+    node->SetName("original");
+    parent->AddChild(node);
+    SmartPointer<CountingController> controller(CORE_NEW CountingController(&updates));
+    node->AddController(controller);
+    EXPECT_EQ(controller->GetOwner(), node.Get());
+
+    SmartPointer<Node> copy(static_cast<Node*>(node->CreateInstance()));
+    EXPECT_EQ(copy->parent, parent.Get());
+    EXPECT_EQ(copy->GetName(), "original");
+    EXPECT_EQ(parent->GetChildCount(), 1);
+    ASSERT_EQ(copy->GetControllerCount(), 1);
+    EXPECT_NE(copy->GetController(0), controller.Get());
+    EXPECT_EQ(copy->GetController(0)->GetOwner(), copy.Get());
+
+    copy->Update(0.016f);
+    EXPECT_EQ(updates, 1);
+    Engine::Controller* copied = copy->GetController(0);
+    SmartPointer<Engine::Controller> keep(copied);
+    copy.Release();
+    EXPECT_EQ(keep->GetOwner(), nullptr);  // told at the node's destruction
+}
+
+TEST(NodeCopyTest, GroupCopyClonesChildrenUnderTheNewGroup) {
+    SmartPointer<Group> group(CORE_NEW Group());
+    SmartPointer<Node> child(CORE_NEW Node());
+    child->SetName("child");
+    group->AddChild(child);
+    SmartPointer<Group> copy(static_cast<Group*>(group->CreateInstance()));
+    ASSERT_EQ(copy->GetChildCount(), 1);
+    EXPECT_NE(copy->GetChild(0), child.Get());
+    EXPECT_EQ(copy->GetChild(0)->parent, copy.Get());
+    EXPECT_EQ(copy->GetChild(0)->GetName(), "child");
+    EXPECT_EQ(child->parent, group.Get());
+}
+
+// ------------------------------------------------------------ the tree
+
+TEST(NodeTreeTest, FindByNameVisitsANodeBeforeItsChildren) {
+    SmartPointer<Group> root(CORE_NEW Group());
+    SmartPointer<Group> middle(CORE_NEW Group());
+    SmartPointer<Node> grandchild(CORE_NEW Node());
+    SmartPointer<Node> unnamed(CORE_NEW Node());
+    root->SetName("same");
+    middle->SetName("middle");
+    grandchild->SetName("same");
+    root->AddChild(middle);
+    middle->AddChild(grandchild);
+    middle->AddChild(unnamed);
+    EXPECT_EQ(root->FindByName("same").Get(), root.Get());
+    EXPECT_EQ(root->FindByName("middle").Get(), middle.Get());
+    EXPECT_EQ(middle->FindByName("same").Get(), grandchild.Get());
+    EXPECT_EQ(root->FindByName("").Get(), unnamed.Get());
+    EXPECT_FALSE(root->FindByName("Same"));
+    EXPECT_FALSE(root->FindByName("sam"));
+}
+
+TEST(NodeTreeTest, VisibleFlagReachesDescendantsOnlyWhenRecursive) {
+    SmartPointer<Group> root(CORE_NEW Group());
+    SmartPointer<Group> middle(CORE_NEW Group());
+    SmartPointer<Node> leaf(CORE_NEW Node());
+    root->AddChild(middle);
+    middle->AddChild(leaf);
+    root->SetVisible(false, false);
+    EXPECT_FALSE(root->IsVisible());
+    EXPECT_TRUE(middle->IsVisible());
+    EXPECT_TRUE(leaf->IsVisible());
+    root->SetVisible(false, true);
+    EXPECT_FALSE(middle->IsVisible());
+    EXPECT_FALSE(leaf->IsVisible());
+    root->SetDebugDisplay(true, true);
+    EXPECT_TRUE(leaf->IsDebugDisplay());
+}
+
+TEST(NodeTreeTest, RemoveChildTakesTheFirstEntryOnly) {
+    SmartPointer<Group> group(CORE_NEW Group());
+    SmartPointer<Node> a(CORE_NEW Node());
+    SmartPointer<Node> b(CORE_NEW Node());
+    group->AddChild(a);
+    group->AddChild(b);
+    group->AddChild(a);
+    group->AddChild(SmartPointer<Node>());  // ignored
+    ASSERT_EQ(group->GetChildCount(), 3);
+    group->RemoveChild(a);
+    ASSERT_EQ(group->GetChildCount(), 2);
+    EXPECT_EQ(group->GetChild(0), b.Get());
+    EXPECT_EQ(group->GetChild(1), a.Get());
+    SmartPointer<Node> stranger(CORE_NEW Node());
+    group->RemoveChild(stranger);
+    EXPECT_EQ(group->GetChildCount(), 2);
+    EXPECT_EQ(a->parent, group.Get());  // parent links stay
+    EXPECT_EQ(a->GetReferenceCount(), 2);
+}
+
+TEST(NodeTreeTest, TransformationGroupsComposeParentTimesLocal) {
+    SmartPointer<Group> root(CORE_NEW Group());
+    SmartPointer<TransformationGroup> outer(CORE_NEW TransformationGroup());
+    SmartPointer<TransformationGroup> inner(CORE_NEW TransformationGroup());
+    SmartPointer<Node> leaf(CORE_NEW Node());
+    root->worldMatrix = Math::Matrix4x4::Translation(0.0f, 5.0f, 0.0f);
+    root->AddChild(outer);
+    outer->AddChild(inner);
+    inner->AddChild(leaf);
+    outer->SetLocalMatrix(Math::Matrix4x4::Translation(10.0f, 0.0f, 0.0f));
+    inner->SetLocalMatrix(Math::Matrix4x4::RotationZ(90.0f));
+    // Updating from the first group below the root: groups copy their
+    // parent's stored matrix.
+    outer->Update(0.0f);
+    EXPECT_EQ(outer->worldMatrix.m[12], 10.0f);
+    EXPECT_EQ(outer->worldMatrix.m[13], 5.0f);
+    const Math::Vector3D p = leaf->worldMatrix.TransformPoint(Math::Vector3D(1.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(p.x, 10.0f, 1e-5);
+    EXPECT_NEAR(p.y, 6.0f, 1e-5);
+    const Math::Matrix4x4 fresh = inner->GetWorldMatrix();
+    EXPECT_EQ(fresh, outer->worldMatrix * Math::Matrix4x4::RotationZ(90.0f));
+    // Without a parent a transformation group answers its local matrix.
+    SmartPointer<TransformationGroup> alone(CORE_NEW TransformationGroup());
+    alone->SetLocalMatrix(Math::Matrix4x4::Translation(3.0f, 0.0f, 0.0f));
+    EXPECT_EQ(alone->GetWorldMatrix(), Math::Matrix4x4::Translation(3.0f, 0.0f, 0.0f));
+}
+
+float MinX(const Math::BoundingVolume& box) {
+    float x = box.corners[0].x;
+    for (const auto& c : box.corners) x = std::min(x, c.x);
+    return x;
+}
+float MaxX(const Math::BoundingVolume& box) {
+    float x = box.corners[0].x;
+    for (const auto& c : box.corners) x = std::max(x, c.x);
+    return x;
+}
+
+TEST(NodeTreeTest, GroupBoxesGrowOverChildrenThatAskForIt) {
+    SmartPointer<Group> root(CORE_NEW Group());
+    SmartPointer<TransformationGroup> group(CORE_NEW TransformationGroup());
+    SmartPointer<TransformationGroup> child(CORE_NEW TransformationGroup());
+    root->AddChild(group);
+    group->AddChild(child);
+    child->SetLocalMatrix(Math::Matrix4x4::Translation(20.0f, 0.0f, 0.0f));
+    group->Update(0.0f);
+    EXPECT_EQ(MinX(group->GetBounds().GetBox()), -5.0f);
+    EXPECT_EQ(MaxX(group->GetBounds().GetBox()), 25.0f);
+    // The root's box grew over the group in turn.
+    EXPECT_EQ(MaxX(root->GetBounds().GetBox()), 25.0f);
+
+    child->boundsToParent = false;
+    group->Update(0.0f);
+    EXPECT_EQ(MinX(group->GetBounds().GetBox()), -5.0f);
+    EXPECT_EQ(MaxX(group->GetBounds().GetBox()), 5.0f);
+}
+
+TEST(NodeTreeTest, PlainNodeWithoutParentKeepsItsMatrix) {
+    SmartPointer<Node> node(CORE_NEW Node());
+    node->worldMatrix = Math::Matrix4x4::Translation(1.0f, 1.0f, 1.0f);
+    node->Update(0.1f);
+    EXPECT_EQ(node->worldMatrix, Math::Matrix4x4::Translation(1.0f, 1.0f, 1.0f));
+}
+
+// ------------------------------------------------------------ bounding volumes
+
+TEST(BoundingVolumeTest, NewVolumeIsTheTenUnitCubeWithItsDebugMesh) {
+    Engine::BoundingVolume volume;
+    const auto& box = volume.GetBox();
+    for (const auto& c : box.corners) {
+        EXPECT_EQ(std::fabs(c.x), 5.0f);
+        EXPECT_EQ(std::fabs(c.y), 5.0f);
+        EXPECT_EQ(std::fabs(c.z), 5.0f);
+    }
+    EXPECT_EQ(box.corners[0], Math::Vector3D(5.0f, 5.0f, 5.0f));
+    EXPECT_EQ(box.corners[6], Math::Vector3D(-5.0f, -5.0f, -5.0f));
+    SmartPointer<Engine::Mesh> mesh = volume.GetMesh();
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->GetPositions().size(), 8u);
+    EXPECT_EQ(mesh->GetColors().size(), 8u);
+    EXPECT_EQ(mesh->GetIndices().size(), 36u);
+    ASSERT_EQ(mesh->GetPartCount(), 1);
+    EXPECT_EQ(mesh->GetPart(0)->firstIndex, 0);
+    EXPECT_EQ(mesh->GetPart(0)->lastIndex, 35);
+    EXPECT_TRUE(mesh->GetPart(0)->transparent);
+    EXPECT_EQ(mesh->GetColors()[0].a, 0.5f);
+}
+
+TEST(BoundingVolumeTest, DebugColoursTakeSuccessiveRandomValues) {
+    Core::SeedRandom(1);
+    Engine::BoundingVolume first;
+    Engine::BoundingVolume second;
+    Core::SeedRandom(1);
+    int32_t expected[6];
+    for (int32_t& v : expected) v = Core::Rand();
+    const Math::Color a = first.GetMesh()->GetColors()[0];
+    const Math::Color b = second.GetMesh()->GetColors()[0];
+    EXPECT_EQ(a.r, static_cast<float>(expected[0]) / 32767.0f);
+    EXPECT_EQ(a.g, static_cast<float>(expected[1]) / 32767.0f);
+    EXPECT_EQ(a.b, static_cast<float>(expected[2]) / 32767.0f);
+    EXPECT_EQ(b.r, static_cast<float>(expected[3]) / 32767.0f);
+    EXPECT_EQ(b.b, static_cast<float>(expected[5]) / 32767.0f);
+}
+
+TEST(BoundingVolumeTest, TransformMovesWorldCornersOnly) {
+    Engine::BoundingVolume volume;
+    const Math::Vector3D centre = volume.GetBox().centre;
+    volume.Transform(Math::Matrix4x4::Translation(10.0f, 0.0f, 0.0f));
+    EXPECT_EQ(MinX(volume.GetBox()), 5.0f);
+    EXPECT_EQ(MaxX(volume.GetBox()), 15.0f);
+    EXPECT_EQ(MinX(volume.GetLocalBox()), -5.0f);
+    EXPECT_EQ(volume.GetBox().centre, centre);
+    volume.Transform(Math::Matrix4x4());
+    EXPECT_EQ(MaxX(volume.GetBox()), 5.0f);
+
+    // The debug mesh follows only when refreshed.
+    volume.Transform(Math::Matrix4x4::Translation(10.0f, 0.0f, 0.0f));
+    EXPECT_EQ(volume.GetMesh()->GetPositions()[0], Math::Vector3D(0.0f, 0.0f, 0.0f));
+    volume.RefreshMesh();
+    EXPECT_EQ(volume.GetMesh()->GetPositions()[0], Math::Vector3D(15.0f, 5.0f, 5.0f));
+}
+
+TEST(BoundingVolumeTest, MergeEnclosesBothWorldBoxes) {
+    Engine::BoundingVolume a;
+    Engine::BoundingVolume b;
+    b.Transform(Math::Matrix4x4::Translation(25.0f, 0.0f, 0.0f));
+    a.Merge(b);
+    EXPECT_EQ(MinX(a.GetBox()), -5.0f);
+    EXPECT_EQ(MaxX(a.GetBox()), 30.0f);
+    EXPECT_EQ(a.GetBox().centre.x, 12.5f);
+}
+
+TEST(BoundingVolumeTest, CopyOwnsItsOwnDebugMesh) {
+    Engine::BoundingVolume a;
+    Engine::BoundingVolume b(a);
+    EXPECT_NE(a.GetMesh().Get(), b.GetMesh().Get());
+    EXPECT_EQ(a.GetMesh()->GetColors()[3], b.GetMesh()->GetColors()[3]);
+}
+
+// ------------------------------------------------------------ camera matrices
+
+TEST(CameraNodeTest, UpdateFollowsTheParentAndCopiesShareTheEffect) {
+    SmartPointer<TransformationGroup> holder(CORE_NEW TransformationGroup());
+    SmartPointer<Engine::Camera> camera(CORE_NEW Engine::Camera(45.0f, 0.1f, 10000.0f));
+    // Until its first update the camera's box spans 10 on each side.
+    EXPECT_EQ(MaxX(camera->GetBounds().GetBox()), 10.0f);
+    EXPECT_EQ(MaxX(camera->GetBounds().GetLocalBox()), 1.0f);
+    holder->AddChild(camera);
+    holder->SetLocalMatrix(Math::Matrix4x4::Translation(100.0f, 50.0f, 500.0f));
+    holder->Update(0.0f);
+    EXPECT_EQ(camera->worldMatrix, Math::Matrix4x4::Translation(100.0f, 50.0f, 500.0f));
+    EXPECT_EQ(MaxX(camera->GetBounds().GetBox()), 101.0f);
+    EXPECT_EQ(camera->GetNodeType(), 1);
+    EXPECT_STREQ(camera->GetClassName(), "Engine::Node");
+
+    SmartPointer<Engine::Camera> copy(static_cast<Engine::Camera*>(camera->CreateInstance()));
+    EXPECT_EQ(copy->GetEffect().Get(), camera->GetEffect().Get());
+    EXPECT_NE(copy->GetOutlineMesh().Get(), camera->GetOutlineMesh().Get());
+    EXPECT_EQ(copy->GetFOV(), 45.0f);
+
+    // Frustums of any size leave the camera's own view volume alone.
+    const Math::Frustum before = *camera->GetViewVolume();
+    Math::Frustum out;
+    camera->GetFrustum(out, 640, 480);
+    EXPECT_EQ(out.projection, Math::Matrix4x4::Perspective(45.0f, 640.0f / 480.0f, 0.1f, 10000.0f));
+    EXPECT_EQ(camera->GetViewVolume()->projection, before.projection);
+}
+
+}  // namespace
