@@ -1,7 +1,8 @@
 // Cost of drawing N animated sprites per frame through the scene graph: the
 // update of the tree (frame stepping), one viewport pass (culling, entries,
 // the render queue's sort and draw calls) and the present, on the OpenGL
-// device. Run under xvfb-run; without a display it reports nothing.
+// device; and the engine's share alone (update, culling, submission). Run
+// under xvfb-run; without a display it reports nothing.
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +45,10 @@ std::string WriteSheet(const std::string& folder) {
     return path;
 }
 
-void DrawSprites(benchmark::State& state) {
+// With drawOnDevice the whole frame (update, viewport pass, present);
+// without it only the engine's side: update, culling and submission of the
+// entries, which the queue then drops.
+void RunSprites(benchmark::State& state, bool drawOnDevice) {
     if (!OS::InitializeVideo()) {
         state.SkipWithError("no display (run under xvfb-run)");
         return;
@@ -93,12 +97,18 @@ void DrawSprites(benchmark::State& state) {
             root->AddChild(holder);
         }
 
+        root->SetRenderPassCount(1);
+        root->SetRenderPassIndex(0);
+        root->Render(camera, viewport);  // the camera's view volume for the culling
         for (auto _ : state) {
             root->UpdateScene(1.0f / 60.0f);
-            root->SetRenderPassCount(1);
-            root->SetRenderPassIndex(0);
-            root->Render(camera, viewport);
-            renderer->Present();
+            if (drawOnDevice) {
+                root->Render(camera, viewport);
+                renderer->Present();
+            } else {
+                root->DrawTree();
+                root->GetRenderQueue().Reset();
+            }
         }
         state.counters["sprites"] = static_cast<double>(count);
     }
@@ -106,7 +116,11 @@ void DrawSprites(benchmark::State& state) {
     std::filesystem::remove_all(folder, ignored);
 }
 
+void DrawSprites(benchmark::State& state) { RunSprites(state, true); }
+void SubmitSprites(benchmark::State& state) { RunSprites(state, false); }
+
 BENCHMARK(DrawSprites)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SubmitSprites)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -38,6 +38,8 @@ SpriteFrame SpriteAnimation::GetFrame(int32_t i) const {
 
 void SpriteAnimation::SetTextureDirectorySource(const Core::String* directory) { s_textureDirectory = directory; }
 
+const Core::String* SpriteAnimation::GetTextureDirectorySource() { return s_textureDirectory; }
+
 Core::String SpriteAnimation::GetTextureDirectory() {
     return s_textureDirectory ? *s_textureDirectory : Core::String();
 }

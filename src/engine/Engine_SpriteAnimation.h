@@ -58,6 +58,7 @@ public:
     // Where loaded animations find their pictures: the rendering application
     // publishes its texture directory here (null: the empty directory).
     static void SetTextureDirectorySource(const Core::String* directory);
+    static const Core::String* GetTextureDirectorySource();
     static Core::String GetTextureDirectory();
 
 private:

@@ -199,4 +199,38 @@ TEST_F(SpriteDraw, SpriteWithoutFramesOrTextureDrawsNothing) {
     EXPECT_TRUE(PixelIs(frame, 0.0f, 0.0f, Background));
 }
 
+TEST_F(SpriteDraw, LoadedAnimationsTakeTheirPictureFromTheTextureDirectory) {
+    // The engine's way of naming a picture: directory, backslash, file name.
+    const Core::String directory(folder.Path());
+    Core::String path = directory;
+    path += "\\sheet.png";
+    SmartPointer<Renderer::ITexture> named = Renderer::TextureOGL::Create(path, true);
+    std::vector<Engine::SpriteFrame> frames{{0, 1, 0.1f}, {1, 1, 0.1f}};
+    SmartPointer<Engine::SpriteAnimation> saved(CORE_NEW Engine::SpriteAnimation(named, Cell, Cell, frames));
+    SmartPointer<Engine::Sprite> sprite(CORE_NEW Engine::Sprite(Engine::Sprite::AnimationList{saved}));
+    sprite->SetCurrentFrameIndex(1, false);
+    Core::MemoryFile out;
+    out.WriteObject(sprite.Get());
+    const std::string bytes(reinterpret_cast<const char*>(out.GetBuffer().GetData()),
+                            static_cast<size_t>(out.GetBuffer().GetSize()));
+    // Only the file name is stored.
+    EXPECT_NE(bytes.find("sheet.png"), std::string::npos);
+    EXPECT_EQ(bytes.find(folder.Path()), std::string::npos);
+
+    Engine::SpriteAnimation::SetTextureDirectorySource(&directory);
+    Core::MemoryFile in(out.GetBuffer().GetData(), out.GetBuffer().GetSize());
+    SmartPointer<Engine::Sprite> loaded(dynamic_cast<Engine::Sprite*>(in.ReadObject()));
+    Engine::SpriteAnimation::SetTextureDirectorySource(nullptr);
+    ASSERT_FALSE(in.HasFailed());
+    ASSERT_TRUE(loaded);
+    // The same path gives the texture already loaded.
+    EXPECT_EQ(loaded->GetCurrentAnimation()->GetTexture().Get(), named.Get());
+
+    loaded->hudObject = true;
+    Place(loaded, 0.0f, 0.0f);
+    RenderFrame();
+    FrameBuffer frame(renderer);
+    ExpectFrame(frame, 0.0f, 0.0f, 3, false, false, "loaded sprite");
+}
+
 }  // namespace
