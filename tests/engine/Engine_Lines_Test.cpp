@@ -87,6 +87,15 @@ TEST(LinesNode, SegmentEditingStaysInsideTheSegments) {
         EXPECT_EQ(lines->GetSegmentEnd(i), nullptr);
     }
     EXPECT_EQ(lines->GetPointCount(), 4);
+
+    // Saved as a plain node: points, colour and opacity are not in the record.
+    Core::MemoryFile out;
+    out.WriteObject(lines.Get());
+    EXPECT_EQ(out.GetBuffer().GetSize(), 1 + 4 + 12 + 4 + 74);  // reference header, then the node record
+    Core::MemoryFile in(out.GetBuffer().GetData(), out.GetBuffer().GetSize());
+    Core::SmartPointer<Core::Object> loaded(in.ReadObject());
+    EXPECT_FALSE(in.HasFailed());
+    EXPECT_STREQ(loaded->GetClassName(), "Engine::Node");
 }
 
 class LinesDraw : public LeafTest::LeafScene {};
