@@ -1,6 +1,7 @@
 #include "app/Engine_RenderingApplication.h"
 
 #include "engine/Engine_BitmapFont.h"
+#include "engine/Engine_SpriteAnimation.h"
 #include "input/Input_KeyboardImp.h"
 #include "input/Input_MouseImp.h"
 
@@ -27,6 +28,7 @@ RenderingApplication::RenderingApplication(const ApplicationSettings& settings)
       m_frameRateLocked(false) {
     s_instance = this;
     Engine::SetFontCache(&m_fontCache);
+    SpriteAnimation::SetTextureDirectorySource(&m_textureDirectory);
 
     if (settings.fullScreen) {
         m_window.SetDecorated(false);
@@ -65,6 +67,7 @@ RenderingApplication::~RenderingApplication() {
     m_keyboard.Release();
     m_mouse.Release();
     if (Engine::GetFontCache() == &m_fontCache) Engine::SetFontCache(nullptr);
+    if (SpriteAnimation::GetTextureDirectorySource() == &m_textureDirectory) SpriteAnimation::SetTextureDirectorySource(nullptr);
     // A destroyed application must not stay reachable.
     if (s_instance == this) s_instance = nullptr;
 }

@@ -81,6 +81,44 @@ TEST(NodeRecordTest, RecordRoundTripsByteExactly) {
     EXPECT_EQ(Bytes(second), Bytes(first));
 }
 
+TEST(NodeRecordTest, EachFlagHasItsOwnByteAfterTheParent) {
+    // A symmetric swap of two flags would still round-trip: pin each byte.
+    struct Case {
+        const char* flag;
+        void (*flip)(Node&);
+        size_t offset;
+    } cases[] = {
+        {"bounds to parent", [](Node& n) { n.boundsToParent = false; }, 66},
+        {"debug display", [](Node& n) { n.SetDebugDisplay(true, false); }, 67},
+        {"visible", [](Node& n) { n.SetVisible(false, false); }, 68},
+        {"HUD", [](Node& n) { n.hudObject = true; }, 69},
+    };
+    SmartPointer<Node> plain(CORE_NEW Node());
+    Core::MemoryFile plainFile;
+    plain->Save(plainFile);
+    const auto defaults = Bytes(plainFile);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        SmartPointer<Node> node(CORE_NEW Node());
+        c.flip(*node);
+        Core::MemoryFile file;
+        node->Save(file);
+        const auto bytes = Bytes(file);
+        ASSERT_EQ(bytes.size(), defaults.size());
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (i == c.offset) EXPECT_NE(bytes[i], defaults[i]) << "byte " << i;
+            else EXPECT_EQ(bytes[i], defaults[i]) << "byte " << i;
+        }
+        SmartPointer<Node> loaded(CORE_NEW Node());
+        Core::MemoryFile in(file.GetBuffer().GetData(), file.GetBuffer().GetSize());
+        loaded->Load(in);
+        EXPECT_EQ(loaded->boundsToParent, node->boundsToParent);
+        EXPECT_EQ(loaded->IsDebugDisplay(), node->IsDebugDisplay());
+        EXPECT_EQ(loaded->IsVisible(), node->IsVisible());
+        EXPECT_EQ(loaded->hudObject, node->hudObject);
+    }
+}
+
 TEST(NodeRecordTest, ShortRecordFailsTheStream) {
     SmartPointer<Node> node(CORE_NEW Node());
     node->SetName("name");

@@ -1,0 +1,137 @@
+#pragma once
+// A scene for the drawing leaves (sprites, texts, particle systems, circles
+// and lines): a scene graph on the shared test device, a camera that shows the
+// plane z = 0 at one unit per pixel with the origin at the window's centre
+// (as screen-space entries are drawn), and helpers to place leaves, render a
+// frame and look at its pixels.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "engine/Engine_Camera.h"
+#include "engine/Engine_RenderQueue.h"
+#include "engine/Engine_SceneGraph.h"
+#include "engine/Engine_TransformationGroup.h"
+#include "engine/Engine_Viewport.h"
+#include "os/OS_Image.h"
+
+namespace LeafTest {
+
+using Core::SmartPointer;
+using EngineTest::Device;
+using EngineTest::FrameBuffer;
+using EngineTest::Pixel;
+
+struct Rgb {
+    uint8_t r, g, b;
+    Pixel ToPixel() const { return {r, g, b}; }
+};
+
+// Writes a PNG whose pixels come from colourAt(x, y), y counted from the top
+// as files store it.
+template <class F>
+inline void WritePicture(const std::string& path, int32_t width, int32_t height, F colourAt) {
+    OS::Image image;
+    image.width = width;
+    image.height = height;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const std::array<uint8_t, 4> c = colourAt(x, y);
+            image.pixels.insert(image.pixels.end(), c.begin(), c.end());
+        }
+    ASSERT_TRUE(OS::WriteImageFile(path, image, OS::ImageFileKind::PNG)) << path;
+}
+
+class LeafScene : public ::testing::Test {
+protected:
+    static constexpr int32_t W = Device::WIDTH;
+    static constexpr int32_t H = Device::HEIGHT;
+    const Pixel Background{0, 0, 0};
+
+    void SetUp() override {
+        renderer = Device::Get();
+        if (!renderer) GTEST_SKIP() << "no display (run under xvfb-run)";
+        renderer->SetViewport({0, 0, W, H, 0.0f, 1.0f});
+        renderer->SetViewMatrix(Math::Matrix4x4());
+        renderer->SetProjectionMatrix(Math::Matrix4x4());
+
+        root = SmartPointer<Engine::SceneGraph>(CORE_NEW Engine::SceneGraph(renderer));
+        SmartPointer<Engine::TransformationGroup> eye(CORE_NEW Engine::TransformationGroup());
+        const float distance = static_cast<float>(static_cast<double>(H) / (2.0 * std::tan(M_PI / 8.0)));
+        eye->SetLocalMatrix(Math::Matrix4x4::Translation(0.0f, 0.0f, distance));
+        camera = SmartPointer<Engine::Camera>(CORE_NEW Engine::Camera(45.0f, 1.0f, 10000.0f));
+        eye->AddChild(camera);
+        root->AddChild(eye);
+        viewport = SmartPointer<Engine::Viewport>(CORE_NEW Engine::Viewport(0, 0, W, H, 0));
+        viewport->SetClearColor(Math::Color(0, 0, 0, 1));
+    }
+
+    // A transformation group at (x, y, z) under the root, holding the node.
+    SmartPointer<Engine::TransformationGroup> Place(const SmartPointer<Engine::Node>& node, float x, float y,
+                                                    float z = 0.0f) {
+        SmartPointer<Engine::TransformationGroup> holder(CORE_NEW Engine::TransformationGroup());
+        holder->SetLocalMatrix(Math::Matrix4x4::Translation(x, y, z));
+        holder->AddChild(node);
+        root->AddChild(holder);
+        return holder;
+    }
+
+    // The framework's frame: update the tree, then one viewport pass.
+    void RenderFrame(float dt = 0.0f) {
+        root->UpdateScene(dt);
+        root->SetRenderPassCount(1);
+        root->SetRenderPassIndex(0);
+        root->Render(camera, viewport);
+    }
+
+    // Window pixel of the scene point (x, y) at z = 0: origin at the centre.
+    static int32_t Px(float x) { return W / 2 + static_cast<int32_t>(std::floor(x)); }
+    static int32_t Py(float y) { return H / 2 + static_cast<int32_t>(std::floor(y)); }
+
+    // Whether the pixel at scene point (x, y) is near the colour.
+    ::testing::AssertionResult PixelIs(const FrameBuffer& frame, float x, float y, const Pixel& expected,
+                                       int tolerance = 6) {
+        const Pixel p = frame.At(Px(x), Py(y));
+        if (EngineTest::Near(p, expected, tolerance)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "scene (" << x << ", " << y << ") = window (" << Px(x) << ", "
+                                             << Py(y) << "): " << EngineTest::ToString(p) << ", expected "
+                                             << EngineTest::ToString(expected);
+    }
+
+    // Whether a pixel shows the colour at some strength: smoothed lines
+    // spread a line over two pixels at partial coverage.
+    static bool ShowsColour(const Pixel& p, const Pixel& colour) {
+        double dot = 0.0, norm = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            dot += p[i] * colour[i];
+            norm += colour[i] * colour[i];
+        }
+        const double k = norm > 0.0 ? dot / norm : 0.0;
+        if (k < 0.35) return false;
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(p[i] - k * colour[i]) > 12.0) return false;
+        return true;
+    }
+
+    // Whether any pixel within one pixel of scene point (x, y) shows the
+    // colour: thin lines may land on either neighbour.
+    ::testing::AssertionResult LineNear(const FrameBuffer& frame, float x, float y, const Pixel& expected) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (ShowsColour(frame.At(Px(x) + dx, Py(y) + dy), expected)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no " << EngineTest::ToString(expected) << " around scene (" << x
+                                             << ", " << y << "): centre " << EngineTest::ToString(frame.At(Px(x), Py(y)));
+    }
+
+    Renderer::IRenderer* renderer = nullptr;
+    SmartPointer<Engine::SceneGraph> root;
+    SmartPointer<Engine::Camera> camera;
+    SmartPointer<Engine::Viewport> viewport;
+    EngineTest::TempDirectory folder;
+};
+
+}  // namespace LeafTest
