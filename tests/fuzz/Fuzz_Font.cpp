@@ -18,13 +18,8 @@
 #include <string>
 
 #include "engine/Engine_BitmapFont.h"
+#include "fuzz/Fuzz_Device.h"
 #include "os/OS_Image.h"
-#include "os/OS_Window.h"
-#include "pal/PAL_Window.h"
-#include "renderer/Renderer_AdapterInformation.h"
-#include "renderer/Internal_TextureOGL.h"
-#include "renderer/Renderer_IRenderer.h"
-#include "renderer/Renderer_ITexture.h"
 
 namespace {
 
@@ -54,27 +49,6 @@ void WriteFile(const std::string& path, const uint8_t* bytes, size_t count) {
     if (!out) std::abort();
     if (count > 0 && std::fwrite(bytes, 1, count, out) != count) std::abort();
     std::fclose(out);
-}
-
-// The page becomes a texture, so the font needs a GL context: one small
-// window and device for the whole process, on SDL's offscreen driver (EGL,
-// no display needed) unless the environment names another.
-bool StartDevice() {
-    static bool started = [] {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!OS::InitializeVideo()) return false;
-        static Renderer::AdapterHolder* holder = new Renderer::AdapterHolder();
-        static PAL::Window* window = new PAL::Window(64, 64);
-        Renderer::DisplaySettings settings(64, 64);
-        settings.window = window;
-        settings.fullScreen = false;
-        settings.verticalSync = false;
-        static Core::SmartPointer<Renderer::IRenderer>* renderer =
-            new Core::SmartPointer<Renderer::IRenderer>(Renderer::CreateRenderer(settings));
-        (void)holder;
-        return renderer->Get() != nullptr;
-    }();
-    return started;
 }
 
 template <class T>
@@ -131,35 +105,28 @@ OS::Image PagePicture(int32_t width, int32_t height) {
     return picture;
 }
 
-// Writes the pages and loads each once; the references kept here hold them
-// in the registry for every later font of the same path.
+// Writes the pages and loads each once, so every later font of the same
+// path finds its page in the registry.
 void PreparePages() {
-    static bool prepared = [] {
-        Renderer::TextureRegistry::CreateInstance();
-        static std::vector<Core::SmartPointer<Renderer::ITexture>>* pages =
-            new std::vector<Core::SmartPointer<Renderer::ITexture>>();
-        for (int page = 0; page < kPageCount; ++page) {
-            std::filesystem::create_directories(Directory() + "/page" + std::to_string(page));
-            const std::string png = FontBase(page) + ".png";
-            if (page == 1 && !OS::WriteImageFile(png, PagePicture(10 * kCell, 10 * kCell), OS::ImageFileKind::PNG))
-                std::abort();
-            if (page == 2 && !OS::WriteImageFile(png, PagePicture(50, 30), OS::ImageFileKind::PNG)) std::abort();
-            pages->push_back(Renderer::TextureOGL::Create(Core::String(png), true));
-        }
-        return true;
-    }();
-    (void)prepared;
+    for (int page = 0; page < kPageCount; ++page) {
+        std::filesystem::create_directories(Directory() + "/page" + std::to_string(page));
+        const std::string png = FontBase(page) + ".png";
+        if (page == 1 && !OS::WriteImageFile(png, PagePicture(10 * kCell, 10 * kCell), OS::ImageFileKind::PNG))
+            std::abort();
+        if (page == 2 && !OS::WriteImageFile(png, PagePicture(50, 30), OS::ImageFileKind::PNG)) std::abort();
+        Fuzz::KeepTexture(Core::String(png));
+    }
 }
 
 }  // namespace
 
+void FuzzInitialize() {
+    Fuzz::StartDevice();
+    PreparePages();
+}
+
 void FuzzOne(const uint8_t* data, size_t size) {
     if (size < 1) return;
-    if (!StartDevice()) {
-        std::fprintf(stderr, "fuzz_font: no GL context\n");
-        std::abort();
-    }
-    PreparePages();
     const std::string base = FontBase(data[0] % kPageCount);
     WriteFile(base + ".fbf", data + 1, size - 1);
 

@@ -73,6 +73,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         if (!ok) std::fprintf(stderr, "fuzz: could not write the seeds to %s\n", directory);
         std::exit(ok ? 0 : 1);
     }
+    if (FuzzInitialize) FuzzInitialize();
     return 0;
 }
 

@@ -46,3 +46,6 @@ std::vector<uint8_t> Contents(const Core::MemoryFile& file);
 // Defined by each target.
 void FuzzWriteSeeds(Fuzz::Seeds& seeds);
 void FuzzOne(const uint8_t* data, size_t size);
+// Optional: one-time set-up before the first input (not when writing seeds),
+// outside the per-input leak checks.
+__attribute__((weak)) void FuzzInitialize();

@@ -1,7 +1,9 @@
 // Object streams: the input is a program of reads on one memory stream, each
 // step an opcode byte followed by the bytes that read consumes. Objects of
 // every registered class are reached both through the full reference form
-// and by loading a class picked by its index in the registry.
+// and by loading a class picked by its index in the registry. Some classes
+// load textures (fonts, sprite sheets), so a GL context is made first; the
+// default font's page is kept loaded, as in the game.
 
 #include "fuzz/Fuzz_Harness.h"
 
@@ -9,6 +11,8 @@
 
 #include "core/Core_File.h"
 #include "core/Core_Object.h"
+#include "fuzz/Fuzz_Device.h"
+#include "pal/PAL_FileSystem.h"
 #include "math/Math_Color.h"
 #include "math/Math_Matrix3.h"
 #include "math/Math_Matrix4x4.h"
@@ -40,6 +44,11 @@ const char* NameAt(uint8_t index) {
 }
 
 }  // namespace
+
+void FuzzInitialize() {
+    Fuzz::StartDevice();
+    Fuzz::KeepTexture(PAL::GetExecutableDirectory() + "\\Resources\\Fonts\\DefaultFont\\DefaultFont.png");
+}
 
 void FuzzOne(const uint8_t* data, size_t size) {
     if (size > 1 << 20) return;
