@@ -16,10 +16,34 @@ export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
+passed=0
+failed=0
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
 run_ctest() {
-  xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir "$1" --output-on-failure -j "$jobs" || status=1
+  xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir "$1" --output-on-failure -j "$jobs" 2>&1 | tee "$log" || true
+  # ctest's summary: "N% tests passed, F tests failed out of T"
+  local summary
+  summary="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)"
+  if [ -z "$summary" ]; then
+    status=1; failed=$((failed + 1)); return
+  fi
+  local f t
+  f="$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$summary")"
+  t="$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$summary")"
+  passed=$((passed + t - f)); failed=$((failed + f))
+  [ "$f" -eq 0 ] || status=1
 }
 run_ctest build
 run_ctest build-asan
-bash scripts/fuzz-smoke.sh build-fuzz || status=1
+fuzz_status=0
+bash scripts/fuzz-smoke.sh build-fuzz >"$log" 2>&1 || fuzz_status=1
+cat "$log"
+fuzz_ok="$(grep -c '^fuzz-smoke: .* ok' "$log" || true)"
+fuzz_bad="$(grep -c '^fuzz-smoke: .* FAILED' "$log" || true)"
+if [ "$fuzz_status" -ne 0 ] || [ "$fuzz_bad" -ne 0 ] || [ "$fuzz_ok" -eq 0 ]; then
+  status=1; [ "$fuzz_bad" -ne 0 ] || fuzz_bad=1
+fi
+passed=$((passed + fuzz_ok)); failed=$((failed + fuzz_bad))
+echo "tests: $passed passed, $failed failed"
 exit $status

@@ -16,7 +16,12 @@ Group::Group(const Group& other) : Node(other) {
     }
 }
 
-Group::~Group() { m_children.clear(); }
+Group::~Group() {
+    for (const auto& child : m_children) {
+        if (child && child->m_listedBy == this) child->m_listedBy = nullptr;
+    }
+    m_children.clear();
+}
 
 Core::Object* Group::Create() { return CORE_NEW Group(); }
 Core::Object* Group::CreateInstance() { return CORE_NEW Group(*this); }
@@ -43,8 +48,23 @@ void Group::LoadGroup(Core::File& file) {
             Core::ObjectPointer discard(object);
             break;
         }
+        if (child && !CanList(child)) {
+            // Listed twice, or an ancestor of this group: a tree never has
+            // either, so the stream is damaged. The node is held elsewhere.
+            file.SetFailed();
+            break;
+        }
+        if (child) child->m_listedBy = this;
         m_children.push_back(Core::SmartPointer<Node>(child));
     }
+}
+
+bool Group::CanList(const Node* child) const {
+    if (child->m_listedBy) return false;
+    for (const Node* up = this; up; up = up->m_listedBy) {
+        if (up == child) return false;
+    }
+    return true;
 }
 
 void Group::Save(Core::File& file) { SaveGroup(file); }

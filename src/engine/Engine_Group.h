@@ -46,6 +46,9 @@ public:
 protected:
     void SaveGroup(Core::File& file);
     void LoadGroup(Core::File& file);
+    // Whether a loaded child may join this group's list without making the
+    // tree repeat a node or contain a cycle.
+    bool CanList(const Node* child) const;
     // Update steps 4 and 5 shared by the group kinds.
     void UpdateChildren(float dt);
 

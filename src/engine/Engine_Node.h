@@ -112,6 +112,14 @@ protected:
     UpdateHook m_updateHook;
     Core::String m_name;
     PoolVector<Core::SmartPointer<Controller>> m_controllers;
+
+private:
+    friend class Group;
+    // The group whose loaded child list holds this node. A stream could
+    // otherwise list a node under two groups or make a group its own
+    // descendant, and every later walk of the tree would repeat or recurse
+    // without end; loading refuses both.
+    Node* m_listedBy = nullptr;
 };
 
 }  // namespace Engine

@@ -160,9 +160,13 @@ TEST(NodeRecordTest, TreeRoundTripsThroughObjectReferences) {
     group->SetName("group");
     SmartPointer<Node> leaf(CORE_NEW Node());
     leaf->SetName("leaf");
+    SmartPointer<Node> second(CORE_NEW Node());
+    second->SetName("second");
     root->AddChild(group);
     group->AddChild(leaf);
-    root->AddChild(leaf);  // listed twice: one object, two references
+    root->AddChild(second);
+    // The leaf's parent reference names the group, written before it: the
+    // second mention is an id alone.
 
     Core::MemoryFile out;
     out.WriteObject(root.Get());
@@ -178,8 +182,10 @@ TEST(NodeRecordTest, TreeRoundTripsThroughObjectReferences) {
     EXPECT_EQ(loadedGroup->GetName(), "group");
     EXPECT_EQ(loadedGroup->parent, loadedRoot);
     ASSERT_EQ(loadedGroup->GetChildCount(), 1);
-    EXPECT_EQ(loadedGroup->GetChild(0), loadedRoot->GetChild(1));
-    EXPECT_EQ(loadedRoot->GetChild(1)->GetName(), "leaf");
+    EXPECT_EQ(loadedGroup->GetChild(0)->GetName(), "leaf");
+    EXPECT_EQ(loadedGroup->GetChild(0)->parent, loadedGroup);
+    EXPECT_EQ(loadedRoot->GetChild(1)->GetName(), "second");
+    EXPECT_EQ(loadedRoot->GetChild(1)->parent, loadedRoot);
 
     Core::MemoryFile again;
     again.WriteObject(loadedRoot);
