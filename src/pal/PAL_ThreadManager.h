@@ -124,7 +124,7 @@ private:
     static void DestroyConditionObject(Condition* condition);
     void HandOverThreads();
 
-    pthread_t m_creatingThread;
+    [[maybe_unused]] pthread_t m_creatingThread;
     std::list<Thread*> m_threads;
     std::list<Mutex*> m_mutexes;
     std::list<ReadWriteLock*> m_readWriteLocks;

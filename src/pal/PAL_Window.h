@@ -106,9 +106,9 @@ private:
     OS::WindowHandle* m_handle;
     Core::String m_title;
     Core::String m_iconPath;
-    bool m_minimizeBox;
+    [[maybe_unused]] bool m_minimizeBox;
     bool m_maximizeBox;
-    bool m_caption;
+    [[maybe_unused]] bool m_caption;
     bool m_decorated;
     bool m_visible;
     bool m_resizable;

@@ -33,6 +33,8 @@ public:
     bool HasMipmaps() const override { return m_hasMipmaps; }
     const Core::String& GetFileName() const override { return m_fileName; }
 
+    // The stream form stays reachable beside the file loader below.
+    using ITexture::Load;
     // Decodes and uploads the file: as an image file when it is one, else as
     // a raw surface file or the default picture.
     void Load(const Core::String& fileName, bool mipmaps);

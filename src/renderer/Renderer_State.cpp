@@ -60,8 +60,10 @@ void State::Capture(IRenderer*) {}
 void State::Reset() {}
 
 bool StateTypeLess(const Core::SmartPointer<State>& a, const Core::SmartPointer<State>& b) {
-    const std::type_info& kindA = typeid(*a.Get());
-    const std::type_info& kindB = typeid(*b.Get());
+    const State& stateA = *a.Get();
+    const State& stateB = *b.Get();
+    const std::type_info& kindA = typeid(stateA);
+    const std::type_info& kindB = typeid(stateB);
     const int indexA = KindIndex(kindA);
     const int indexB = KindIndex(kindB);
     if (indexA != indexB) return indexA < indexB;
@@ -69,7 +71,9 @@ bool StateTypeLess(const Core::SmartPointer<State>& a, const Core::SmartPointer<
 }
 
 bool StateTypeEqual(const Core::SmartPointer<State>& a, const Core::SmartPointer<State>& b) {
-    return typeid(*a.Get()) == typeid(*b.Get());
+    const State& stateA = *a.Get();
+    const State& stateB = *b.Get();
+    return typeid(stateA) == typeid(stateB);
 }
 
 }  // namespace Renderer
