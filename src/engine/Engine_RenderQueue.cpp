@@ -51,6 +51,22 @@ void AssignDepths(std::vector<RenderEntry>& entries) {
     for (RenderEntry& entry : entries) entry.depth = entry.worldMatrix.m[14];
 }
 
+
+// Hands a context's quad (its corners, indices and texture coordinates) to the
+// device with the context's matrices and colour, ready to draw as triangles.
+void BindQuad(Renderer::IRenderer* r, TextRenderContext& context) {
+    r->SetWorldMatrix(context.worldMatrix);
+    r->SetTextureMatrix(0, context.textureMatrix);
+    r->SetColorArray(nullptr);
+    r->SetSecondaryColorArray(nullptr);
+    r->SetNormalArray(nullptr);
+    r->SetVertexArray(&context.corners[0].x, 4);
+    r->SetIndexArray16(context.indices, 6);
+    r->SetTextureCoordinateArray(0, context.textureCoordinates, 4);
+    r->SetCurrentColor(context.color);
+    r->SetPrimitiveType(4);
+}
+
 }  // namespace
 
 RenderQueue::RenderQueue() : m_renderer(nullptr) {
@@ -245,16 +261,7 @@ void RenderQueue::DrawBackgrounds() {
         if (current.technique && current.technique != previous.technique) current.technique->SaveStates();
         if (current.pass && current.pass != previous.pass) current.pass->Apply();
 
-        r->SetWorldMatrix(context.worldMatrix);
-        r->SetTextureMatrix(0, context.textureMatrix);
-        r->SetColorArray(nullptr);
-        r->SetSecondaryColorArray(nullptr);
-        r->SetNormalArray(nullptr);
-        r->SetVertexArray(&context.corners[0].x, 4);
-        r->SetIndexArray16(context.indices, 6);
-        r->SetTextureCoordinateArray(0, context.textureCoordinates, 4);
-        r->SetCurrentColor(context.color);
-        r->SetPrimitiveType(4);
+        BindQuad(r, context);
         const int32_t n = context.GetIndexCount();
         if (n != 0) r->DrawRange(0, n - 1);
         SwitchArraysOff(r);
@@ -369,16 +376,7 @@ void RenderQueue::DrawSortedContexts() {
         if (context.texture) r->SetTexture(0, context.texture);
         if (technique) technique->SaveStates();
         if (pass) pass->Apply();
-        r->SetWorldMatrix(context.worldMatrix);
-        r->SetTextureMatrix(0, context.textureMatrix);
-        r->SetColorArray(nullptr);
-        r->SetSecondaryColorArray(nullptr);
-        r->SetNormalArray(nullptr);
-        r->SetVertexArray(&context.corners[0].x, 4);
-        r->SetIndexArray16(context.indices, 6);
-        r->SetTextureCoordinateArray(0, context.textureCoordinates, 4);
-        r->SetCurrentColor(context.color);
-        r->SetPrimitiveType(4);
+        BindQuad(r, context);
         r->DrawRange(0, 5);
         SwitchArraysOff(r);
         if (technique) technique->RestoreStates();
