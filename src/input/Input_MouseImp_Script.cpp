@@ -8,27 +8,6 @@
 
 namespace Input {
 
-namespace {
-
-// The integer argument at index, truncated as the script library does (a
-// wild number names nothing); false when there is no argument.
-bool ReadIntegerArgument(lua_State* state, int index, int32_t& value) {
-    if (lua_isnoneornil(state, index)) return false;
-    value = Script::ToInt32(lua_tonumber(state, index));
-    return true;
-}
-
-// A button query: no result without a button number.
-template <class Query>
-int PushButtonQuery(lua_State* state, Query query) {
-    int32_t button = 0;
-    if (!ReadIntegerArgument(state, 1, button)) return 0;
-    lua_pushboolean(state, query(button));
-    return 1;
-}
-
-}  // namespace
-
 int MouseImp::GetPosition(lua_State* state) {
     Math::Vector2D position = GetPosition();
     PushPoint(state, position.x, position.y);
@@ -56,19 +35,19 @@ int MouseImp::IsMoved(lua_State* state) {
 }
 
 int MouseImp::IsPressed(lua_State* state) {
-    return PushButtonQuery(state, [this](int32_t button) { return IsPressed(button); });
+    return Script::PushInt32Query(state, [this](int32_t button) { return IsPressed(button); });
 }
 
 int MouseImp::IsTriggered(lua_State* state) {
-    return PushButtonQuery(state, [this](int32_t button) { return IsTriggered(button); });
+    return Script::PushInt32Query(state, [this](int32_t button) { return IsTriggered(button); });
 }
 
 int MouseImp::IsDown(lua_State* state) {
-    return PushButtonQuery(state, [this](int32_t button) { return IsDown(button); });
+    return Script::PushInt32Query(state, [this](int32_t button) { return IsDown(button); });
 }
 
 int MouseImp::IsUp(lua_State* state) {
-    return PushButtonQuery(state, [this](int32_t button) { return IsUp(button); });
+    return Script::PushInt32Query(state, [this](int32_t button) { return IsUp(button); });
 }
 
 int MouseImp::IsCursorVisible(lua_State* state) {

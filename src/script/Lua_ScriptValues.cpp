@@ -217,4 +217,10 @@ int32_t ToInt32(lua_Number value) {
     return static_cast<int32_t>(value);
 }
 
+bool ReadInt32Argument(lua_State* state, int index, int32_t& value) {
+    if (lua_isnoneornil(state, index)) return false;
+    value = ToInt32(lua_tonumber(state, index));
+    return true;
+}
+
 }  // namespace Script

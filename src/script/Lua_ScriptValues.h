@@ -54,4 +54,18 @@ namespace Script {
 // library does on this platform; NaN and values out of range give INT32_MIN.
 int32_t ToInt32(lua_Number value);
 
+// The integer argument at index, truncated as ToInt32 does; false when there
+// is no argument (none or nil).
+bool ReadInt32Argument(lua_State* state, int index, int32_t& value);
+
+// A yes-or-no query of one integer argument (a key code, a button number):
+// pushes the answer, or nothing when the argument is missing.
+template <class Query>
+int PushInt32Query(lua_State* state, Query query) {
+    int32_t value = 0;
+    if (!ReadInt32Argument(state, 1, value)) return 0;
+    lua_pushboolean(state, query(value));
+    return 1;
+}
+
 }  // namespace Script
