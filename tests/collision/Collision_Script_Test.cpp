@@ -160,8 +160,8 @@ TEST_F(CollisionScript, EngineAndLayerRows) {
                        "return s:GetZ_Collision() .. ',' .. s:GetUserId() .. ',' .. s:GetId() .. ',' .. #layer:GetCircles()"
                        ".. ',' .. layer:GetLineSegmentsNumber() .. ',' .. layer:GetCirclesNumber()"),
               "254,5,2,1,3,2");
-    EXPECT_EQ(lua.Eval("local c = layer:GetCircles()[1]; c.circle = Circle2D and c.circle; return c:GetCircle():GetRadius()"),
-              "5");
+    EXPECT_EQ(lua.Eval("local c = layer:GetCircles()[1]; return c.circle:GetRadius() + c:GetCircle():GetRadius()"),
+              "10");
     EXPECT_EQ(lua.Eval("return #engine:GetDynamicObjectLineSegments(id) .. #engine:GetDynamicObjectCircles(id) .."
                        "#engine:GetDynamicObjectHotSpots(id) .. #engine:GetCurrentDynamicObjectLineSegments(id) .."
                        "#engine:GetCurrentDynamicObjectCircles(id) .. #engine:GetCurrentDynamicObjectHotSpots(id)"),
