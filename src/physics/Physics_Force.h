@@ -64,29 +64,22 @@ protected:
 };
 
 class ConstantForce : public Force {
+    CORE_DECLARE_OBJECT(ConstantForce)
 public:
     ConstantForce() = default;
     ConstantForce(const Math::Vector2D& vector, float timeToLive) : Force(Math::Vector2D(), vector, timeToLive) {}
-
-    static Core::Object* Create();
-    Core::Object* CreateInstance() override;
-    const char* GetClassName() const override;
-    int32_t GetSize() const override { return static_cast<int32_t>(sizeof(ConstantForce)); }
     int32_t PushToLua(lua_State* state) override;
     void Evaluate(float dt) override;
 };
 
 class GravityForce : public Force {
+    CORE_DECLARE_OBJECT(GravityForce)
 public:
     // What the class registry makes: (0, -1) and 9.8.
     GravityForce();
     // The direction is normalised; one within 0.0005 of zero length is kept.
     GravityForce(const Math::Vector2D& direction, float magnitude);
 
-    static Core::Object* Create();
-    Core::Object* CreateInstance() override;
-    const char* GetClassName() const override;
-    int32_t GetSize() const override { return static_cast<int32_t>(sizeof(GravityForce)); }
     int32_t PushToLua(lua_State* state) override;
     void Save(Core::File& file) override;
     void Load(Core::File& file) override;
@@ -102,15 +95,12 @@ private:
 };
 
 class DragForce : public Force {
+    CORE_DECLARE_OBJECT(DragForce)
 public:
     DragForce() : m_linearCoefficient(0.0f), m_angularCoefficient(0.0f) {}
     DragForce(float linearCoefficient, float angularCoefficient)
         : m_linearCoefficient(linearCoefficient), m_angularCoefficient(angularCoefficient) {}
 
-    static Core::Object* Create();
-    Core::Object* CreateInstance() override;
-    const char* GetClassName() const override;
-    int32_t GetSize() const override { return static_cast<int32_t>(sizeof(DragForce)); }
     int32_t PushToLua(lua_State* state) override;
     void Save(Core::File& file) override;
     void Load(Core::File& file) override;

@@ -26,6 +26,7 @@ class PhysicsEngine;
 using ContactListUpdateFunction = void (*)(PhysicsEngine* engine, void* data);
 
 class PhysicsEngine : public Core::Object {
+    CORE_DECLARE_OBJECT(PhysicsEngine)
 public:
     // Most previous contacts carried into a position pass, in total and per
     // new contact.
@@ -41,10 +42,6 @@ public:
     PhysicsEngine(const PhysicsEngine&) = delete;
     PhysicsEngine& operator=(const PhysicsEngine&) = delete;
 
-    static Core::Object* Create();
-    Core::Object* CreateInstance() override;
-    const char* GetClassName() const override;
-    int32_t GetSize() const override { return static_cast<int32_t>(sizeof(PhysicsEngine)); }
     int32_t PushToLua(lua_State* state) override;
 
     void SetContactListUpdate(ContactListUpdateFunction callback) { m_contactListUpdate = callback; }

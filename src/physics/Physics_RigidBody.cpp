@@ -72,9 +72,6 @@ RigidBody::~RigidBody() {
     }
 }
 
-Core::Object* RigidBody::Create() { return new RigidBody(); }
-Core::Object* RigidBody::CreateInstance() { return new RigidBody(); }
-const char* RigidBody::GetClassName() const { return "Physics2D::RigidBody"; }
 int32_t RigidBody::PushToLua(lua_State* state) { return Core::PushObject(state, this, "RigidBody"); }
 
 void RigidBody::MakeIntegrators(int32_t kind, const std::vector<float>& velocityState,
@@ -327,6 +324,6 @@ void RigidBody::Load(Core::File& file) {
     }
 }
 
-const Core::ClassRegistrar s_rigidBodyRegistrar("Physics2D::RigidBody", &RigidBody::Create);
+CORE_IMPLEMENT_OBJECT(RigidBody, "Physics2D::RigidBody")
 
 }  // namespace Physics2D

@@ -23,6 +23,7 @@ constexpr float DegreesToRadians = 0.017453292f;
 constexpr float RadiansToDegrees = 57.29578f;
 
 class RigidBody : public Core::Object {
+    CORE_DECLARE_OBJECT(RigidBody)
 public:
     // For the class registry, before loading: no integrators, no callbacks.
     RigidBody();
@@ -39,10 +40,6 @@ public:
     RigidBody& operator=(const RigidBody&) = delete;
     ~RigidBody() override;
 
-    static Core::Object* Create();
-    Core::Object* CreateInstance() override;
-    const char* GetClassName() const override;
-    int32_t GetSize() const override { return static_cast<int32_t>(sizeof(RigidBody)); }
     int32_t PushToLua(lua_State* state) override;
     void Save(Core::File& file) override;
     // Reads the twenty fields into a staging copy and takes them only when
