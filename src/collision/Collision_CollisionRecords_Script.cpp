@@ -7,7 +7,7 @@
 #include <lua.hpp>
 
 #include "collision/Collision_CollisionRecords.h"
-#include "script/Lua_ScriptValues.h"
+#include "math/Math_ScriptValues.h"
 
 namespace Collision2D {
 
@@ -36,7 +36,7 @@ void SetNumber(lua_State* state, int32_t table, const char* key, lua_Number valu
 }
 
 void SetPoint(lua_State* state, int32_t table, const char* key, const Math::Vector2D& p) {
-    PushPoint(state, p.x, p.y);
+    PushPoint(state, p);
     lua_setfield(state, table, key);
 }
 
@@ -62,11 +62,11 @@ void SetArray4(lua_State* state, int32_t table, const char* key, Push push) {
 }
 
 void SetPointArray(lua_State* state, int32_t table, const char* key, const Math::Vector2D (&points)[4]) {
-    SetArray4(state, table, key, [&](int k) { PushPoint(state, points[k].x, points[k].y); });
+    SetArray4(state, table, key, [&](int k) { PushPoint(state, points[k]); });
 }
 
 void SetVectorArray(lua_State* state, int32_t table, const char* key, const Math::Vector2D (&vectors)[4]) {
-    SetArray4(state, table, key, [&](int k) { PushVector(state, vectors[k].x, vectors[k].y); });
+    SetArray4(state, table, key, [&](int k) { PushVector(state, vectors[k]); });
 }
 
 void SetIdArray(lua_State* state, int32_t table, const char* key, const int32_t (&ids)[4]) {
@@ -183,7 +183,7 @@ int32_t PushTMAP_DATA(lua_State* state, const TMAP_DATA* entry) {
     if (!lua_istable(state, table)) return table;
     SetEntryBase(state, table, *entry);
     SetPoint(state, table, "position", entry->position);
-    PushVector(state, entry->normal.x, entry->normal.y);
+    PushVector(state, entry->normal);
     lua_setfield(state, table, "normal");
     SetNumber(state, table, "zAngle", entry->zAngle);
     return table;

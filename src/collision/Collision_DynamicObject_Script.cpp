@@ -98,7 +98,7 @@ int DynamicObject::SetBoundingRectangleCheckingTileMap(lua_State* state) {
 
 int DynamicObject::GetCurrentHotSpot(lua_State* state) {
     if (!HasArguments(state, 1)) return 0;
-    return PushPoint(state, GetCurrentHotSpot(static_cast<uint8_t>(CheckInt32(state, 1) & 0xFF)));
+    return PushPointResult(state, GetCurrentHotSpot(static_cast<uint8_t>(CheckInt32(state, 1) & 0xFF)));
 }
 
 int DynamicObject::GetBoundingRectangle(lua_State* state) {
@@ -129,7 +129,7 @@ bool PushSegmentCopy(lua_State* state, const Math::LineSegment2D& segment) {
 bool PushCircleCopy(lua_State* state, const Math::Circle2D& circle) {
     return Math::Circle2D::PushCopyToLua(state, circle) == 1;
 }
-bool PushPointTable(lua_State* state, const Math::Vector2D& point) { return PushPoint(state, point) == 1; }
+bool PushPointTable(lua_State* state, const Math::Vector2D& point) { return PushPointResult(state, point) == 1; }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "math/Math_ScriptValues.h"
 #include "math/Math_Vector2D.h"
 #include "script/Lua_ScriptTable.h"
 #include "script/Lua_ScriptValues.h"
@@ -23,11 +24,7 @@ inline float CheckFloat(lua_State* state, int index) { return static_cast<float>
 inline bool ToFlag(lua_State* state, int index) { return lua_toboolean(state, index) != 0; }
 
 // A point table's "X" and "Y"; (0, 0) for a value that is not a table.
-inline Math::Vector2D ToPoint(lua_State* state, int index) {
-    Math::Vector2D p;
-    LuaToPoint(state, index, p.x, p.y);
-    return p;
-}
+inline Math::Vector2D ToPoint(lua_State* state, int index) { return LuaToPoint(state, index); }
 
 // A collision id from a script number. Ids travel as numbers, signed or not
 // (a record's id is signed: layers from 128 give negative numbers), so the
@@ -48,9 +45,10 @@ inline int PushNumber(lua_State* state, lua_Number value) {
     return 1;
 }
 
-inline int PushPoint(lua_State* state, const Math::Vector2D& p) {
+// Pushes the point as a script point table; returns 1.
+inline int PushPointResult(lua_State* state, const Math::Vector2D& p) {
     luaL_checkstack(state, 4, "no room for a point");
-    ::PushPoint(state, p.x, p.y);
+    ::PushPoint(state, p);
     return 1;
 }
 

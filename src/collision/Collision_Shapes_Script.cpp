@@ -72,7 +72,7 @@ int DynamicCollisionCircle::GetUserId(lua_State* state) { return PushNumber(stat
 namespace {
 
 int PushForm(lua_State* state, const std::unique_ptr<Math::Vector2D>& form) {
-    return PushPoint(state, form ? *form : Math::Vector2D());
+    return PushPointResult(state, form ? *form : Math::Vector2D());
 }
 
 int SetForm(lua_State* state, std::unique_ptr<Math::Vector2D>& form) {

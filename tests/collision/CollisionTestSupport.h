@@ -16,7 +16,7 @@
 #include "collision/Collision_CollisionEngine.h"
 #include "collision/Collision_Counters.h"
 #include "core/Core_File.h"
-#include "script/Lua_ScriptEngine.h"
+#include "support/TestSupport_LuaState.h"
 
 namespace CollisionTest {
 
@@ -106,41 +106,19 @@ inline Core::MemoryFile Stream(const std::vector<uint8_t>& bytes) {
     return Core::MemoryFile(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
-// A Lua state prepared as the main state is (prelude, class metatables).
-class LuaState {
+// A Lua state prepared as the main state is, with engine objects as globals.
+class LuaState : public TestSupport::LuaState {
 public:
-    LuaState() : m_state(luaL_newstate()) { Script::PrepareState(m_state); }
-    ~LuaState() { lua_close(m_state); }
-    LuaState(const LuaState&) = delete;
-    LuaState& operator=(const LuaState&) = delete;
-    lua_State* get() const { return m_state; }
-
     template <class T>
     void SetGlobal(const char* name, T& object) {
-        object.PushToLua(m_state);
-        lua_setglobal(m_state, name);
+        object.PushToLua(Get());
+        lua_setglobal(Get(), name);
     }
-    // Runs the chunk and gives its first result as a string ("error: ..."
-    // when it fails, "nil" for nil, "true" / "false" for booleans).
-    std::string Eval(const std::string& chunk) {
-        if (luaL_dostring(m_state, chunk.c_str()) != 0) {
-            std::string error = lua_tostring(m_state, -1) ? lua_tostring(m_state, -1) : "?";
-            lua_settop(m_state, 0);
-            return "error: " + error;
-        }
-        std::string result;
-        if (lua_gettop(m_state) == 0 || lua_isnil(m_state, 1))
-            result = "nil";
-        else if (lua_isboolean(m_state, 1))
-            result = lua_toboolean(m_state, 1) ? "true" : "false";
-        else
-            result = lua_tostring(m_state, 1) ? lua_tostring(m_state, 1) : "(not a string)";
-        lua_settop(m_state, 0);
-        return result;
+    // The chunk's first result as a string, with nil and booleans spelled out.
+    std::string Eval(const std::string& chunk) const {
+        return TestSupport::LuaState::Eval("local r = (function() " + chunk + "\n end)() return tostring(r)");
     }
-
-private:
-    lua_State* m_state;
+    lua_State* get() const { return Get(); }
 };
 
 }  // namespace CollisionTest
