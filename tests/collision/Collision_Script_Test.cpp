@@ -162,6 +162,13 @@ TEST_F(CollisionScript, EngineAndLayerRows) {
               "254,5,2,1,3,2");
     EXPECT_EQ(lua.Eval("local c = layer:GetCircles()[1]; return c.circle:GetRadius() + c:GetCircle():GetRadius()"),
               "10");
+    // A shape set from a script is copied: the script's own object stays its own.
+    Math::Circle2D given(Vector2D(1, 1), 8);
+    lua.SetGlobal("given", given);
+    EXPECT_EQ(lua.Eval("local c = layer:GetCircles()[1]; c:SetCircle(given); c:SetCircle(io.stdout)"
+                       "return c:GetCircle():GetRadius()"),
+              "8");
+    EXPECT_NE(engine.GetLayer(1)->GetStaticCircle(1)->GetCircle(), &given);
     EXPECT_EQ(lua.Eval("return #engine:GetDynamicObjectLineSegments(id) .. #engine:GetDynamicObjectCircles(id) .."
                        "#engine:GetDynamicObjectHotSpots(id) .. #engine:GetCurrentDynamicObjectLineSegments(id) .."
                        "#engine:GetCurrentDynamicObjectCircles(id) .. #engine:GetCurrentDynamicObjectHotSpots(id)"),
