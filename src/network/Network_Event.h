@@ -58,6 +58,9 @@ public:
     int32_t kind;
     Kiv_Session* session;
     int32_t socketId;
+    // Names the socket or accepted connection for comparison. The socket
+    // thread may remove it before a queued event is dispatched (its kind 6
+    // or 7 follows), so a dispatched event's entry is not to be read.
     Socket* entry;
     Address address;
     int32_t messageType;

@@ -55,7 +55,6 @@ struct Seen {
     uint16_t port;
     int32_t messageType;
     std::string payload;
-    Network::Socket* entry;
 };
 
 // A session created on 127.0.0.1 with caller-driven dispatch, recording
@@ -130,8 +129,7 @@ private:
                   event.messageType,
                   event.payload ? std::string(reinterpret_cast<const char*>(event.payload),
                                               static_cast<size_t>(event.payloadLength))
-                                : std::string(),
-                  event.entry};
+                                : std::string()};
         {
             std::lock_guard<std::mutex> lock(self->m_mutex);
             self->m_events.push_back(seen);
