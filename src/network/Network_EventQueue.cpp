@@ -153,14 +153,16 @@ void EventQueue::SignalEnd() {
     PAL::ThreadManager::UnlockMutex(m_endMutex);
 }
 
+bool EventQueue::LockForDispatcher(PAL::Thread* thread) {
+    while (!PAL::ThreadManager::LockMutex(m_queueMutex)) PAL::ThreadManager::Sleep(0, nullptr);
+    if (!thread->IsStopRequested()) return true;
+    SignalEnd();
+    return false;
+}
+
 void EventQueue::DispatcherBody(PAL::Thread* thread) {
     auto* queue = static_cast<EventQueue*>(thread->GetUserData());
-    for (;;) {
-        while (!PAL::ThreadManager::LockMutex(queue->m_queueMutex)) PAL::ThreadManager::Sleep(0, nullptr);
-        if (thread->IsStopRequested()) {
-            queue->SignalEnd();
-            return;
-        }
+    while (queue->LockForDispatcher(thread)) {
         if (!queue->m_events.empty()) {
             Event event = queue->m_events.front();
             queue->m_events.pop_front();
@@ -176,12 +178,7 @@ void EventQueue::DispatcherBody(PAL::Thread* thread) {
 
 void EventQueue::SpawnerBody(PAL::Thread* thread) {
     auto* queue = static_cast<EventQueue*>(thread->GetUserData());
-    for (;;) {
-        while (!PAL::ThreadManager::LockMutex(queue->m_queueMutex)) PAL::ThreadManager::Sleep(0, nullptr);
-        if (thread->IsStopRequested()) {
-            queue->SignalEnd();
-            return;
-        }
+    while (queue->LockForDispatcher(thread)) {
         if (queue->m_running.load(std::memory_order_acquire) < queue->m_limit && !queue->m_events.empty()) {
             auto* record = new (std::nothrow) PerEventRecord{queue->m_events.front(), queue->m_callback, queue};
             bool started = false;

@@ -74,8 +74,9 @@ private:
     static void SpawnerBody(PAL::Thread* thread);
     static void PerEventBody(PAL::Thread* thread);
     static void PerEventEnd(PAL::Thread* thread);
-    // Called by a dispatcher thread that was asked to stop, with the queue
-    // mutex held.
+    // Takes the queue mutex for a dispatcher thread; once the thread was
+    // asked to stop, releases it, signals the end and answers false.
+    bool LockForDispatcher(PAL::Thread* thread);
     void SignalEnd();
     bool PopFront(Event& event);
     void DestroyLocks();

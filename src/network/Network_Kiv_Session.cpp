@@ -22,6 +22,22 @@ int32_t EffectiveWaitLimit(const Socket& entry, int32_t waitLimitMs) {
     return waitLimitMs;
 }
 
+// Frames the message into the entry's send buffer under its send mutex and
+// hands the frame to send; false when the buffer cannot be had or the send
+// fails.
+template <class SendFunction>
+bool SendThroughBuffer(Socket& entry, int32_t messageType, const void* data, int32_t length, SendFunction send) {
+    const int32_t frameLength = length + FRAME_HEADER_SIZE;
+    if (!PAL::ThreadManager::LockMutex(entry.sendMutex)) return false;
+    bool sent = entry.EnsureBuffer(static_cast<uint32_t>(frameLength), BUFFER_SEND);
+    if (sent) {
+        WriteFrame(entry.sendBuffer, messageType, data, length);
+        sent = send(entry.sendBuffer, frameLength);
+    }
+    PAL::ThreadManager::UnlockMutex(entry.sendMutex);
+    return sent;
+}
+
 }  // namespace
 
 Kiv_Session::Kiv_Session()
@@ -56,6 +72,15 @@ Kiv_Session::~Kiv_Session() {
     m_queue.Stop();
 }
 
+void Kiv_Session::DestroyLocks() {
+    m_threads->DestroyReadWriteLock(m_listLock);
+    m_threads->DestroyMutex(m_endMutex);
+    m_threads->DestroyCondition(m_endCondition);
+    m_listLock = nullptr;
+    m_endMutex = nullptr;
+    m_endCondition = nullptr;
+}
+
 bool Kiv_Session::ReadLock() { return PAL::ThreadManager::ReadLock(m_listLock); }
 bool Kiv_Session::WriteLock() { return PAL::ThreadManager::WriteLock(m_listLock); }
 void Kiv_Session::Unlock() { PAL::ThreadManager::UnlockReadWriteLock(m_listLock); }
@@ -87,16 +112,8 @@ bool Kiv_Session::Create(const Core::String& sessionName, const Core::String& pa
     m_listLock = m_threads->CreateReadWriteLock();
     m_endMutex = m_threads->CreateMutex(0);
     m_endCondition = m_threads->CreateCondition();
-    auto destroyLocks = [this] {
-        m_threads->DestroyReadWriteLock(m_listLock);
-        m_threads->DestroyMutex(m_endMutex);
-        m_threads->DestroyCondition(m_endCondition);
-        m_listLock = nullptr;
-        m_endMutex = nullptr;
-        m_endCondition = nullptr;
-    };
     if (!m_listLock || !m_endMutex || !m_endCondition) {
-        destroyLocks();
+        DestroyLocks();
         return false;
     }
     // Stored before the thread starts, which reads them.
@@ -108,7 +125,7 @@ bool Kiv_Session::Create(const Core::String& sessionName, const Core::String& pa
     m_socketThreadEnded = false;
     m_socketThread = m_threads->CreateThread(&SocketThreadBody, nullptr, this, threadPriority, false);
     if (!m_socketThread) {
-        destroyLocks();
+        DestroyLocks();
         return false;
     }
     m_created.store(1, std::memory_order_release);
@@ -130,6 +147,17 @@ Socket* Kiv_Session::FindPeer(int32_t socketId, const Address& peerAddress) cons
             !entry->closing.load(std::memory_order_acquire))
             return entry;
     return nullptr;
+}
+
+Socket* Kiv_Session::TakeSocket(int32_t socketId, Address* peerAddress) {
+    if (!ReadLock()) return nullptr;
+    Socket* entry = FindSocket(socketId);
+    if (entry) {
+        entry->AddUse(m_threads);
+        if (peerAddress) *peerAddress = entry->peerAddress;
+    }
+    Unlock();
+    return entry;
 }
 
 bool Kiv_Session::HasConnectRequest(int32_t socketId) const {
@@ -217,14 +245,9 @@ bool Kiv_Session::Disconnect(int32_t socketId, const Address& peerAddress, bool 
 }
 
 bool Kiv_Session::Connect(int32_t socketId, const Address& destination) {
-    if (!ReadLock()) return false;
-    Socket* entry = FindSocket(socketId);
-    if (!entry) {
-        Unlock();
-        return false;
-    }
-    SocketUse use(entry, m_threads);
-    Unlock();
+    Socket* entry = TakeSocket(socketId, nullptr);
+    if (!entry) return false;
+    SocketUse use(entry, m_threads, SocketUse::ADOPT);
 
     if (entry->HasOption(OPTION_NON_BLOCKING)) {
         if (!WriteLock()) return false;
@@ -252,17 +275,12 @@ bool Kiv_Session::Send(int32_t socketId, int32_t messageType, const void* data, 
     if (length < 0 || length > MAX_PAYLOAD_LENGTH || (length > 0 && !data)) return false;
     const int32_t frameLength = length + FRAME_HEADER_SIZE;
 
-    if (!ReadLock()) return false;
-    Socket* entry = FindSocket(socketId);
-    if (!entry) {
-        Unlock();
-        return false;
-    }
-    SocketUse use(entry, m_threads);
+    Address peer;
+    Socket* entry = TakeSocket(socketId, &peer);
+    if (!entry) return false;
+    SocketUse use(entry, m_threads, SocketUse::ADOPT);
     const bool stream = entry->IsStream();
     const bool connected = entry->connected.load(std::memory_order_acquire) != 0;
-    const Address peer = entry->peerAddress;
-    Unlock();
 
     if (entry->HasMode(MODE_QUEUED_SENDS)) {
         uint8_t* frame = MakeFrame(messageType, data, length);
@@ -276,25 +294,15 @@ bool Kiv_Session::Send(int32_t socketId, int32_t messageType, const void* data, 
         return true;
     }
 
+    bool sent;
     if (stream && connected) {
         if (!destination.Equals(peer)) return false;
-        if (!PAL::ThreadManager::LockMutex(entry->sendMutex)) return false;
-        bool sent = entry->EnsureBuffer(static_cast<uint32_t>(frameLength), BUFFER_SEND);
-        if (sent) {
-            WriteFrame(entry->sendBuffer, messageType, data, length);
-            sent = entry->SendWhole(entry->sendBuffer, frameLength, STALL_LIMIT_MS);
-        }
-        PAL::ThreadManager::UnlockMutex(entry->sendMutex);
-        if (!sent) {
-            // Part of a frame may have gone out: the stream cannot go on.
-            CloseEnded(entry);
-            return false;
-        }
-        if (sentCount) *sentCount = frameLength;
-        return true;
-    }
-
-    if (stream) {
+        sent = SendThroughBuffer(*entry, messageType, data, length, [&](const uint8_t* frame, int32_t size) {
+            return entry->SendWhole(frame, size, STALL_LIMIT_MS);
+        });
+        // Part of a frame may have gone out: the stream cannot go on.
+        if (!sent) CloseEnded(entry);
+    } else if (stream) {
         // A listening socket: the destination names one of its connections.
         if (!ReadLock()) return false;
         Socket* target = FindPeer(socketId, destination);
@@ -304,45 +312,27 @@ bool Kiv_Session::Send(int32_t socketId, int32_t messageType, const void* data, 
         }
         SocketUse targetUse(target, m_threads);
         Unlock();
-        if (!PAL::ThreadManager::LockMutex(entry->sendMutex)) return false;
-        bool sent = entry->EnsureBuffer(static_cast<uint32_t>(frameLength), BUFFER_SEND);
-        if (sent) {
-            WriteFrame(entry->sendBuffer, messageType, data, length);
-            sent = target->SendWhole(entry->sendBuffer, frameLength, STALL_LIMIT_MS);
-        }
-        PAL::ThreadManager::UnlockMutex(entry->sendMutex);
-        if (!sent) {
-            CloseEnded(target);
-            return false;
-        }
-        if (sentCount) *sentCount = frameLength;
-        return true;
+        sent = SendThroughBuffer(*entry, messageType, data, length, [&](const uint8_t* frame, int32_t size) {
+            return target->SendWhole(frame, size, STALL_LIMIT_MS);
+        });
+        if (!sent) CloseEnded(target);
+    } else {
+        sent = SendThroughBuffer(*entry, messageType, data, length, [&](const uint8_t* frame, int32_t size) {
+            return entry->SendBytesTo(frame, size, destination) == size;
+        });
     }
-
-    if (!PAL::ThreadManager::LockMutex(entry->sendMutex)) return false;
-    int32_t sent = -1;
-    if (entry->EnsureBuffer(static_cast<uint32_t>(frameLength), BUFFER_SEND)) {
-        WriteFrame(entry->sendBuffer, messageType, data, length);
-        sent = entry->SendBytesTo(entry->sendBuffer, frameLength, destination);
-    }
-    PAL::ThreadManager::UnlockMutex(entry->sendMutex);
-    if (sent != frameLength) return false;
-    if (sentCount) *sentCount = sent;
+    if (!sent) return false;
+    if (sentCount) *sentCount = frameLength;
     return true;
 }
 
 bool Kiv_Session::Receive(int32_t socketId, EventList& out, int32_t waitLimitMs) {
-    if (!ReadLock()) return false;
-    Socket* entry = FindSocket(socketId);
-    if (!entry) {
-        Unlock();
-        return false;
-    }
-    SocketUse use(entry, m_threads);
+    Address peer;
+    Socket* entry = TakeSocket(socketId, &peer);
+    if (!entry) return false;
+    SocketUse use(entry, m_threads, SocketUse::ADOPT);
     const bool stream = entry->IsStream();
     const bool connected = entry->connected.load(std::memory_order_acquire) != 0;
-    const Address peer = entry->peerAddress;
-    Unlock();
     if (entry->HasMode(MODE_THREAD_RECEIVES)) return false;
 
     if (stream && connected) return ReceiveStream(entry, peer, out, waitLimitMs);
@@ -490,14 +480,9 @@ void Kiv_Session::FreeEvents(EventList& events) {
 }
 
 bool Kiv_Session::Listen(int32_t socketId, int32_t backlog) {
-    if (!ReadLock()) return false;
-    Socket* entry = FindSocket(socketId);
-    if (!entry) {
-        Unlock();
-        return false;
-    }
-    SocketUse use(entry, m_threads);
-    Unlock();
+    Socket* entry = TakeSocket(socketId, nullptr);
+    if (!entry) return false;
+    SocketUse use(entry, m_threads, SocketUse::ADOPT);
     return entry->handle != OS::INVALID_SOCKET_HANDLE && OS::ListenOnSocket(entry->handle, backlog);
 }
 
@@ -604,13 +589,7 @@ bool Kiv_Session::Close() {
 
     m_queue.Stop();
     m_queue.DeliverAll();
-
-    m_threads->DestroyReadWriteLock(m_listLock);
-    m_threads->DestroyMutex(m_endMutex);
-    m_threads->DestroyCondition(m_endCondition);
-    m_listLock = nullptr;
-    m_endMutex = nullptr;
-    m_endCondition = nullptr;
+    DestroyLocks();
 
     Event closed(EVENT_SESSION_CLOSED, this, m_callback, -1, nullptr, Address(), nullptr, 0);
     DeliverEvent(closed);

@@ -144,10 +144,15 @@ private:
     Socket* FindPeer(int32_t socketId, const Address& peerAddress) const;
     void QueueClose(Socket* entry, uint8_t flag, const Address& address, std::atomic<uint8_t>* done);
     bool HasConnectRequest(int32_t socketId) const;
+    // Takes the read lock: the open entry with the id, with one use taken for
+    // the caller, and its peer address when asked; null when there is none.
+    Socket* TakeSocket(int32_t socketId, Address* peerAddress);
 
     bool ReadLock();
     bool WriteLock();
     void Unlock();
+    // The list lock, the end mutex and the end condition.
+    void DestroyLocks();
 
     // CloseSocket (peer false) and Disconnect (peer true).
     bool RequestClose(bool peer, int32_t socketId, const Address& address, bool wait);

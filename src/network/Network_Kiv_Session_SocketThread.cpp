@@ -226,9 +226,8 @@ bool Kiv_Session::RunSocketPass(PAL::Thread* thread, PassState& state) {
 
     // The time-out as the readiness wait of the original platform reads it:
     // whole seconds plus the whole count again as a fraction.
-    const int64_t timeoutMs = int64_t(m_selectTimeout / 1000) * 1000 + m_selectTimeout;
-    const int32_t ready =
-        OS::WaitForSockets(state.watches.data(), state.watches.size(), static_cast<int32_t>(std::min<int64_t>(timeoutMs, INT32_MAX)));
+    const int64_t timeoutMs = std::min<int64_t>(int64_t(m_selectTimeout / 1000) * 1000 + m_selectTimeout, INT32_MAX);
+    const int32_t ready = OS::WaitForSockets(state.watches.data(), state.watches.size(), static_cast<int32_t>(timeoutMs));
     if (ready <= 0) return true;
 
     for (const Listed& reader : state.readers)
@@ -248,8 +247,8 @@ void Kiv_Session::ReadSocket(Socket* entry, PAL::Thread* thread) {
         // Whole messages that came before an end or a broken header still
         // reach the user, in order.
         for (uint8_t* message : messages) {
-            Event received(EVENT_MESSAGE_RECEIVED, this, m_callback, entry->socketId, entry, entry->peerAddress, message,
-                           0);
+            Event received(EVENT_MESSAGE_RECEIVED, this, m_callback, entry->socketId, entry, entry->peerAddress,
+                           message, 0);
             PostFromThread(received, thread);
         }
         if (ended) CloseEnded(entry);

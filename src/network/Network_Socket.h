@@ -137,9 +137,13 @@ private:
 // in use.
 class SocketUse {
 public:
+    // Takes over a use the caller already holds.
+    enum Adopt { ADOPT };
+
     SocketUse(Socket* socket, PAL::ThreadManager* threads) : m_socket(socket), m_threads(threads) {
         if (m_socket) m_socket->AddUse(m_threads);
     }
+    SocketUse(Socket* socket, PAL::ThreadManager* threads, Adopt) : m_socket(socket), m_threads(threads) {}
     ~SocketUse() {
         if (m_socket) m_socket->ReleaseUse(m_threads);
     }

@@ -175,7 +175,8 @@ int32_t ReceiveDatagram(SocketHandle handle, void* buffer, int32_t size, SocketA
     socklen_t length = sizeof(platform);
     ssize_t count;
     do {
-        count = ::recvfrom(handle, buffer, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(&platform), &length);
+        count = ::recvfrom(handle, buffer, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(&platform),
+                           &length);
     } while (count < 0 && Interrupted());
     if (count >= 0) sender = FromPlatform(platform);
     return static_cast<int32_t>(count);

@@ -17,20 +17,9 @@
 #include "network/Network_Frame.h"
 #include "network/Network_Kiv_Session.h"
 #include "os/OS_Socket.h"
+#include "support/TestSupport_PollUntil.h"
 
 namespace NetworkTest {
-
-// Polls a condition with a generous bound; the bound only keeps a broken
-// build from hanging, it measures nothing.
-template <class Predicate>
-bool Eventually(Predicate predicate, int seconds = 30) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 inline Network::Address Loopback(uint16_t port = 0) {
     Network::Address address;
@@ -209,7 +198,7 @@ struct StreamPair {
     }
     // Waits until the server end holds exactly count unread bytes.
     bool ServerHolds(int32_t count) {
-        return Eventually([&] { return OS::GetPendingByteCount(server->Handle()) == count; });
+        return TestSupport::PollUntil([&] { return OS::GetPendingByteCount(server->Handle()) == count; });
     }
 };
 

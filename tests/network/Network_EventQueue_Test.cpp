@@ -137,32 +137,29 @@ bool SlowCallback(Event& event) {
     return true;
 }
 
-TEST(EventQueue, AThreadPerEventNeverRunsMoreThanTheLimit) {
+// Posts count events to a threaded queue whose callback takes a while,
+// waits for all of them, and stops the queue.
+void RunSlowCallbacks(int32_t limit, int32_t count, Network::DispatchMode mode) {
     g_overlap.running = g_overlap.most = g_overlap.done = 0;
     g_overlap.seen.clear();
-    {
-        EventQueue queue;
-        ASSERT_TRUE(queue.Start(&SlowCallback, true, 2, 0, 1));
-        EXPECT_EQ(queue.GetMode(), Network::DISPATCH_THREAD_PER_EVENT);
-        for (int32_t i = 0; i < 5; ++i) ASSERT_TRUE(queue.Post(Message(i)));
-        ASSERT_TRUE(Eventually([] { return g_overlap.done == 5; }));
-        queue.Stop();
-        EXPECT_EQ(queue.GetRunningCount(), 0);
-    }
+    EventQueue queue;
+    ASSERT_TRUE(queue.Start(&SlowCallback, true, limit, 0, 1));
+    EXPECT_EQ(queue.GetMode(), mode);
+    for (int32_t i = 0; i < count; ++i) ASSERT_TRUE(queue.Post(Message(i)));
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return g_overlap.done == count; }));
+    queue.Stop();
+    EXPECT_EQ(queue.GetRunningCount(), 0);
+}
+
+TEST(EventQueue, AThreadPerEventNeverRunsMoreThanTheLimit) {
+    RunSlowCallbacks(2, 5, Network::DISPATCH_THREAD_PER_EVENT);
     EXPECT_LE(g_overlap.most, 2);
     std::sort(g_overlap.seen.begin(), g_overlap.seen.end());
     EXPECT_EQ(g_overlap.seen, (std::vector<int32_t>{0, 1, 2, 3, 4}));
 }
 
 TEST(EventQueue, OneDispatcherThreadDeliversInOrder) {
-    g_overlap.running = g_overlap.most = g_overlap.done = 0;
-    g_overlap.seen.clear();
-    EventQueue queue;
-    ASSERT_TRUE(queue.Start(&SlowCallback, true, 0, 0, 1));
-    EXPECT_EQ(queue.GetMode(), Network::DISPATCH_ONE_THREAD);
-    for (int32_t i = 0; i < 4; ++i) ASSERT_TRUE(queue.Post(Message(i)));
-    ASSERT_TRUE(Eventually([] { return g_overlap.done == 4; }));
-    queue.Stop();
+    RunSlowCallbacks(0, 4, Network::DISPATCH_ONE_THREAD);
     EXPECT_EQ(g_overlap.most, 1);
     EXPECT_EQ(g_overlap.seen, (std::vector<int32_t>{0, 1, 2, 3}));
 }
@@ -216,9 +213,9 @@ TEST(EventQueue, PushIsRefusedWhileStoppingOrForAStoppedProducer) {
         },
         nullptr, &producer, 0, true);
     ASSERT_NE(thread, nullptr);
-    ASSERT_TRUE(Eventually([&] { return producer.before != -1; }));
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return producer.before != -1; }));
     threads.StopThread(thread, false);
-    ASSERT_TRUE(Eventually([&] { return producer.after != -1; }));
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return producer.after != -1; }));
     EXPECT_EQ(producer.before, 1);
     EXPECT_EQ(producer.after, 0);
     EXPECT_EQ(queue.GetQueuedCount(), 1u);
@@ -230,7 +227,7 @@ TEST(EventQueue, PushIsRefusedWhileStoppingOrForAStoppedProducer) {
     // What was queued before the stop can still be drained by the owner;
     // the destructor releases anything left without calling anyone.
     EXPECT_EQ(queue.DeliverAll(), 1);
-    ASSERT_TRUE(Eventually([&] { return threads.GetThreadCount() == 0; }));
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return threads.GetThreadCount() == 0; }));
 }
 
 }  // namespace
