@@ -115,6 +115,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_lines;
     }
+    // When the line at index arrived.
+    std::chrono::steady_clock::time_point TimeOf(size_t index) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return index < m_times.size() ? m_times[index] : std::chrono::steady_clock::time_point();
+    }
 
 private:
     void ReadLines() {
@@ -127,6 +132,7 @@ private:
             while ((end = pending.find('\n')) != std::string::npos) {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_lines.push_back(pending.substr(0, end));
+                m_times.push_back(std::chrono::steady_clock::now());
                 pending.erase(0, end + 1);
             }
         }
@@ -138,6 +144,7 @@ private:
     std::thread m_reader;
     std::mutex m_mutex;
     std::vector<std::string> m_lines;
+    std::vector<std::chrono::steady_clock::time_point> m_times;
 };
 
 }  // namespace NetworkTest
