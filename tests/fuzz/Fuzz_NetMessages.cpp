@@ -15,6 +15,7 @@
 
 #include "core/Core_CoreSystem.h"
 #include "network/Brimwork_KivNet.h"
+#include "network/NetworkLoopback.h"
 #include "network/Brimwork_NetPayload.h"
 #include "network/Network_Frame.h"
 #include "network/Network_Kiv_Session.h"
@@ -26,22 +27,8 @@ namespace {
 
 bool Admit(NetMessage*) { return true; }
 
-uint16_t FreeDatagramPort() {
-    const OS::SocketHandle probe = OS::CreateSocket(OS::SOCKET_KIND_DATAGRAM);
-    OS::BindSocket(probe, OS::MakeSocketAddress(OS::IPV4_LOOPBACK, 0));
-    OS::SocketAddress bound{};
-    OS::GetSocketLocalAddress(probe, bound);
-    OS::CloseSocketHandle(probe);
-    return OS::GetAddressPort(bound);
-}
-
-Network::Address Loopback(uint16_t port) {
-    Network::Address address;
-    address.SetIPv4(OS::IPV4_LOOPBACK);
-    address.SetPort(port);
-    address.UpdateText();
-    return address;
-}
+using NetworkTest::FreeDatagramPort;
+using NetworkTest::Loopback;
 
 KivNetSettings Settings() {
     KivNetSettings settings;

@@ -15,23 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "os/OS_Socket.h"
+#include "NetworkLoopback.h"
 #include "support/TestSupport_PollUntil.h"
 
 extern char** environ;
 
 namespace NetworkTest {
-
-// A UDP port nobody in this process uses now: each test process takes its
-// own discovery port, so parallel runs do not hear each other.
-inline uint16_t FreeDatagramPort() {
-    const OS::SocketHandle probe = OS::CreateSocket(OS::SOCKET_KIND_DATAGRAM);
-    OS::BindSocket(probe, OS::MakeSocketAddress(OS::IPV4_LOOPBACK, 0));
-    OS::SocketAddress bound{};
-    OS::GetSocketLocalAddress(probe, bound);
-    OS::CloseSocketHandle(probe);
-    return OS::GetAddressPort(bound);
-}
 
 class PeerProcess {
 public:
