@@ -85,12 +85,22 @@ void Frustum::Transform(const Matrix4x4& world) {
     for (Vector3D& corner : corners) Matrix4x4::TransformPoint(corner, world, corner);
 }
 
+namespace {
+// ClassifyToPlane(...) == 9, with the distance to the plane's point (the
+// square root) taken only for a corner on the back side.
+bool IsBehind(const Vector3D& corner, const FrustumPlane& plane) {
+    const Vector3D v = corner - plane.point;
+    const float s = plane.normal.x * v.x + plane.normal.y * v.y + plane.normal.z * v.z;
+    return s < 0.0f && !(v.Length() < 0.05f);
+}
+}  // namespace
+
 int32_t Frustum::ClassifyBox(const BoundingVolume& volume) const {
     int32_t result = 3;
     for (const FrustumPlane& plane : planes) {
         int behind = 0;
         for (const Vector3D& corner : volume.corners)
-            if (corner.ClassifyToPlane(plane) == 9) ++behind;
+            if (IsBehind(corner, plane)) ++behind;
         if (behind == 8) return 2;
         if (behind > 0) result = 0;
     }
