@@ -248,6 +248,8 @@ void RenderQueue::NoteDepthCleared(float depth) {
 
 void RenderQueue::Flush() {
     if (!m_renderer) return;
+    m_batchedRuns = 0;
+    m_opaqueRuns = 0;
     Prepare();
     DrawBackgrounds();
     DrawEntries(m_opaque);
@@ -554,6 +556,8 @@ void RenderQueue::DrawRun(std::vector<RenderEntry>& entries, size_t first, size_
     const Math::Matrix4x4 projection = r->GetProjectionMatrix();
     const Math::Matrix4x4 viewProjection = projection * (head.identityView ? Math::Matrix4x4() : savedView);
     const bool opaque = CanDrawOpaque(head, entries.size()) && BuildRun(entries, first, end, viewProjection, true);
+    ++m_batchedRuns;
+    if (opaque) ++m_opaqueRuns;
     if (!opaque) {
         // A blended run tests against the cleared depth.
         RestoreClearedDepth();

@@ -80,6 +80,10 @@ public:
     // draw with one call (on unless switched off; the picture is the same).
     void SetBatching(bool enabled) { m_batching = enabled; }
     bool IsBatching() const { return m_batching; }
+    // Runs drawn with one call each, and how many of them opaque, by the last
+    // Flush: for statistics and tests.
+    int32_t GetBatchedRunCount() const { return m_batchedRuns; }
+    int32_t GetOpaqueRunCount() const { return m_opaqueRuns; }
     // Draws every list of the current viewport pass.
     void Flush();
     // Empties the lists of the pass; the screen-space list only after the last pass.
@@ -165,6 +169,8 @@ private:
     Core::SmartPointer<Renderer::Effect> m_particleEffect;
     Core::SmartPointer<Mesh> m_unitQuad;
     bool m_batching = true;
+    int32_t m_batchedRuns = 0;
+    int32_t m_opaqueRuns = 0;
     ClearedDepth m_clearedDepth;
     bool m_depthWritten = false;  // opaque runs have drawn since the last restore
     // Scratch of the batched runs, kept between frames: four floats a corner,
