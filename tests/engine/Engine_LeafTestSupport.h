@@ -11,20 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
 #include "engine/Engine_Camera.h"
 #include "engine/Engine_RenderQueue.h"
 #include "engine/Engine_SceneGraph.h"
 #include "engine/Engine_TransformationGroup.h"
 #include "engine/Engine_Viewport.h"
 #include "os/OS_Image.h"
+#include "support/TestSupport_FixtureFiles.h"
+#include "support/TestSupport_GLDevice.h"
+#include "support/TestSupport_TempFolder.h"
 
 namespace LeafTest {
 
 using Core::SmartPointer;
-using EngineTest::Device;
-using EngineTest::FrameBuffer;
-using EngineTest::Pixel;
+using TestSupport::FrameBuffer;
+using TestSupport::Pixel;
 
 struct Rgb {
     uint8_t r, g, b;
@@ -54,8 +55,8 @@ constexpr int32_t Page = 256;
 // Glyph records for the 96 characters: A and B advance 10 with spacing 2 and
 // offset 0.4 (the layout case), C fills its whole cell and advances 16, D
 // fills the left half of its cell and advances 16; the space advances 8.
-inline std::vector<EngineTest::GlyphRecord> Glyphs() {
-    std::vector<EngineTest::GlyphRecord> glyphs(96);
+inline std::vector<TestSupport::GlyphRecord> Glyphs() {
+    std::vector<TestSupport::GlyphRecord> glyphs(96);
     for (int i = 0; i < 96; ++i) glyphs[i] = {static_cast<uint16_t>(32 + i), 8, 8, 16, 0, 0, 0.0f, 0, 0};
     glyphs[0] = {32, 0, 8, 0, 0, 0, 0.0f, 0, 0};
     glyphs['A' - 32] = {'A', 10, 10, 16, 0, 0, 0.4f, 2, 0};
@@ -70,7 +71,7 @@ inline std::vector<EngineTest::GlyphRecord> Glyphs() {
 inline void WriteFont(const std::string& path) {
     // Metrics: baseline 0, cell size, glyph top = cell size, line height.
     const int32_t metrics[8] = {0, 0, 0, CellSize, 0, CellSize, LineHeight, 0};
-    EngineTest::WriteBytes(path + ".fbf", EngineTest::GlyphFile(u"test", metrics, Glyphs()));
+    TestSupport::WriteBytes(path + ".fbf", TestSupport::GlyphFile(u"test", metrics, Glyphs()));
     WritePicture(path + ".png", Page, Page, [](int32_t x, int32_t y) -> std::array<uint8_t, 4> {
         const int32_t cell = (y / CellSize) * 10 + x / CellSize;
         const bool lit = x < 10 * CellSize && ((cell == 'C' - 32) || (cell == 'D' - 32 && x % CellSize < 8));
@@ -80,12 +81,12 @@ inline void WriteFont(const std::string& path) {
 
 class LeafScene : public ::testing::Test {
 protected:
-    static constexpr int32_t W = Device::WIDTH;
-    static constexpr int32_t H = Device::HEIGHT;
+    static constexpr int32_t W = TestSupport::SHARED_WIDTH;
+    static constexpr int32_t H = TestSupport::SHARED_HEIGHT;
     const Pixel Background{0, 0, 0};
 
     void SetUp() override {
-        renderer = Device::Get();
+        renderer = TestSupport::SharedDevice();
         if (!renderer) GTEST_SKIP() << "no display (run under xvfb-run)";
         renderer->SetViewport({0, 0, W, H, 0.0f, 1.0f});
         renderer->SetViewMatrix(Math::Matrix4x4());
@@ -128,10 +129,10 @@ protected:
     ::testing::AssertionResult PixelIs(const FrameBuffer& frame, float x, float y, const Pixel& expected,
                                        int tolerance = 6) {
         const Pixel p = frame.At(Px(x), Py(y));
-        if (EngineTest::Near(p, expected, tolerance)) return ::testing::AssertionSuccess();
+        if (TestSupport::Near(p, expected, tolerance)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "scene (" << x << ", " << y << ") = window (" << Px(x) << ", "
-                                             << Py(y) << "): " << EngineTest::ToString(p) << ", expected "
-                                             << EngineTest::ToString(expected);
+                                             << Py(y) << "): " << TestSupport::ToString(p) << ", expected "
+                                             << TestSupport::ToString(expected);
     }
 
     // Whether a pixel shows the colour at some strength: smoothed lines
@@ -155,15 +156,15 @@ protected:
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
                 if (ShowsColour(frame.At(Px(x) + dx, Py(y) + dy), expected)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no " << EngineTest::ToString(expected) << " around scene (" << x
-                                             << ", " << y << "): centre " << EngineTest::ToString(frame.At(Px(x), Py(y)));
+        return ::testing::AssertionFailure() << "no " << TestSupport::ToString(expected) << " around scene (" << x
+                                             << ", " << y << "): centre " << TestSupport::ToString(frame.At(Px(x), Py(y)));
     }
 
     Renderer::IRenderer* renderer = nullptr;
     SmartPointer<Engine::SceneGraph> root;
     SmartPointer<Engine::Camera> camera;
     SmartPointer<Engine::Viewport> viewport;
-    EngineTest::TempDirectory folder;
+    TestSupport::TempFolder folder;
 };
 
 }  // namespace LeafTest

@@ -23,8 +23,8 @@
 namespace {
 
 using Core::SmartPointer;
-using EngineTest::FrameBuffer;
-using EngineTest::Pixel;
+using TestSupport::FrameBuffer;
+using TestSupport::Pixel;
 
 class SpriteBatch : public LeafTest::LeafScene {
 protected:
