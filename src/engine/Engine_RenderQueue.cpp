@@ -196,32 +196,68 @@ void RenderQueue::SubmitScreenObject(const Core::SmartPointer<ScreenObject>& obj
 
 // ------------------------------------------------------------------ sorting
 
-void RenderQueue::SortOpaque(std::vector<RenderEntry>& entries) {
+void RenderQueue::OrderOpaque(const std::vector<RenderEntry>& entries, std::vector<OpaqueKey>& keys,
+                              std::vector<uint32_t>& order) {
+    keys.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const RenderEntry& e = entries[i];
+        keys[i] = OpaqueKey{e.effect.Get(), e.mesh.Get(), static_cast<uint32_t>(e.partIndex), static_cast<uint32_t>(i)};
+    }
     // Effects first by absence, then by identity, so entries sharing an effect
     // (and within it a mesh) lie together; part indices unsigned, so -1 last.
     std::less<const void*> before;
-    std::stable_sort(entries.begin(), entries.end(), [&before](const RenderEntry& a, const RenderEntry& b) {
-        const void* ea = a.effect.Get();
-        const void* eb = b.effect.Get();
-        if (ea != eb) return before(ea, eb);
-        const void* ma = a.mesh.Get();
-        const void* mb = b.mesh.Get();
-        if (ma != mb) return before(ma, mb);
-        return static_cast<uint32_t>(a.partIndex) < static_cast<uint32_t>(b.partIndex);
+    std::sort(keys.begin(), keys.end(), [&before](const OpaqueKey& a, const OpaqueKey& b) {
+        if (a.effect != b.effect) return before(a.effect, b.effect);
+        if (a.mesh != b.mesh) return before(a.mesh, b.mesh);
+        if (a.part != b.part) return a.part < b.part;
+        return a.index < b.index;
     });
+    order.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+}
+
+void RenderQueue::OrderByDepth(std::vector<RenderEntry>& entries, std::vector<DepthKey>& keys,
+                               std::vector<uint32_t>& order) {
+    AssignDepths(entries);
+    keys.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) keys[i] = DepthKey{entries[i].depth, static_cast<uint32_t>(i)};
+    std::sort(keys.begin(), keys.end(), [](const DepthKey& a, const DepthKey& b) {
+        if (DepthBefore(a.depth, b.depth)) return true;
+        if (DepthBefore(b.depth, a.depth)) return false;
+        return a.index < b.index;
+    });
+    order.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+}
+
+namespace {
+void Permute(std::vector<RenderEntry>& entries, const std::vector<uint32_t>& order) {
+    std::vector<RenderEntry> sorted;
+    sorted.reserve(entries.size());
+    for (uint32_t i : order) sorted.push_back(entries[i]);
+    entries.swap(sorted);
+}
+}  // namespace
+
+void RenderQueue::SortOpaque(std::vector<RenderEntry>& entries) {
+    std::vector<OpaqueKey> keys;
+    std::vector<uint32_t> order;
+    OrderOpaque(entries, keys, order);
+    Permute(entries, order);
 }
 
 void RenderQueue::SortByDepth(std::vector<RenderEntry>& entries) {
-    AssignDepths(entries);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const RenderEntry& a, const RenderEntry& b) { return DepthBefore(a.depth, b.depth); });
+    std::vector<DepthKey> keys;
+    std::vector<uint32_t> order;
+    OrderByDepth(entries, keys, order);
+    Permute(entries, order);
 }
 
 // ------------------------------------------------------------------ flushing
 
 void RenderQueue::Prepare() {
-    SortOpaque(m_opaque);
-    SortByDepth(m_transparent);
+    OrderOpaque(m_opaque, m_opaqueKeys, m_opaqueOrder);
+    OrderByDepth(m_transparent, m_depthKeys, m_transparentOrder);
 }
 
 void RenderQueue::NoteDepthCleared(float depth) {
@@ -254,10 +290,10 @@ void RenderQueue::Flush() {
     m_opaqueRuns = 0;
     Prepare();
     DrawBackgrounds();
-    DrawEntries(m_opaque);
+    DrawEntries(DrawList{m_opaque, m_opaqueOrder});
     DrawLines(m_lines, m_linesEffect.Get(), false);
     DrawLines(m_points, m_pointsEffect.Get(), true);
-    DrawEntries(m_transparent);
+    DrawEntries(DrawList{m_transparent, m_transparentOrder});
     // These lists draw under effects of their own, which may write depth.
     if (!m_sortedContexts.empty() || !m_viewportObjects.empty()) m_clearedDepth.known = false;
     DrawSortedContexts();
@@ -330,8 +366,8 @@ void RenderQueue::DrawBackgrounds() {
     r->SetViewMatrix(savedView);
 }
 
-void RenderQueue::DrawEntries(std::vector<RenderEntry>& entries) {
-    if (entries.empty()) return;
+void RenderQueue::DrawEntries(const DrawList& list) {
+    if (list.Size() == 0) return;
     Renderer::IRenderer* r = m_renderer;
     const Math::Matrix4x4 savedView = r->GetViewMatrix();
     bool batching = m_batching;
@@ -342,19 +378,22 @@ void RenderQueue::DrawEntries(std::vector<RenderEntry>& entries) {
         r->GetFogState(fog);
         batching = !fog.enabled;
     }
-    for (size_t i = 0; i < entries.size();) {
-        if (batching && IsBatchable(entries[i])) {
-            const RenderEntry& head = entries[i];
+    for (size_t i = 0; i < list.Size();) {
+        if (batching && IsBatchable(list.At(i))) {
+            const RenderEntry& head = list.At(i);
             size_t end = i + 1;
-            while (end < entries.size() && IsBatchable(entries[end]) && entries[end].texture.Get() == head.texture.Get() &&
-                   entries[end].color == head.color && entries[end].identityView == head.identityView) {
-                ++end;
+            for (; end < list.Size(); ++end) {
+                const RenderEntry& next = list.At(end);
+                if (!IsBatchable(next) || next.texture.Get() != head.texture.Get() || !(next.color == head.color) ||
+                    next.identityView != head.identityView) {
+                    break;
+                }
             }
-            DrawRun(entries, i, end, savedView);
+            DrawRun(list, i, end, savedView);
             i = end;
         } else {
             RestoreClearedDepth();
-            DrawEntry(entries[i], savedView);
+            DrawEntry(list.At(i), savedView);
             ++i;
         }
     }
@@ -433,8 +472,8 @@ bool RenderQueue::IsBatchable(const RenderEntry& entry) const {
            !m_unitQuad->GetVertexBuffer() && t[3] == 0.0f && t[7] == 0.0f && t[11] == 0.0f && t[15] == 1.0f;
 }
 
-bool RenderQueue::BuildRun(const std::vector<RenderEntry>& entries, size_t first, size_t end,
-                           const Math::Matrix4x4& viewProjection, bool depths) {
+bool RenderQueue::BuildRun(const DrawList& list, size_t first, size_t end, const Math::Matrix4x4& viewProjection,
+                           bool depths) {
     const size_t count = end - first;
     m_runCorners.resize(count * 16);
     m_runCoordinates.resize(count * 8);
@@ -448,11 +487,11 @@ bool RenderQueue::BuildRun(const std::vector<RenderEntry>& entries, size_t first
     // (n - i) / (n + 1), so every quad lies below the cleared depth and each
     // entry nearer than all before it, in this run and in earlier opaque runs
     // of the list; as a normalised device depth, twice that less one.
-    const size_t n = entries.size();
+    const size_t n = list.Size();
     const double step = static_cast<double>(m_clearedDepth.depth) / static_cast<double>(n + 1);
     const float limit = 2.0f * (m_clearedDepth.depth - DEPTH_MARGIN) - 1.0f;
     for (size_t k = 0; k < count; ++k) {
-        const RenderEntry& entry = entries[first + k];
+        const RenderEntry& entry = list.At(first + k);
         const size_t slot = depths ? count - 1 - k : k;
         const Math::Matrix4x4 m = viewProjection * entry.worldMatrix;
         const float* e = m.m;
@@ -539,11 +578,10 @@ void RenderQueue::RestoreClearedDepth() {
     r->SetScissorState(savedScissor);
 }
 
-void RenderQueue::DrawRun(std::vector<RenderEntry>& entries, size_t first, size_t end,
-                          const Math::Matrix4x4& savedView) {
+void RenderQueue::DrawRun(const DrawList& list, size_t first, size_t end, const Math::Matrix4x4& savedView) {
     Renderer::IRenderer* r = m_renderer;
-    const RenderEntry& head = entries[first];
-    const RenderEntry& last = entries[end - 1];
+    const RenderEntry& head = list.At(first);
+    const RenderEntry& last = list.At(end - 1);
     const size_t count = end - first;
 
     Renderer::Effect* effect = m_defaultEffect.Get();
@@ -557,13 +595,13 @@ void RenderQueue::DrawRun(std::vector<RenderEntry>& entries, size_t first, size_
 
     const Math::Matrix4x4 projection = r->GetProjectionMatrix();
     const Math::Matrix4x4 viewProjection = projection * (head.identityView ? Math::Matrix4x4() : savedView);
-    const bool opaque = CanDrawOpaque(head, entries.size()) && BuildRun(entries, first, end, viewProjection, true);
+    const bool opaque = CanDrawOpaque(head, list.Size()) && BuildRun(list, first, end, viewProjection, true);
     ++m_batchedRuns;
     if (opaque) ++m_opaqueRuns;
     if (!opaque) {
         // A blended run tests against the cleared depth.
         RestoreClearedDepth();
-        BuildRun(entries, first, end, viewProjection, false);
+        BuildRun(list, first, end, viewProjection, false);
     }
 
     Renderer::DepthBufferState savedDepth;
@@ -773,7 +811,7 @@ void RenderQueue::DrawScreenSpace() {
     const Renderer::ViewportRect savedViewport = r->GetViewport();
     r->SetViewport(Renderer::ViewportRect{0, 0, width, height, 0.0f, 1.0f});
 
-    SortByDepth(m_screenSpace);
+    OrderByDepth(m_screenSpace, m_depthKeys, m_screenSpaceOrder);
 
     const Math::Matrix4x4 savedView = r->GetViewMatrix();
     const Math::Matrix4x4 savedProjection = r->GetProjectionMatrix();
@@ -782,7 +820,7 @@ void RenderQueue::DrawScreenSpace() {
     // At this distance the plane z = 0 shows one unit per pixel.
     const float distance = static_cast<float>(static_cast<double>(height) / (2.0 * std::tan(M_PI / 8.0)));
     r->SetViewMatrix(Math::Matrix4x4::Translation(0.0f, 0.0f, -distance));
-    DrawEntries(m_screenSpace);
+    DrawEntries(DrawList{m_screenSpace, m_screenSpaceOrder});
     r->SetViewMatrix(savedView);
     r->SetProjectionMatrix(savedProjection);
     r->SetViewport(savedViewport);

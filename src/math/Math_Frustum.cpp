@@ -86,12 +86,23 @@ void Frustum::Transform(const Matrix4x4& world) {
 }
 
 namespace {
-// ClassifyToPlane(...) == 9, with the distance to the plane's point (the
-// square root) taken only for a corner on the back side.
+// The smallest float whose square root is at least 0.05: since the square
+// root is correctly rounded and never decreases, Length() < 0.05 holds
+// exactly when the squared length is below it.
+float NearSquaredLimit() {
+    float t = 0.0025f;
+    while (std::sqrt(t) >= 0.05f) t = std::nextafter(t, 0.0f);
+    while (std::sqrt(t) < 0.05f) t = std::nextafter(t, 1.0f);
+    return t;
+}
+const float NEAR_SQUARED = NearSquaredLimit();
+
+// ClassifyToPlane(...) == 9 without its square root, and with the distance
+// to the plane's point looked at only for a corner on the back side.
 bool IsBehind(const Vector3D& corner, const FrustumPlane& plane) {
     const Vector3D v = corner - plane.point;
     const float s = plane.normal.x * v.x + plane.normal.y * v.y + plane.normal.z * v.z;
-    return s < 0.0f && !(v.Length() < 0.05f);
+    return s < 0.0f && !(v.x * v.x + v.y * v.y + v.z * v.z < NEAR_SQUARED);
 }
 }  // namespace
 
