@@ -180,6 +180,7 @@ void EngineShare(benchmark::State& state) { RunSprites(state, Mode::EngineShare)
         benchmark::kMillisecond)
 
 PYRDON_FRAMES(DrawSprites, 100, 30, 300);
+PYRDON_FRAMES(DrawSprites, 300, 30, 300);
 PYRDON_FRAMES(DrawSprites, 1000, 30, 300);
 PYRDON_FRAMES(DrawSprites, 10000, 10, 100);
 PYRDON_FRAMES(EngineShare, 10000, 10, 100);
