@@ -4,7 +4,6 @@
 #include "gui/Gui_Devices.h"
 #include "gui/Gui_Graphics.h"
 #include "gui/Gui_Rectangle.h"
-#include "renderer/Internal_TextureOGL.h"
 #include "renderer/Renderer_ITexture.h"
 
 namespace GUI {
@@ -25,7 +24,7 @@ bool g_rootManagerIsGlobal = false;
 // ------------------------------------------------------------------- Cursor
 
 Cursor::Cursor(const Core::String& fileName) : m_fileName(fileName) {
-    m_picture = Renderer::TextureOGL::Create(m_fileName, true);
+    m_picture = LoadPicture(m_fileName);
     m_context = CORE_NEW Engine::TextRenderContext();
 }
 
@@ -50,7 +49,7 @@ void Cursor::Load(Core::File& file) {
     Math::ReadVector2D(file, m_hotSpot);
     Core::ReadString(file, m_fileName);
     if (file.HasFailed()) return;
-    m_picture = Renderer::TextureOGL::Create(m_fileName, true);
+    m_picture = LoadPicture(m_fileName);
     m_context = CORE_NEW Engine::TextRenderContext();
 }
 

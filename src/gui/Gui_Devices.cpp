@@ -6,6 +6,7 @@
 #include "engine/Engine_BitmapFont.h"
 #include "engine/Engine_FontCache.h"
 #include "input/Input_Mouse.h"
+#include "renderer/Internal_TextureOGL.h"
 #include "renderer/Renderer_IRenderer.h"
 
 namespace GUI {
@@ -42,6 +43,11 @@ Math::Vector2D GetMousePosition() {
 
 void SetMousePosition(const Math::Vector2D& position) {
     if (Input::Mouse* mouse = Input::Mouse::GetInstance()) mouse->SetPosition(Truncate(position.x), Truncate(position.y));
+}
+
+Core::SmartPointer<Renderer::ITexture> LoadPicture(const Core::String& fileName) {
+    if (!Renderer::GetRenderer()) return Core::SmartPointer<Renderer::ITexture>();
+    return Renderer::TextureOGL::Create(fileName, true);
 }
 
 Core::SmartPointer<Engine::BitmapFont> GetCachedFont(const Core::String& path) {

@@ -12,6 +12,10 @@ namespace Engine {
 class BitmapFont;
 }
 
+namespace Renderer {
+class ITexture;
+}
+
 namespace GUI {
 
 // The current renderer's display width and height; 0 without a renderer.
@@ -22,6 +26,11 @@ float GetScreenHeight();
 Math::Vector2D GetMousePosition();
 // Moves the platform cursor there, each coordinate truncated toward zero.
 void SetMousePosition(const Math::Vector2D& position);
+
+// The picture of the file from the texture registry, mipmaps requested;
+// null while no renderer exists, so the GUI can be built and updated
+// without a display (textures need a live device).
+Core::SmartPointer<Renderer::ITexture> LoadPicture(const Core::String& fileName);
 
 // The font of the path from the font cache (loaded on first request); null
 // when no application publishes a cache.

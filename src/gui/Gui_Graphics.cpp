@@ -8,7 +8,6 @@
 #include "engine/Engine_StringRenderContext.h"
 #include "gui/Gui_Devices.h"
 #include "gui/Gui_Paths.h"
-#include "renderer/Internal_TextureOGL.h"
 #include "renderer/Renderer_AlphaBlendingState.h"
 #include "renderer/Renderer_AlphaTestingState.h"
 #include "renderer/Renderer_DepthBufferState.h"
@@ -95,7 +94,7 @@ Graphics::Graphics() {
     m_smoothEffect->filter = FILTER_LINEAR;
     m_smoothEffect->ApplyFilter();
     m_texturedBlended = Renderer::Effect::CreateTexturedBlendedEffect();
-    m_white = Renderer::TextureOGL::Create(GetSkinImageFile("White.png"), true);
+    m_white = LoadPicture(GetSkinImageFile("White.png"));
     SetDefaults();
 }
 
