@@ -1,6 +1,7 @@
 #include "gui/Gui_Control.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/Engine_BitmapFont.h"
 #include "engine/Engine_StringRenderContext.h"
@@ -362,18 +363,49 @@ void Control::Save(Core::File& file) {
     Core::WriteObjectPointer(file, m_childToFront);
 }
 
+void Control::Abandon(Control* control) {
+    if (control && !control->m_loading && control->GetReferenceCount() == 0) Core::ObjectPointer last(control);
+}
+
+bool Control::ReadControlList(Core::File& file, ControlList& list, bool children) {
+    int32_t count = 0;
+    if (!Core::ReadCount(file, count)) return false;
+    std::vector<Control*> read;
+    std::unordered_set<const Control*> seen;
+    for (int32_t i = 0; i < count; ++i) {
+        Control* control = nullptr;
+        Core::ReadObjectReference(file, control);
+        // Only whole controls other than this one are taken: a reference to
+        // one still loading (an ancestor on the way here) would close a loop,
+        // and dropping it again could free it under its loader.
+        const bool refused = !control || control == this || control->m_loading ||
+                             (children && (control->m_parent != this || !seen.insert(control).second));
+        if (file.HasFailed() || refused) {
+            file.SetFailed();
+            Abandon(control);
+            for (Control* taken : read) Abandon(taken);
+            return false;
+        }
+        read.push_back(control);
+    }
+    list.assign(read.begin(), read.end());
+    return true;
+}
+
 void Control::Load(Core::File& file) {
     m_loading = true;
-    m_parentRead = false;
+    struct Done {
+        bool& loading;
+        ~Done() { loading = false; }
+    } done{m_loading};
     Math::ReadVector2D(file, m_position);
     m_rectangle.Read(file);
     m_clientRectangle.Read(file);
     m_clippedRectangle.Read(file);
     m_clippedClientRectangle.Read(file);
-    Core::ReadObjectVector(file, m_children);
-    Core::ReadObjectVector(file, m_pendingRemovals);
+    ReadControlList(file, m_children, true);
+    ReadControlList(file, m_pendingRemovals, false);
     Core::ReadObjectReference(file, m_parent);
-    m_parentRead = true;
     // Each parent field is read once; the read that would close a loop of
     // parents finds this control above itself.
     int32_t steps = 0;
@@ -397,7 +429,7 @@ void Control::Load(Core::File& file) {
     Core::ReadInt32(file, m_focusIndex);
     Core::ReadInt32(file, m_previousFocusIndex);
     Core::ReadObjectReference(file, m_userData);
-    Core::ReadObjectVector(file, m_tabOrder);
+    ReadControlList(file, m_tabOrder, false);
     Core::ReadFloat(file, m_width);
     Core::ReadFloat(file, m_height);
     Math::ReadVector2D(file, m_previousMousePosition);
@@ -408,11 +440,14 @@ void Control::Load(Core::File& file) {
     Core::ReadBool(file, m_enterClicks);
     Core::ReadBool(file, m_mouseOver);
     Math::ReadVector2D(file, m_mousePosition);
-    Core::ReadObjectPointer(file, m_childToFront);
-    m_loading = false;
+    Control* front = nullptr;
+    Core::ReadObjectReference(file, front);
+    if (front && (front == this || front->m_loading)) file.SetFailed();
+    if (!file.HasFailed()) m_childToFront = front;
 
     if (file.HasFailed() || !CheckLoadedTree()) {
         file.SetFailed();
+        Abandon(front);
         DropLoadedTree();
         return;
     }
@@ -420,22 +455,6 @@ void Control::Load(Core::File& file) {
 }
 
 bool Control::CheckLoadedTree() const {
-    // The children must form a tree below this control: each child once,
-    // never the control itself, and naming this control as its parent.
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        const Control* child = m_children[i].Get();
-        if (!child || child == this || !child->m_parentRead || child->m_parent != this) return false;
-        for (size_t j = 0; j < i; ++j) {
-            if (m_children[j].Get() == child) return false;
-        }
-    }
-    // A control holding itself would never be freed.
-    for (const ControlList* list : {&m_pendingRemovals, &m_tabOrder}) {
-        for (const auto& entry : *list) {
-            if (!entry || entry.Get() == this) return false;
-        }
-    }
-    if (m_childToFront.Get() == this) return false;
     // The pointers held without a reference name children the control keeps.
     for (const Control* pointer : {m_lastAddedChild, m_selectedChild}) {
         if (pointer && !Holds(m_children, pointer) && !Holds(m_pendingRemovals, pointer)) return false;
@@ -449,6 +468,9 @@ void Control::DropLoadedTree() {
     m_selectedChild = nullptr;
     m_userData = nullptr;
     m_childToFront.Release();
+    for (const auto& child : m_children) {
+        if (child->m_parent == this) child->m_parent = nullptr;
+    }
     ControlList children = std::move(m_children);
     ControlList removals = std::move(m_pendingRemovals);
     ControlList tabOrder = std::move(m_tabOrder);

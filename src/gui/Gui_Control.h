@@ -161,6 +161,11 @@ public:
     bool IsHovered() const { return m_hovered; }
     bool IsPressed() const { return m_pressed; }
     bool IsRoot() const { return m_parent == nullptr; }
+    // Whether the control's Load is running.
+    bool IsLoading() const { return m_loading; }
+    // Frees a control a failed stream made and nobody took; one still loading
+    // further up the stack is left to its own loader.
+    static void Abandon(Control* control);
     bool IsControlUnderMouse() const;
     bool IsActiveForm() const;
     void SetUserData(Core::Object* object) { m_userData = object; }
@@ -269,6 +274,7 @@ protected:
     bool ModalConditionHolds() const;
     bool IsEligibleForFocus(int32_t index);
     // Loads are refused when they would leave the tree inconsistent.
+    bool ReadControlList(Core::File& file, ControlList& list, bool children);
     bool CheckLoadedTree() const;
     void DropLoadedTree();
 
@@ -323,10 +329,8 @@ protected:
 private:
     friend class HUD;
 
-    // Load progress, so the checks of a loading parent know whether this
-    // control's parent field is final yet.
+    // Set while Load runs: lists of a loading control refuse to take it.
     bool m_loading = false;
-    bool m_parentRead = true;
 };
 
 }  // namespace GUI

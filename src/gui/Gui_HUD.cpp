@@ -259,11 +259,12 @@ template <class Entry>
 void ReadControls(Core::File& file, std::vector<Entry>& list) {
     int32_t count = 0;
     if (!Core::ReadCount(file, count)) return;
-    for (int32_t i = 0; i < count && !file.HasFailed(); ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         Control* control = nullptr;
         Core::ReadObjectReference(file, control);
-        if (!control) {
+        if (!control || file.HasFailed()) {
             file.SetFailed();
+            Control::Abandon(control);
             return;
         }
         list.emplace_back(control);
