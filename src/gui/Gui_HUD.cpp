@@ -293,6 +293,22 @@ void HUD::Load(Core::File& file) {
     Core::ReadFloat(file, mouse.y);
     if (file.HasFailed() || !CheckLoadedState()) {
         file.SetFailed();
+        // Controls the block named only without a reference belong to no
+        // one: free them (once each) before letting go of the rest.
+        std::unordered_set<Control*> unowned;
+        auto note = [&unowned](Control* control) {
+            if (control && control->GetReferenceCount() == 0) unowned.insert(control);
+        };
+        for (Control* control : m_controls) note(control);
+        for (Control* control : m_pendingDestroys) note(control);
+        for (Control* role : {m_activeForm, m_selectedControl, m_focusedControl, m_pressedControl,
+                              m_controlUnderMouse, m_formToFront, m_modalForm})
+            note(role);
+        m_controls.clear();
+        m_pendingDestroys.clear();
+        m_activeForm = m_selectedControl = m_focusedControl = m_pressedControl = nullptr;
+        m_controlUnderMouse = m_formToFront = m_modalForm = nullptr;
+        for (Control* control : unowned) Control::Abandon(control);
         Clear();
         return;
     }
