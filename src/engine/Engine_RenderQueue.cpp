@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "core/Core_InstanceSlot.h"
+#include "engine/Engine_DepthOrder.h"
 #include "engine/Engine_SceneGraph.h"
 #include "renderer/Renderer_Effect.h"
 #include "renderer/Renderer_IRenderer.h"
@@ -12,9 +14,9 @@
 
 namespace Engine {
 
-namespace {
+using CurrentRenderQueue = Core::InstanceSlot<RenderQueue>;
 
-RenderQueue* s_instance = nullptr;
+namespace {
 
 // Technique 0 and its pass 0: every effect the queue draws with has them;
 // one that lacks them is drawn without state of its own.
@@ -70,7 +72,7 @@ void BindQuad(Renderer::IRenderer* r, TextRenderContext& context) {
 }  // namespace
 
 RenderQueue::RenderQueue() : m_renderer(nullptr) {
-    s_instance = this;
+    CurrentRenderQueue::Set(this);
     m_linesEffect = Renderer::Effect::CreateColoredBlendedEffect();
     m_pointsEffect = Renderer::Effect::CreateSecondColoredBlendedEffect();
     m_defaultEffect = Renderer::Effect::CreateColoredTexturedBlendedEffect();
@@ -115,10 +117,10 @@ RenderQueue::~RenderQueue() {
     m_camera.Release();
     // Submitters reach the queue through the global: never leave them a
     // destroyed one.
-    if (s_instance == this) s_instance = nullptr;
+    CurrentRenderQueue::Clear(this);
 }
 
-RenderQueue* RenderQueue::GetInstance() { return s_instance; }
+RenderQueue* RenderQueue::GetInstance() { return CurrentRenderQueue::Get(); }
 
 Renderer::Effect* RenderQueue::GetParticleEffect() const { return m_particleEffect.Get(); }
 
@@ -193,7 +195,7 @@ void RenderQueue::SortOpaque(std::vector<RenderEntry>& entries) {
 void RenderQueue::SortByDepth(std::vector<RenderEntry>& entries) {
     AssignDepths(entries);
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const RenderEntry& a, const RenderEntry& b) { return a.depth < b.depth; });
+                     [](const RenderEntry& a, const RenderEntry& b) { return DepthBefore(a.depth, b.depth); });
 }
 
 // ------------------------------------------------------------------ flushing
@@ -363,7 +365,9 @@ void RenderQueue::DrawSortedContexts() {
     if (m_sortedContexts.empty()) return;
     Renderer::IRenderer* r = m_renderer;
     std::stable_sort(m_sortedContexts.begin(), m_sortedContexts.end(),
-                     [](const TextRenderContext& a, const TextRenderContext& b) { return a.depth < b.depth; });
+                     [](const TextRenderContext& a, const TextRenderContext& b) {
+                         return DepthBefore(a.depth, b.depth);
+                     });
     const Renderer::ViewportRect viewport = r->GetViewport();
     const Math::Matrix4x4 savedView = r->GetViewMatrix();
     const Math::Matrix4x4 savedProjection = r->GetProjectionMatrix();
@@ -392,7 +396,7 @@ void RenderQueue::DrawScreenObjects(std::vector<Core::SmartPointer<ScreenObject>
     Renderer::IRenderer* r = m_renderer;
     std::stable_sort(objects.begin(), objects.end(),
                      [](const Core::SmartPointer<ScreenObject>& a, const Core::SmartPointer<ScreenObject>& b) {
-                         return a->GetDepth() < b->GetDepth();
+                         return DepthBefore(a->GetDepth(), b->GetDepth());
                      });
 
     Renderer::ScissorState savedScissor;
