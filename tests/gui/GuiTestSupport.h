@@ -11,15 +11,12 @@
 
 #include "gui/Gui_Control.h"
 #include "gui/Gui_HUD.h"
-#include "input/FakeInputSource.h"
 #include "input/Input_KeyboardImp.h"
 #include "input/Input_MouseImp.h"
+#include "support/TestSupport_InputSource.h"
+#include "support/TestSupport_Objects.h"
 
 namespace GuiTest {
-
-struct Release {
-    void operator()(Core::Object* object) const { object->ReleaseReference(); }
-};
 
 // A control that writes each event it raises into a shared log as
 // "name:event", and counts its draws.
@@ -62,7 +59,7 @@ protected:
         source.client = {0, 0, 320, 240};
         MoveMouse(1, 1);
         mouse.reset(Input::MouseImp::Create());
-        mouse->SetWindow(TestWindow());
+        mouse->SetWindow(TestSupport::TestWindow());
         keyboard.reset(Input::KeyboardImp::Create());
         // Past the mouse's start latch, which waits for a still pointer.
         mouse->Update();
@@ -131,9 +128,9 @@ protected:
         return joined;
     }
 
-    FakeInputSource source;
-    std::unique_ptr<Input::MouseImp, Release> mouse;
-    std::unique_ptr<Input::KeyboardImp, Release> keyboard;
+    TestSupport::FakeInputSource source;
+    TestSupport::ObjectPtr<Input::MouseImp> mouse;
+    TestSupport::ObjectPtr<Input::KeyboardImp> keyboard;
     std::unique_ptr<GUI::HUD> hud;
     std::vector<std::string> log;
 };

@@ -8,7 +8,6 @@
 #include <cfloat>
 #include <filesystem>
 
-#include "engine/EngineTestSupport.h"
 #include "engine/Engine_BitmapFont.h"
 #include "engine/Engine_FontCache.h"
 #include "engine/Engine_RenderQueue.h"
@@ -19,13 +18,15 @@
 #include "gui/Gui_Paths.h"
 #include "os/OS_Image.h"
 #include "pal/PAL_FileSystem.h"
+#include "renderer/Renderer_IRenderer.h"
+#include "support/TestSupport_GLDevice.h"
+#include "support/TestSupport_TempFolder.h"
 
 namespace {
 
 using Core::SmartPointer;
-using EngineTest::Device;
-using EngineTest::FrameBuffer;
-using EngineTest::Pixel;
+using TestSupport::FrameBuffer;
+using TestSupport::Pixel;
 
 const Pixel BLACK{0, 0, 0};
 const Pixel RED{255, 0, 0};
@@ -36,7 +37,7 @@ const Pixel MAGENTA{255, 0, 255};
 
 // A 64 x 64 picture: red bottom left, green bottom right, blue top right,
 // yellow top left.
-std::string FourColourPicture(const EngineTest::TempDirectory& folder) {
+std::string FourColourPicture(const TestSupport::TempFolder& folder) {
     OS::Image image;
     image.width = image.height = 64;
     for (int row = 0; row < 64; ++row) {
@@ -56,7 +57,7 @@ std::string FourColourPicture(const EngineTest::TempDirectory& folder) {
 class DrawTest : public GuiTest::Root {
 protected:
     void SetUp() override {
-        renderer = Device::Get();
+        renderer = TestSupport::SharedDevice();
         if (!renderer) GTEST_SKIP() << "needs a display";
         GuiTest::Root::SetUp();
         queue.SetRenderer(renderer);
@@ -69,8 +70,8 @@ protected:
         return FrameBuffer(renderer);
     }
     void ExpectPixel(const FrameBuffer& frame, int x, int y, const Pixel& expected, const std::string& what) {
-        EXPECT_TRUE(EngineTest::Near(frame.At(x, y), expected, 4))
-            << what << " at " << x << "," << y << ": " << EngineTest::ToString(frame.At(x, y));
+        EXPECT_TRUE(TestSupport::Near(frame.At(x, y), expected, 4))
+            << what << " at " << x << "," << y << ": " << TestSupport::ToString(frame.At(x, y));
     }
     void DrawPicture(const GUI::TRectangle& rectangle) {
         SmartPointer<GUI::ImageRenderContext> context(CORE_NEW GUI::ImageRenderContext());
@@ -81,7 +82,7 @@ protected:
 
     Renderer::IRenderer* renderer = nullptr;
     Engine::RenderQueue queue;
-    EngineTest::TempDirectory folder;
+    TestSupport::TempFolder folder;
     SmartPointer<Renderer::ITexture> picture;
 };
 

@@ -4,13 +4,12 @@
 
 #include "GuiTestSupport.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "os/OS_Events.h"
 #include "os/OS_Input.h"
 #include "os/OS_Window.h"
+#include "support/TestSupport_PollUntil.h"
 
 namespace {
 
@@ -23,15 +22,14 @@ bool HaveXdotool() {
 
 bool Xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
 
-// Pumps events until the condition holds; the bound is generous.
+// Pumps the display's events while waiting: the platform sees xdotool's
+// input only through them.
 template <class Condition>
 bool PollUntil(Condition condition) {
-    for (int i = 0; i < 500; ++i) {
+    return TestSupport::PollUntil([&] {
         OS::PumpEvents();
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+        return condition();
+    });
 }
 
 TEST(GuiRealInput, PointerButtonsAndKeysReachTwoTopControls) {
@@ -55,8 +53,8 @@ TEST(GuiRealInput, PointerButtonsAndKeysReachTwoTopControls) {
     moveTo(300, 200);
     ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(OS::GetWindowNativeId(window.GetHandle()))));
 
-    std::unique_ptr<Input::KeyboardImp, GuiTest::Release> keyboard(Input::KeyboardImp::Create());
-    std::unique_ptr<Input::MouseImp, GuiTest::Release> mouse(Input::MouseImp::Create());
+    TestSupport::ObjectPtr<Input::KeyboardImp> keyboard(Input::KeyboardImp::Create());
+    TestSupport::ObjectPtr<Input::MouseImp> mouse(Input::MouseImp::Create());
     mouse->SetWindow(&window);
     ASSERT_TRUE(PollUntil([&] {
         keyboard->Update();

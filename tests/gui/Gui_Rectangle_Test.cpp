@@ -8,8 +8,7 @@
 #include <string>
 
 #include "gui/Gui_Rectangle.h"
-#include "script/Lua_ScriptEngine.h"
-#include "script/ScriptTestSupport.h"
+#include "support/TestSupport_LuaState.h"
 
 namespace {
 
@@ -98,14 +97,12 @@ TEST(Rectangle, StreamFormsAreFourAndTwelveFloats) {
 class RectangleScript : public ::testing::Test {
 protected:
     void SetUp() override {
-        state = luaL_newstate();
-        Script::PrepareState(state);
         lua_pushcfunction(state, [](lua_State* s) { return GUI::PushRectangle(s, GUI::NRectangle(0, 0, 100, 50)); });
         lua_setglobal(state, "MakeRectangle");
     }
-    void TearDown() override { lua_close(state); }
-    std::string Run(const std::string& text) { return ScriptTest::RunLua(state, text); }
-    lua_State* state = nullptr;
+    std::string Run(const std::string& text) { return lua.Run(text); }
+    TestSupport::LuaState lua;
+    lua_State* state = lua.Get();
 };
 
 TEST_F(RectangleScript, MethodsAnswerAsTheTableSays) {

@@ -5,9 +5,8 @@
 
 #include <lua.hpp>
 
-#include "script/Lua_ScriptEngine.h"
 #include "script/Lua_ScriptTable.h"
-#include "script/ScriptTestSupport.h"
+#include "support/TestSupport_LuaState.h"
 
 namespace {
 
@@ -15,20 +14,21 @@ class GuiScriptTest : public GuiTest::Root {
 protected:
     void SetUp() override {
         GuiTest::Root::SetUp();
-        state = luaL_newstate();
-        Script::PrepareState(state);
+        lua = std::make_unique<TestSupport::LuaState>();
+        state = lua->Get();
         hud->PushToLua(state);
         lua_setglobal(state, "hud");
     }
     void TearDown() override {
-        lua_close(state);
+        lua.reset();
         GuiTest::Root::TearDown();
     }
     void SetGlobal(const char* name, GUI::Control* control) {
         control->PushToLua(state);
         lua_setglobal(state, name);
     }
-    std::string Run(const std::string& text) { return ScriptTest::RunLua(state, text); }
+    std::string Run(const std::string& text) { return lua->Run(text); }
+    std::unique_ptr<TestSupport::LuaState> lua;
     lua_State* state = nullptr;
 };
 
