@@ -8,6 +8,7 @@
 #include "gui/Gui_Cursor.h"
 #include "gui/Gui_Devices.h"
 #include "gui/Gui_HUD.h"
+#include "gui/Gui_Lists.h"
 #include "gui/Gui_Paths.h"
 
 namespace GUI {
@@ -19,17 +20,6 @@ namespace {
 // Longest parent chain a loaded control may have: far beyond any real tree,
 // short enough that a damaged stream cannot make the check run long.
 constexpr int32_t kMaximumLoadedDepth = 1 << 16;
-
-template <class List>
-bool Holds(const List& list, const Control* control) {
-    return std::any_of(list.begin(), list.end(), [control](const auto& entry) { return entry.Get() == control; });
-}
-
-template <class List>
-void EraseAll(List& list, const Control* control) {
-    list.erase(std::remove_if(list.begin(), list.end(), [control](const auto& entry) { return entry.Get() == control; }),
-               list.end());
-}
 
 }  // namespace
 

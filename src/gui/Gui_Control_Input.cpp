@@ -9,6 +9,7 @@
 #include "gui/Gui_Cursor.h"
 #include "gui/Gui_Devices.h"
 #include "gui/Gui_HUD.h"
+#include "gui/Gui_Lists.h"
 #include "input/Input_KeyTable.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
@@ -34,12 +35,6 @@ MouseEvent MakeEvent(int32_t button, const Math::Vector2D& position) {
     event.x = position.x;
     event.y = position.y;
     return event;
-}
-
-template <class List>
-void EraseAll(List& list, const Control* control) {
-    list.erase(std::remove_if(list.begin(), list.end(), [control](const auto& entry) { return entry.Get() == control; }),
-               list.end());
 }
 
 }  // namespace

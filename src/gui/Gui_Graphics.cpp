@@ -260,10 +260,7 @@ void Graphics::SubmitText(const SmartPointer<Engine::StringRenderContext>& conte
 
 void Graphics::Save(Core::File& file) const {
     Math::WriteColor(file, m_color);
-    Core::WriteFloat(file, m_clip.x);
-    Core::WriteFloat(file, m_clip.y);
-    Core::WriteFloat(file, m_clip.width);
-    Core::WriteFloat(file, m_clip.height);
+    m_clip.Write(file);
     Core::WriteFloat(file, m_depth);
     Core::WriteFloat(file, m_opacity);
     Core::WriteInt32(file, m_stippleFactor);
@@ -278,10 +275,7 @@ void Graphics::Save(Core::File& file) const {
 
 void Graphics::Load(Core::File& file) {
     Math::ReadColor(file, m_color);
-    Core::ReadFloat(file, m_clip.x);
-    Core::ReadFloat(file, m_clip.y);
-    Core::ReadFloat(file, m_clip.width);
-    Core::ReadFloat(file, m_clip.height);
+    m_clip.Read(file);
     Core::ReadFloat(file, m_depth);
     Core::ReadFloat(file, m_opacity);
     Core::ReadInt32(file, m_stippleFactor);

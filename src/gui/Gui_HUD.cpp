@@ -9,6 +9,7 @@
 #include "gui/Gui_Cursor.h"
 #include "gui/Gui_Devices.h"
 #include "gui/Gui_Graphics.h"
+#include "gui/Gui_Lists.h"
 #include "gui/Gui_Paths.h"
 #include "input/Input_Mouse.h"
 #include "math/Math_Vector2D.h"
@@ -20,12 +21,6 @@ namespace {
 using Slot = Core::InstanceSlot<HUD>;
 
 float g_depthCounter = 0.0f;
-
-template <class List>
-void EraseAll(List& list, const Control* control) {
-    list.erase(std::remove_if(list.begin(), list.end(), [control](const auto& entry) { return &*entry == control; }),
-               list.end());
-}
 
 }  // namespace
 

@@ -28,7 +28,7 @@ public:
     // Publishes itself and its drawing object, hides the platform cursor and
     // makes the default cursor ("Arrow.png", hot spot (0, 32)).
     HUD();
-    ~HUD();
+    virtual ~HUD();
     HUD(const HUD&) = delete;
     HUD& operator=(const HUD&) = delete;
 
