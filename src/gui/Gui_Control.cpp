@@ -338,7 +338,7 @@ void Control::Save(Core::File& file) {
     Core::WriteInt32(file, m_clipMode);
     Core::WriteInt32(file, m_focusIndex);
     Core::WriteInt32(file, m_previousFocusIndex);
-    file.WriteObject(m_userData);
+    Core::WriteObjectPointer(file, m_userData);
     Core::WriteObjectVector(file, m_tabOrder);
     Core::WriteFloat(file, m_width);
     Core::WriteFloat(file, m_height);
@@ -418,7 +418,7 @@ void Control::Load(Core::File& file) {
     Core::ReadInt32(file, m_clipMode);
     Core::ReadInt32(file, m_focusIndex);
     Core::ReadInt32(file, m_previousFocusIndex);
-    Core::ReadObjectReference(file, m_userData);
+    Core::ReadObjectPointer(file, m_userData);
     ReadControlList(file, m_tabOrder, false);
     Core::ReadFloat(file, m_width);
     Core::ReadFloat(file, m_height);
@@ -456,7 +456,11 @@ void Control::DropLoadedTree() {
     m_parent = nullptr;
     m_lastAddedChild = nullptr;
     m_selectedChild = nullptr;
-    m_userData = nullptr;
+    // A control still loading up the stack (or this one) is its loader's to
+    // free: letting go of it here could free it under that loader.
+    if (auto* data = dynamic_cast<Control*>(m_userData.Get()); data && (data == this || data->m_loading))
+        data->AddReference();
+    m_userData.Release();
     m_childToFront.Release();
     for (const auto& child : m_children) {
         if (child->m_parent == this) child->m_parent = nullptr;

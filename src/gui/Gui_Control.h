@@ -168,8 +168,10 @@ public:
     static void Abandon(Control* control);
     bool IsControlUnderMouse() const;
     bool IsActiveForm() const;
+    // The control holds a reference to its user data, so the object cannot
+    // die while the control still names it.
     void SetUserData(Core::Object* object) { m_userData = object; }
-    Core::Object* GetUserData() const { return m_userData; }
+    Core::Object* GetUserData() const { return m_userData.Get(); }
     void SetDoubleClickTimes(float minimum, float maximum) {
         m_doubleClickMinimum = minimum;
         m_doubleClickMaximum = maximum;
@@ -309,7 +311,7 @@ protected:
     int32_t m_clipMode = CLIP_PARENT_CLIENT;
     int32_t m_focusIndex = -1;
     int32_t m_previousFocusIndex = -1;
-    Core::Object* m_userData = nullptr;  // no reference
+    Core::ObjectPointer m_userData;
     ControlList m_tabOrder;
     float m_width;
     float m_height;

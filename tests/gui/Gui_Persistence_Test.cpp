@@ -100,6 +100,27 @@ TEST_F(PersistenceTest, EveryTruncationFailsCleanlyAndLeavesTheRootEmpty) {
     }
 }
 
+TEST_F(PersistenceTest, FlippedBytesNeverLeaveARootThatCannotRun) {
+    Build();
+    const std::vector<uint8_t> whole = Save();
+    hud->Clear();
+    uint32_t random = 12345;
+    auto next = [&random] { return random = random * 1103515245u + 12345u; };
+    for (int round = 0; round < 1500; ++round) {
+        std::vector<uint8_t> bytes = whole;
+        for (int flips = 1 + static_cast<int>(next() % 3); flips > 0; --flips)
+            bytes[(next() >> 8) % bytes.size()] ^= static_cast<uint8_t>(1u << ((next() >> 4) % 8));
+        Core::MemoryFile in(bytes.data(), static_cast<int32_t>(bytes.size()));
+        hud->Load(in);
+        if (in.HasFailed()) {
+            EXPECT_TRUE(hud->GetForms().empty()) << round;
+        }
+        Frames(2);
+        Save();
+        hud->Clear();
+    }
+}
+
 // A control's saved data with the children list and the parent reference
 // replaced; the rest as a fresh control saves it.
 struct ControlRecord {
