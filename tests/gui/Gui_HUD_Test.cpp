@@ -280,6 +280,21 @@ TEST_F(HUDTest, DetachingAParentUnregistersTheWholeSubtreeAtOnce) {
     EXPECT_EQ(leaf->GetReferenceCount(), 1);
 }
 
+TEST_F(HUDTest, UserDataStaysAliveWhileAControlNamesIt) {
+    Recorder* holder = AddTop("holder", 0, 0, 50, 50);
+    Recorder* other = AddTop("other", 100, 0, 50, 50);
+    GUI::Control* named = AddChild(other, "named", 0, 0, 10, 10);
+    holder->SetUserData(named);
+    named->Destroy();
+    Frames(2);
+    EXPECT_EQ(other->GetChildCount(), 0);
+    ASSERT_EQ(holder->GetUserData(), named);
+    EXPECT_EQ(named->GetReferenceCount(), 1);
+    Core::MemoryFile file;
+    hud->Save(file);  // writes the named control whole
+    EXPECT_FALSE(file.HasFailed());
+}
+
 TEST_F(HUDTest, AddControlRefusesLoopsAndControlsAlreadyInATree) {
     Recorder* a = AddTop("a", 0, 0, 100, 100);
     Recorder* b = AddChild(a, "b", 0, 0, 50, 50);
