@@ -33,7 +33,7 @@ void JointSlider::FillRows() {
     // The reference point is the midpoint of the two centres, so both bodies
     // get the same angular entry.
     m_centreDifference = (body2.GetCenterOfMass() - body1.GetCenterOfMass()) * 0.5f;
-    const Math::Vector2D& h = m_centreDifference;
+    const Math::Vector2D h = m_centreDifference;
     const Math::Vector2D u = body1.GetRotationMatrix().TransformPointRowTranslation(m_localAxis);
     const Math::Vector2D n(-u.y, u.x);
     m_worldAxis = n;
