@@ -25,9 +25,6 @@ PhysicsEngine::~PhysicsEngine() {
     if (g_programValues.staticBody == m_staticBody.Get()) g_programValues.staticBody = nullptr;
 }
 
-Core::Object* PhysicsEngine::Create() { return new PhysicsEngine(); }
-Core::Object* PhysicsEngine::CreateInstance() { return new PhysicsEngine(); }
-const char* PhysicsEngine::GetClassName() const { return "Physics2D::PhysicsEngine"; }
 int32_t PhysicsEngine::PushToLua(lua_State* state) { return Core::PushObject(state, this, "PhysicsEngine"); }
 
 // Settings.
@@ -557,5 +554,7 @@ void PhysicsEngine::Load(Core::File& file) {
     program.angularSpeedLimit = g_programValues.angularSpeedLimit;
     g_programValues = program;
 }
+
+CORE_IMPLEMENT_OBJECT(PhysicsEngine, "Physics2D::PhysicsEngine")
 
 }  // namespace Physics2D
