@@ -392,23 +392,29 @@ void PhysicsEngine::Update(float dt) {
 
 void PhysicsEngine::CarryOverContacts() {
     const RigidBody* staticBody = m_staticBody.Get();
+    // The walk reads the previous contacts' bodies from one flat array, and
+    // a carried contact is only marked: the list keeps its order and nothing
+    // moves while the walks go on (the list is emptied afterwards).
+    const size_t previousCount = m_previousContacts.size();
+    m_previousSides.resize(previousCount);
+    for (size_t p = 0; p < previousCount; ++p)
+        m_previousSides[p] = {m_previousContacts[p]->GetBody1(), m_previousContacts[p]->GetBody2(), false};
+    size_t firstLeft = 0;
     int32_t total = 0;
     for (size_t c = 0; c < m_contacts.size() && total < m_carryOverTotalLimit; ++c) {
-        const Contact* contact = m_contacts[c].Get();
+        const RigidBody* body1 = m_contacts[c]->GetBody1();
+        const RigidBody* body2 = m_contacts[c]->GetBody2();
+        const bool real1 = body1 != staticBody;
+        const bool real2 = body2 != staticBody;
         int32_t taken = 0;
-        size_t p = 0;
-        while (p < m_previousContacts.size() && taken < m_carryOverPerContactLimit) {
-            Contact* previous = m_previousContacts[p].Get();
-            const bool matches =
-                (previous->GetBody1() == contact->GetBody1() && contact->GetBody1() != staticBody) ||
-                (previous->GetBody2() == contact->GetBody2() && contact->GetBody2() != staticBody);
-            if (!matches) {
-                ++p;
-                continue;
-            }
-            previous->Initialize();
+        while (firstLeft < previousCount && m_previousSides[firstLeft].carried) ++firstLeft;
+        for (size_t p = firstLeft; p < previousCount && taken < m_carryOverPerContactLimit; ++p) {
+            PreviousSides& sides = m_previousSides[p];
+            const bool matches = (sides.body1 == body1 && real1) || (sides.body2 == body2 && real2);
+            if (!matches || sides.carried) continue;
+            sides.carried = true;
+            m_previousContacts[p]->Initialize();
             m_carriedContacts.push_back(m_previousContacts[p]);
-            m_previousContacts.erase(m_previousContacts.begin() + static_cast<std::ptrdiff_t>(p));
             ++taken;
             ++total;
         }

@@ -204,6 +204,13 @@ private:
     std::vector<Core::SmartPointer<Joint>> m_constraints;
     std::vector<RigidBody*> m_contactBodies;
     std::vector<Core::SmartPointer<Contact>> m_carriedContacts;
+    // The previous contacts' bodies while a position pass carries them over.
+    struct PreviousSides {
+        const RigidBody* body1;
+        const RigidBody* body2;
+        bool carried;
+    };
+    std::vector<PreviousSides> m_previousSides;
     ConstraintSolver m_solver;
     int32_t m_carryOverTotalLimit;
     int32_t m_carryOverPerContactLimit;

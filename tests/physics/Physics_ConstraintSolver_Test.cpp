@@ -64,7 +64,9 @@ TEST_F(Solver, ABodyBouncesOffTheFloorWithFriction) {
         ASSERT_TRUE(engine.GetRigidBodyVelocity(id, velocity));
         EXPECT_NEAR(velocity.x, c.after.x, 1e-5f) << c.friction;
         EXPECT_NEAR(velocity.y, c.after.y, 1e-5f) << c.friction;
-        if (c.velocity.x == 0.0f) EXPECT_NEAR(engine.GetRigidBody(id)->GetPosition().y, 0.18f, 1e-5f);
+        if (c.velocity.x == 0.0f) {
+            EXPECT_NEAR(engine.GetRigidBody(id)->GetPosition().y, 0.18f, 1e-5f);
+        }
         // The multipliers of the velocity pass: the normal impulse, then the
         // friction within its bound.
         const ConstraintSolver& solver = engine.GetSolver();

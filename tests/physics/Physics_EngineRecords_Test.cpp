@@ -298,9 +298,12 @@ TEST_F(EngineRecords, JointRecordsCarryTheirKindsRowsAndThePositionPassByte) {
     } kinds[] = {{"Physics2D::JointNail", 2, 3},   {"Physics2D::JointHinge", 2, 3}, {"Physics2D::JointSpring", 2, 3},
                  {"Physics2D::JointSlider", 2, 2}, {"Physics2D::JointFixed", 3, 3}, {"Physics2D::JointAngularMotor", 1, 1},
                  {"Physics2D::Contact", 2, 2}};
-    auto patch = [](std::vector<uint8_t> bytes, size_t at, int32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-        return bytes;
+    auto patch = [](const std::vector<uint8_t>& good, size_t at, int32_t value) {
+        Core::MemoryFile file;
+        file.Write(good.data(), static_cast<int32_t>(at));
+        Core::WriteInt32(file, value);
+        file.Write(good.data() + at + 4, static_cast<int32_t>(good.size() - at - 4));
+        return Bytes(file);
     };
     for (const auto& kind : kinds) {
         Core::SmartPointer<Joint> joint(dynamic_cast<Joint*>(Core::CreateObjectByName(kind.name)));
