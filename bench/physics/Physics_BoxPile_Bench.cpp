@@ -13,26 +13,20 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "Physics_BenchSupport.h"
 #include "physics/Physics_Contact.h"
 #include "physics/Physics_Force.h"
 #include "physics/Physics_PhysicsEngine.h"
 
 namespace {
 
-constexpr float kStep = 0.02f;
-constexpr int kStepsPerIteration = 50;  // one simulated second
-constexpr float kScale = 15.0f;         // the game's: 15 units to the metre
-constexpr float kGravity = 9.8f;
+using namespace PhysicsBench;
+
 constexpr float kSide = 1.0f;      // metres
 constexpr float kColumnGap = 0.5f;  // columns never touch each other
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Columns of a pile of count boxes: as square as a pile of boxes gets.
 int ColumnsFor(int count) { return count <= 100 ? 10 : 40; }
@@ -167,20 +161,9 @@ void BoxPile(benchmark::State& state) {
         peer->Step();
     }
     peer->solveSeconds = 0.0;
-    double ourSeconds = 0.0, peerSeconds = 0.0;
-    size_t contacts = 0;
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        for (int s = 0; s < kStepsPerIteration; ++s) ours->Step();
-        const double our = Seconds(start);
-        start = Clock::now();
-        for (int s = 0; s < kStepsPerIteration; ++s) peer->Step();
-        peerSeconds += Seconds(start);
-        ourSeconds += our;
-        contacts = ours->engine.GetContacts().size();
-        state.SetIterationTime(our);
-    }
-    const double steps = static_cast<double>(state.iterations()) * kStepsPerIteration;
+    const SideBySide totals = TimeSideBySide(state, *ours, *peer);
+    const double ourSeconds = totals.ourSeconds, peerSeconds = totals.peerSeconds, steps = totals.steps;
+    const size_t contacts = ours->engine.GetContacts().size();
     state.counters["ours_us_per_step"] = ourSeconds / steps * 1e6;
     state.counters["box2d_step_us"] = peerSeconds / steps * 1e6;
     state.counters["box2d_solve_us"] = peer->solveSeconds / steps * 1e6;

@@ -66,18 +66,10 @@ std::vector<uint8_t> SaveBlock(PhysicsEngine& engine) {
     return Bytes(file);
 }
 
-std::vector<uint8_t> SaveReference(PhysicsEngine& engine) {
-    Core::MemoryFile file;
-    file.WriteObject(&engine);
-    return Bytes(file);
-}
+std::vector<uint8_t> SaveReference(PhysicsEngine& engine) { return PhysicsTest::SaveReference(&engine); }
 
 Core::SmartPointer<PhysicsEngine> LoadReference(const std::vector<uint8_t>& bytes, bool& failed) {
-    Core::MemoryFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
-    Core::SmartPointer<PhysicsEngine> engine;
-    Core::ReadObjectPointer(file, engine);
-    failed = file.HasFailed();
-    return engine;
+    return PhysicsTest::LoadReference<PhysicsEngine>(bytes, failed);
 }
 
 TEST_F(EngineRecords, TheBlockHoldsFreeIdsTopFirstAndEmptyElementsAsNull) {
