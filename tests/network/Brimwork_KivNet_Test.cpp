@@ -340,6 +340,20 @@ TEST_F(KivNetScript, ArgumentsAreReadAsTheRowsSay) {
     EXPECT_EQ(lua.Eval("return group:QueryPlayer(2.9):GetName()"), "p");
     EXPECT_EQ(lua.Eval("return tostring(group:QueryPlayer('nobody'))"), "nil");
     EXPECT_EQ(lua.Eval("return tostring(group:RemovePlayer(2.9))"), "true");
+
+    // A found session handed out is the script's own copy, freed when collected.
+    {
+        KivBroadcast found;
+        Bytes payload;
+        KivBroadcast::WriteDiscoveryPayload(payload, Loopback(7), 6, 2, true, Text("Keep"), Text("net"));
+        ASSERT_TRUE(found.ReadDiscoveryPayload(payload.data(), static_cast<int32_t>(payload.size())));
+        KivBroadcast::PushCopyToLua(lua.Get(), found);
+        lua_setglobal(lua.Get(), "session");
+    }
+    EXPECT_EQ(lua.Eval("return session:GetHostName() .. session:GetNetworkID() .. session:GetSessionMaxPlayers() .. "
+                       "session:GetSessionPlayersNumber() .. tostring(session:IsPasswordProtected())"),
+              "Keepnet62true");
+    EXPECT_EQ(lua.Run("session = nil; collectgarbage()"), "");
 }
 
 TEST_F(KivNetScript, SendTextMessageWithThreeArgumentsTakesTheThirdAsNotify) {

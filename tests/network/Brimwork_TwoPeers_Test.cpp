@@ -165,7 +165,10 @@ TEST(TwoPeers, RefusedJoinsAnswerWhyAndLeaveTheClientBrowsing) {
         const std::string again = session.Join(*client, c.againPassword);
         EXPECT_EQ(client->WaitFor("event JoinAnswer", 20.0, from), c.againAnswer);
         EXPECT_EQ(again, c.againAnswer == "event JoinAnswer -1" ? "join 0" : "join 1");
-        EXPECT_EQ(server->Count("event PlayerJoined"), c.againAnswer == "event JoinAnswer -1" ? 1u : 2u);
+        // The server announces the admitted player just after answering.
+        const size_t joined = c.againAnswer == "event JoinAnswer -1" ? 1u : 2u;
+        EXPECT_TRUE(TestSupport::PollUntil([&] { return server->Count("event PlayerJoined") >= joined; }, 20.0));
+        EXPECT_EQ(server->Count("event PlayerJoined"), joined);
     }
 }
 
