@@ -184,9 +184,11 @@ TEST_F(CollisionEngineTest, PassEntersMovingObjectsAndPicksTheCarrierOfEachPair)
     // 4 updates on idle: it carries its pairs with the still 1 and 3 (found
     // first in the cell); its pair with 5 is refused by 4's own table.
     EXPECT_EQ(objects[3]->GetCandidateCount(), 2);
-    // The pass ends with the new pose as the old one; no contact is recorded yet.
+    // The pass ends with the new pose as the old one; the overlapping
+    // rectangles of the carried pairs touched.
     EXPECT_EQ(objects[1]->oldPosition, Vector2D(160, 150));
-    EXPECT_FALSE(engine.ObjectInCollision(MakeCollisionId(9537, 0, 0)));
+    EXPECT_TRUE(engine.ObjectInCollision(MakeCollisionId(9537, 0, 0)));
+    EXPECT_EQ(objects[1]->GetCollisionBuffer().rectangleContacts.used, 3);
 
     // Still objects that do not update on idle carry no pair.
     engine.Update(0.016f);
