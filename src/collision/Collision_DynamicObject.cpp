@@ -89,7 +89,7 @@ void DynamicObject::ResetOldState() {
     oldPosition = position;
     oldOrientation = orientation;
     if (currentFrame)
-        TransformRectangle(currentFrame->rectangleNoFlip, currentBoundingRectangle, position.x, position.y, orientation);
+        currentBoundingRectangle = PoseRectangle(currentFrame->rectangleNoFlip, position, orientation);
     displacement = position - oldPosition;
     rotationDelta = orientation - oldOrientation;
 }
@@ -101,6 +101,15 @@ void DynamicObject::StoreOldState() {
 
 Math::Matrix3 DynamicObject::PoseMatrix(const Math::Vector2D& at, float degrees) const {
     return Math::Matrix3::Translation(at + center) * Math::Matrix3::Rotation(degrees) * Math::Matrix3::Translation(-center);
+}
+
+KivRect DynamicObject::PoseRectangle(const KivRect& local, const Math::Vector2D& at, float degrees) const {
+    const KivRect aboutCentre(local.top - center.y, local.left - center.x, local.right - center.x,
+                              local.bottom - center.y);
+    const Math::Vector2D offset = at + center;
+    KivRect out;
+    TransformRectangle(aboutCentre, out, offset.x, offset.y, degrees);
+    return out;
 }
 
 Math::Vector2D DynamicObject::GetPointAtTime(const Math::Vector2D& p, float t) const {

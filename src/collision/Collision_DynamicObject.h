@@ -98,6 +98,9 @@ public:
     void StoreOldState();
     // The world matrix of a pose: about the rotation centre, then moved.
     Math::Matrix3 PoseMatrix(const Math::Vector2D& at, float degrees) const;
+    // The world box of a rectangle of object space at a pose, turned about
+    // the rotation centre like the shapes, so that it holds them.
+    KivRect PoseRectangle(const KivRect& local, const Math::Vector2D& at, float degrees) const;
     // The point p of object space at the fraction t of this pass's motion.
     Math::Vector2D GetPointAtTime(const Math::Vector2D& p, float t) const;
     // p turned by t of the rotation about the world origin, then moved by t

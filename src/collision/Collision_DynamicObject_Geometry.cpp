@@ -121,8 +121,8 @@ void DynamicObject::UpdateGeometry() {
     for (size_t i = 0; i < frame.hotSpotList.size(); ++i) frameHotSpots[i] = frame.hotSpotList[i]->GetForm(form);
     boundingRectangle = frame.GetRectangle(form);
 
-    TransformRectangle(boundingRectangle, oldBoundingRectangle, oldPosition.x, oldPosition.y, oldOrientation);
-    TransformRectangle(boundingRectangle, currentBoundingRectangle, position.x, position.y, orientation);
+    oldBoundingRectangle = PoseRectangle(boundingRectangle, oldPosition, oldOrientation);
+    currentBoundingRectangle = PoseRectangle(boundingRectangle, position, orientation);
     UniteRectangles(oldBoundingRectangle, currentBoundingRectangle, sweptBoundingRectangle);
 
     // The world shapes at both poses.

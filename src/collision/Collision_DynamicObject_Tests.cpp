@@ -34,16 +34,10 @@ void SetOldContactPose(DGEO_C& record, const DynamicObject& object) {
     record.contactOrientation = object.oldOrientation;
 }
 
-// The box of the object's frame rectangle at the pose of the frame fraction
-// t, turned about the object's rotation centre.
+// The box of the object's frame rectangle at the pose of the frame fraction t.
 KivRect RectangleAtTime(const DynamicObject& object, float t) {
-    const KivRect& box = object.boundingRectangle;
-    const Vector2D& c = object.center;
-    const KivRect aboutCentre(box.top - c.y, box.left - c.x, box.right - c.x, box.bottom - c.y);
-    const Vector2D at = object.oldPosition + object.displacement * t + c;
-    KivRect out;
-    TransformRectangle(aboutCentre, out, at.x, at.y, object.oldOrientation + object.rotationDelta * t);
-    return out;
+    return object.PoseRectangle(object.boundingRectangle, object.oldPosition + object.displacement * t,
+                                object.oldOrientation + object.rotationDelta * t);
 }
 
 uint32_t PartnerId(const DynamicObject& partner, uint8_t layer) {
