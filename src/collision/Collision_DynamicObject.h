@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "collision/Collision_CollisionRecords.h"
@@ -264,7 +265,17 @@ public:
     CollisionBuffer collisionBuffer;
     bool boundingRectangleCheckingTileMap = true;
 
+    // The box of every world shape at both poses of this pass (set by the
+    // geometry placement): shapes that only move hold it at every sub-step.
+    KivRect shapeSweepBox;
+
 private:
+    // The rotation of the last pose asked for (not copied or saved).
+    mutable float poseRotationDegrees = std::numeric_limits<float>::quiet_NaN();
+    mutable Math::Matrix3 poseRotation;
+
+    // The box of the frame's world shapes at both poses.
+    KivRect ShapeBox(const CollisionFrame& frame) const;
     // Appends world shapes for the actor's largest frame of each kind.
     void SizeWorldShapes();
     // Lengthens the world lists when the current frame has more shapes than

@@ -454,11 +454,26 @@ bool SweepStatic(DynamicObject& object, PointContact& record, uint32_t idBase, c
     return false;
 }
 
+// Whether a static shape with this box can be reached at all: an object
+// that only moves sweeps its shapes within the box of both poses, and an
+// overlap it records lies less than its thickness beyond them. A turning
+// object is always swept.
+bool WithinReach(const DynamicObject& object, float left, float right, float bottom, float top) {
+    if (object.rotationDelta != 0.0f) return true;
+    const float margin = std::max(object.collisionThickness, 0.0f);
+    const KivRect& box = object.shapeSweepBox;
+    return !(right < box.left - margin || left > box.right + margin || top < box.bottom - margin ||
+             bottom > box.top + margin);
+}
+
 }  // namespace
 
 void DynamicObject::SweepAgainstStaticSegments(StaticCollisionLineSegment* segment, uint8_t& layerIndex) {
     if (!segment || !segment->lineSegment) return;
     const LineSegment2D held = *segment->lineSegment;
+    if (!WithinReach(*this, std::min(held.A.x, held.B.x), std::max(held.A.x, held.B.x), std::min(held.A.y, held.B.y),
+                     std::max(held.A.y, held.B.y)))
+        return;
     const bool hit = SweepStatic(
         *this, collisionBuffer.segmentContacts.Current(), STATIC_LINE_SEGMENT_BASE, *segment, layerIndex,
         [&](const PlacedShapes& placed, StaticRecorder& recorder, SweepState& state) {
@@ -480,6 +495,9 @@ void DynamicObject::SweepAgainstStaticSegments(StaticCollisionLineSegment* segme
 void DynamicObject::SweepAgainstStaticCircles(StaticCollisionCircle* circle, uint8_t& layerIndex) {
     if (!circle || !circle->circle) return;
     const Circle2D held = *circle->circle;
+    if (!WithinReach(*this, held.center.x - held.radius, held.center.x + held.radius, held.center.y - held.radius,
+                     held.center.y + held.radius))
+        return;
     const bool hit = SweepStatic(
         *this, collisionBuffer.circleContacts.Current(), STATIC_CIRCLE_BASE, *circle, layerIndex,
         [&](const PlacedShapes& placed, StaticRecorder& recorder, SweepState& state) {

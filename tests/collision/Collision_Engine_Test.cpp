@@ -198,6 +198,32 @@ TEST_F(CollisionEngineTest, PassEntersMovingObjectsAndPicksTheCarrierOfEachPair)
     EXPECT_EQ(objects[3]->GetCandidateCount(), 3);
 }
 
+TEST_F(CollisionEngineTest, PassEmptiesTheCellsObjectsLeft) {
+    ActorPointer actor = MakeActor({{{1, 0, 0}}});
+    engine.AddLayer();
+    CollisionLayer& layer = *engine.GetLayer(0);
+    DynamicObject* object = NewDynamic(actor.get());
+    engine.AddObject(object, 0, Vector2D(150, 150));
+    object->ResetOldState();
+    const auto slots = [&](int32_t column, int32_t row) {
+        const SlotList& list = layer.GetGrid().GetCell(column, row)->dynamicObjects;
+        return std::vector<int32_t>(list.begin(), list.end());
+    };
+    engine.Update(0.016f);
+    EXPECT_EQ(slots(1, 1), std::vector<int32_t>{1});
+    // Two passes later the object stands in cell (4, 3) alone.
+    object->SetPosition(Vector2D(450, 350));
+    engine.Update(0.016f);
+    engine.Update(0.016f);
+    EXPECT_TRUE(slots(1, 1).empty());
+    EXPECT_EQ(slots(4, 3), std::vector<int32_t>{1});
+    // A new partition starts from empty cells and is filled again.
+    engine.SetLayerPartition(0, Vector2D(0, 0), 1000, 1000, 200);
+    engine.Update(0.016f);
+    EXPECT_EQ(slots(2, 1), std::vector<int32_t>{1});
+    EXPECT_TRUE(slots(0, 0).empty());
+}
+
 TEST_F(CollisionEngineTest, PassMarksEachAllowedStaticShapeOnce) {
     ActorPointer actor = MakeActor({{{1, 0, 0}}});
     engine.AddLayer();
