@@ -266,78 +266,104 @@ private:
 
 // ---------------------------------------------------------------- a moving object against a still one
 
-bool DynamicObject::SweepSegmentsAgainstSegments(DynamicObject* other, uint8_t&, float s, float i,
-                                                 float& contactTime) {
-    const PlacedShapes placed(*this, s, i);
-    stepPosition = placed.Motion().Origin1();
-    StoreScratch(*this, placed);
-    PairRecorder recorder(*this, false, false, contactTime);
-    SweepState state(recorder, collisionThickness);
-    for (size_t k = 0; k < FrameSegmentCount(*this); ++k) {
-        const LineSegment2D from = placed.Segment0(k);
-        const LineSegment2D atFrameEnd = placed.SegmentAtFrameEnd(k);
-        for (size_t j = 0; j < FrameSegmentCount(*other); ++j) {
-            recorder.Shapes(FrameSegmentUserId(*other, j), FrameSegmentUserId(*this, k));
-            SweepSegmentAgainstSegment(state, placed.Motion(), from, scratchWorldLineSegments[k], atFrameEnd,
-                                       other->oldWorldLineSegments[j]);
+namespace {
+
+uint32_t ShapeUserId(const DynamicObject& object, bool circle, size_t k) {
+    return circle ? FrameCircleUserId(object, k) : FrameSegmentUserId(object, k);
+}
+size_t ShapeCount(const DynamicObject& object, bool circles) {
+    return circles ? FrameCircleCount(object) : FrameSegmentCount(object);
+}
+
+// One test of a's shapes of one kind moving against b's of one kind, b held
+// at its pose: `sweep(placed, k, j, state)` for every pair of a's shape k and
+// b's shape j. The segment tests keep a's origin at the end of the sub-step
+// as its stepPosition.
+template <class Sweep>
+bool AgainstStill(DynamicObject& a, DynamicObject& b, float s, float i, float& contactTime, bool ownCircles,
+                  bool partnerCircles, Sweep sweep) {
+    const PlacedShapes placed(a, s, i);
+    if (!ownCircles) a.stepPosition = placed.Motion().Origin1();
+    StoreScratch(a, placed);
+    PairRecorder recorder(a, partnerCircles, ownCircles, contactTime);
+    SweepState state(recorder, a.collisionThickness);
+    for (size_t k = 0; k < ShapeCount(a, ownCircles); ++k) {
+        for (size_t j = 0; j < ShapeCount(b, partnerCircles); ++j) {
+            recorder.Shapes(ShapeUserId(b, partnerCircles, j), ShapeUserId(a, ownCircles, k));
+            sweep(placed, k, j, state);
         }
     }
-    recorder.Finish(*other);
+    recorder.Finish(b);
     return state.found;
+}
+
+// One test of two moving objects: for every pair of a's shape k and b's
+// shape j, a's pass `sweepA(mine, theirs, k, j, state)` and, while a has no
+// contact in this test, b's pass `sweepB`; then the closing rules.
+template <class SweepA, class SweepB>
+void BetweenMoving(DynamicObject& a, DynamicObject& b, float s, float i, float& timeA, float& timeB, bool& hitA,
+                   bool& hitB, bool aCircles, bool bCircles, SweepA sweepA, SweepB sweepB) {
+    const PlacedShapes mine(a, s, i), theirs(b, s, i);
+    if (!aCircles) {
+        a.stepPosition = mine.Motion().Origin1();
+        b.stepPosition = theirs.Motion().Origin1();
+    }
+    StoreScratch(a, mine);
+    StoreScratch(b, theirs);
+    PairRecorder recordA(a, bCircles, aCircles, timeA), recordB(b, aCircles, bCircles, timeB);
+    SweepState passA(recordA, a.collisionThickness), passB(recordB, b.collisionThickness);
+    for (size_t k = 0; k < ShapeCount(a, aCircles); ++k) {
+        for (size_t j = 0; j < ShapeCount(b, bCircles); ++j) {
+            recordA.Shapes(ShapeUserId(b, bCircles, j), ShapeUserId(a, aCircles, k));
+            sweepA(mine, theirs, k, j, passA);
+            if (passA.found) continue;
+            recordB.Shapes(ShapeUserId(a, aCircles, k), ShapeUserId(b, bCircles, j));
+            sweepB(mine, theirs, k, j, passB);
+        }
+    }
+    ClosePasses(recordA, recordB, a, b, passA, passB, timeA, timeB, hitA, hitB);
+}
+
+}  // namespace
+
+bool DynamicObject::SweepSegmentsAgainstSegments(DynamicObject* other, uint8_t&, float s, float i,
+                                                 float& contactTime) {
+    return AgainstStill(*this, *other, s, i, contactTime, false, false,
+                        [&](const PlacedShapes& placed, size_t k, size_t j, SweepState& state) {
+                            SweepSegmentAgainstSegment(state, placed.Motion(), placed.Segment0(k),
+                                                       scratchWorldLineSegments[k], placed.SegmentAtFrameEnd(k),
+                                                       other->oldWorldLineSegments[j]);
+                        });
 }
 
 bool DynamicObject::SweepSegmentsAgainstCircles(DynamicObject* other, uint8_t&, float s, float i,
                                                 float& contactTime) {
-    const PlacedShapes placed(*this, s, i);
-    stepPosition = placed.Motion().Origin1();
-    StoreScratch(*this, placed);
-    PairRecorder recorder(*this, true, false, contactTime);
-    SweepState state(recorder, collisionThickness);
-    for (size_t k = 0; k < FrameSegmentCount(*this); ++k) {
-        for (size_t j = 0; j < FrameCircleCount(*other); ++j) {
-            recorder.Shapes(FrameCircleUserId(*other, j), FrameSegmentUserId(*this, k));
-            SweepSegmentAgainstCircle(state, placed.Motion(), scratchWorldLineSegments[k], other->oldWorldCircles[j]);
-        }
-    }
-    recorder.Finish(*other);
-    return state.found;
+    return AgainstStill(*this, *other, s, i, contactTime, false, true,
+                        [&](const PlacedShapes& placed, size_t k, size_t j, SweepState& state) {
+                            SweepSegmentAgainstCircle(state, placed.Motion(), scratchWorldLineSegments[k],
+                                                      other->oldWorldCircles[j]);
+                        });
 }
 
 bool DynamicObject::SweepCirclesAgainstSegments(DynamicObject* other, uint8_t&, float s, float i,
                                                 float& contactTime) {
-    const PlacedShapes placed(*this, s, i);
-    StoreScratch(*this, placed);
-    PairRecorder recorder(*this, false, true, contactTime);
-    SweepState state(recorder, collisionThickness);
-    for (size_t k = 0; k < FrameCircleCount(*this); ++k) {
-        const Circle2D from = placed.Circle0(k);
-        const Vector2D atFrameEnd = placed.CentreAtFrameEnd(k);
-        for (size_t j = 0; j < FrameSegmentCount(*other); ++j) {
-            recorder.Shapes(FrameSegmentUserId(*other, j), FrameCircleUserId(*this, k));
-            SweepCircleAgainstSegment(state, placed.Motion(), from.center, scratchWorldCircles[k].center, from.radius,
-                                      atFrameEnd, other->oldWorldLineSegments[j]);
-        }
-    }
-    recorder.Finish(*other);
-    return state.found;
+    return AgainstStill(*this, *other, s, i, contactTime, true, false,
+                        [&](const PlacedShapes& placed, size_t k, size_t j, SweepState& state) {
+                            const Circle2D from = placed.Circle0(k);
+                            SweepCircleAgainstSegment(state, placed.Motion(), from.center,
+                                                      scratchWorldCircles[k].center, from.radius,
+                                                      placed.CentreAtFrameEnd(k), other->oldWorldLineSegments[j]);
+                        });
 }
 
 bool DynamicObject::SweepCirclesAgainstCircles(DynamicObject* other, uint8_t&, float s, float i, float& contactTime) {
-    const PlacedShapes placed(*this, s, i);
-    StoreScratch(*this, placed);
-    PairRecorder recorder(*this, true, true, contactTime);
-    SweepState state(recorder, collisionThickness);
-    for (size_t k = 0; k < FrameCircleCount(*this); ++k) {
-        const Circle2D from = placed.Circle0(k);
-        const Vector2D atFrameEnd = placed.CentreAtFrameEnd(k);
-        for (size_t j = 0; j < FrameCircleCount(*other); ++j) {
-            recorder.Shapes(FrameCircleUserId(*other, j), FrameCircleUserId(*this, k));
-            SweepCircleAgainstCircle(state, from.center, scratchWorldCircles[k].center, from.radius,
-                                     other->oldWorldCircles[j], atFrameEnd, oldWorldCircles[k].center);
-        }
-    }
-    recorder.Finish(*other);
-    return state.found;
+    return AgainstStill(*this, *other, s, i, contactTime, true, true,
+                        [&](const PlacedShapes& placed, size_t k, size_t j, SweepState& state) {
+                            const Circle2D from = placed.Circle0(k);
+                            SweepCircleAgainstCircle(state, from.center, scratchWorldCircles[k].center, from.radius,
+                                                     other->oldWorldCircles[j], placed.CentreAtFrameEnd(k),
+                                                     oldWorldCircles[k].center);
+                        });
 }
 
 // ---------------------------------------------------------------- two moving objects
@@ -345,80 +371,56 @@ bool DynamicObject::SweepCirclesAgainstCircles(DynamicObject* other, uint8_t&, f
 void DynamicObject::SweepSegmentsAgainstMovingSegments(DynamicObject* other, uint8_t&, float s, float i,
                                                        float& contactTime, float& otherContactTime, bool& hit,
                                                        bool& otherHit) {
-    const PlacedShapes mine(*this, s, i), theirs(*other, s, i);
-    stepPosition = mine.Motion().Origin1();
-    other->stepPosition = theirs.Motion().Origin1();
-    StoreScratch(*this, mine);
-    StoreScratch(*other, theirs);
-    PairRecorder recordA(*this, false, false, contactTime), recordB(*other, false, false, otherContactTime);
-    SweepState passA(recordA, collisionThickness), passB(recordB, other->collisionThickness);
-    for (size_t k = 0; k < FrameSegmentCount(*this); ++k) {
-        const LineSegment2D from = mine.Segment0(k);
-        const LineSegment2D atFrameEnd = mine.SegmentAtFrameEnd(k);
-        for (size_t j = 0; j < FrameSegmentCount(*other); ++j) {
-            recordA.Shapes(FrameSegmentUserId(*other, j), FrameSegmentUserId(*this, k));
-            SweepSegmentAgainstSegment(passA, mine.Motion(), from, scratchWorldLineSegments[k], atFrameEnd,
-                                       theirs.Segment0(j));
-            if (passA.found) continue;
-            recordB.Shapes(FrameSegmentUserId(*this, k), FrameSegmentUserId(*other, j));
-            SweepSegmentAgainstSegment(passB, theirs.Motion(), theirs.Segment0(j), other->scratchWorldLineSegments[j],
+    DynamicObject& b = *other;
+    BetweenMoving(
+        *this, b, s, i, contactTime, otherContactTime, hit, otherHit, false, false,
+        [&](const PlacedShapes& mine, const PlacedShapes& theirs, size_t k, size_t j, SweepState& pass) {
+            SweepSegmentAgainstSegment(pass, mine.Motion(), mine.Segment0(k), scratchWorldLineSegments[k],
+                                       mine.SegmentAtFrameEnd(k), theirs.Segment0(j));
+        },
+        [&](const PlacedShapes&, const PlacedShapes& theirs, size_t k, size_t j, SweepState& pass) {
+            SweepSegmentAgainstSegment(pass, theirs.Motion(), theirs.Segment0(j), b.scratchWorldLineSegments[j],
                                        theirs.SegmentAtFrameEnd(j), scratchWorldLineSegments[k]);
-        }
-    }
-    ClosePasses(recordA, recordB, *this, *other, passA, passB, contactTime, otherContactTime, hit, otherHit);
+        });
 }
 
 void DynamicObject::SweepSegmentsAgainstMovingCircles(DynamicObject* other, uint8_t&, float s, float i,
                                                       float& contactTime, float& otherContactTime, bool& hit,
                                                       bool& otherHit) {
-    const PlacedShapes mine(*this, s, i), theirs(*other, s, i);
-    stepPosition = mine.Motion().Origin1();
-    other->stepPosition = theirs.Motion().Origin1();
-    StoreScratch(*this, mine);
-    StoreScratch(*other, theirs);
-    PairRecorder recordA(*this, true, false, contactTime), recordB(*other, false, true, otherContactTime);
-    SweepState passA(recordA, collisionThickness), passB(recordB, other->collisionThickness);
-    for (size_t k = 0; k < FrameSegmentCount(*this); ++k) {
-        for (size_t j = 0; j < FrameCircleCount(*other); ++j) {
-            recordA.Shapes(FrameCircleUserId(*other, j), FrameSegmentUserId(*this, k));
-            SweepSegmentAgainstCircle(passA, mine.Motion(), scratchWorldLineSegments[k], theirs.Circle0(j));
-            if (passA.found) continue;
-            // The other's circle moves against this segment held at its end.
+    DynamicObject& b = *other;
+    BetweenMoving(
+        *this, b, s, i, contactTime, otherContactTime, hit, otherHit, false, true,
+        [&](const PlacedShapes& mine, const PlacedShapes& theirs, size_t k, size_t j, SweepState& pass) {
+            SweepSegmentAgainstCircle(pass, mine.Motion(), scratchWorldLineSegments[k], theirs.Circle0(j));
+        },
+        // The other's circle moves against this segment held at its end.
+        [&](const PlacedShapes&, const PlacedShapes& theirs, size_t k, size_t j, SweepState& pass) {
             const Circle2D from = theirs.Circle0(j);
-            recordB.Shapes(FrameSegmentUserId(*this, k), FrameCircleUserId(*other, j));
-            SweepCircleAgainstSegment(passB, theirs.Motion(), from.center, other->scratchWorldCircles[j].center,
+            SweepCircleAgainstSegment(pass, theirs.Motion(), from.center, b.scratchWorldCircles[j].center,
                                       from.radius, theirs.CentreAtFrameEnd(j), scratchWorldLineSegments[k]);
-        }
-    }
-    ClosePasses(recordA, recordB, *this, *other, passA, passB, contactTime, otherContactTime, hit, otherHit);
+        });
 }
 
 void DynamicObject::SweepCirclesAgainstMovingCircles(DynamicObject* other, uint8_t&, float s, float i,
                                                      float& contactTime, float& otherContactTime, bool& hit,
                                                      bool& otherHit) {
-    const PlacedShapes mine(*this, s, i), theirs(*other, s, i);
-    StoreScratch(*this, mine);
-    StoreScratch(*other, theirs);
-    PairRecorder recordA(*this, true, true, contactTime), recordB(*other, true, true, otherContactTime);
-    SweepState passA(recordA, collisionThickness), passB(recordB, other->collisionThickness);
-    for (size_t k = 0; k < FrameCircleCount(*this); ++k) {
-        const Circle2D fromA = mine.Circle0(k);
-        for (size_t j = 0; j < FrameCircleCount(*other); ++j) {
-            // A moves against B held at the start; its penetration is
-            // measured with A at the start of the sub-step.
-            recordA.Shapes(FrameCircleUserId(*other, j), FrameCircleUserId(*this, k));
-            SweepCircleAgainstCircle(passA, fromA.center, scratchWorldCircles[k].center, fromA.radius,
-                                     theirs.Circle0(j), fromA.center, oldWorldCircles[k].center);
-            if (passA.found) continue;
-            // B moves against A held at the end; B measured at the end.
-            const Circle2D fromB = theirs.Circle0(j);
-            const Vector2D toB = other->scratchWorldCircles[j].center;
-            recordB.Shapes(FrameCircleUserId(*this, k), FrameCircleUserId(*other, j));
-            SweepCircleAgainstCircle(passB, fromB.center, toB, fromB.radius, scratchWorldCircles[k], toB,
-                                     other->oldWorldCircles[j].center);
-        }
-    }
-    ClosePasses(recordA, recordB, *this, *other, passA, passB, contactTime, otherContactTime, hit, otherHit);
+    DynamicObject& b = *other;
+    BetweenMoving(
+        *this, b, s, i, contactTime, otherContactTime, hit, otherHit, true, true,
+        // This circle moves against the other's held at the start; its
+        // penetration is measured at the start of the sub-step.
+        [&](const PlacedShapes& mine, const PlacedShapes& theirs, size_t k, size_t j, SweepState& pass) {
+            const Circle2D from = mine.Circle0(k);
+            SweepCircleAgainstCircle(pass, from.center, scratchWorldCircles[k].center, from.radius,
+                                     theirs.Circle0(j), from.center, oldWorldCircles[k].center);
+        },
+        // The other's moves against this one held at the end, measured there.
+        [&](const PlacedShapes&, const PlacedShapes& theirs, size_t k, size_t j, SweepState& pass) {
+            const Circle2D from = theirs.Circle0(j);
+            const Vector2D to = b.scratchWorldCircles[j].center;
+            SweepCircleAgainstCircle(pass, from.center, to, from.radius, scratchWorldCircles[k], to,
+                                     b.oldWorldCircles[j].center);
+        });
 }
 
 // ---------------------------------------------------------------- static shapes
