@@ -1,0 +1,226 @@
+#include "framework/Brimwork_GameObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "collision/Collision_CollisionEngine.h"
+#include "engine/Engine_TransformationGroup.h"
+#include "framework/Brimwork_Game.h"
+#include "framework/Brimwork_Layer.h"
+#include "math/Math_Matrix4x4.h"
+#include "math/Math_Vector3D.h"
+#include "network/Brimwork_KivNet.h"
+#include "physics/Physics_PhysicsEngine.h"
+#include "script/Lua_ScriptEngine.h"
+#include "script/Lua_ScriptTable.h"
+
+namespace Brimwork {
+
+namespace {
+
+// Ids fix the order in which a layer starts and updates its objects.
+uint32_t s_idCounter = 0;
+
+// A support chain longer than this can only come from damaged data; walking
+// it further would not end.
+constexpr int32_t MAX_SUPPORT_CHAIN = 1 << 20;
+
+Collision2D::CollisionEngine* CollisionEngineOfGame() {
+    Game* game = Game::GetInstance();
+    return game ? game->GetCollisionEngine() : nullptr;
+}
+
+Physics2D::PhysicsEngine* PhysicsEngineOfGame() {
+    Game* game = Game::GetInstance();
+    return game ? game->GetPhysicsEngine() : nullptr;
+}
+
+}  // namespace
+
+CORE_IMPLEMENT_OBJECT(GameObject, "Brimwork::GameObject")
+
+GameObject::GameObject() : m_transformationNode(CORE_NEW Engine::TransformationGroup()), m_id(s_idCounter++) {}
+
+GameObject::~GameObject() { Detach(); }
+
+int32_t GameObject::PushToLua(lua_State* state) { return Script::PushObject<GameObject>(state, this, "GameObject"); }
+
+void GameObject::ResetIdCounter() { s_idCounter = 0; }
+
+uint32_t GameObject::GetIdCounter() { return s_idCounter; }
+
+bool GameObject::IsNetworkReplica() const {
+    if (!IsNetworkObject()) return false;
+    Game* game = Game::GetInstance();
+    KivNet* network = game ? game->GetNetworkEngine() : nullptr;
+    return !(network && network->IsServer());
+}
+
+void GameObject::SetName(const Core::String& name) {
+    if (name == m_name) return;
+    if (m_layer) m_layer->RenameGameObject(this, m_name, name);
+    m_name = name;
+}
+
+void GameObject::UpdateInternal(float dt) {
+    Game* game = Game::GetInstance();
+    KivNet* network = game ? game->GetNetworkEngine() : nullptr;
+    if (network && network->IsNetworkGame() && IsNetworkObject() && !network->IsServer()) {
+        // A replica halves its distance to what the server sent, once per
+        // frame whatever dt is; its lifetime belongs to the server.
+        const Math::Vector2D d = m_networkTargetPosition - m_position;
+        if (d.Length() > 0.0f) m_position = m_position + d * 0.5f;
+        const float a = m_networkTargetAngle - m_rotationAngle;
+        if (std::fabs(a) > 0.0f) m_rotationAngle = m_rotationAngle + a * 0.5f;
+        SetRotationAngle(m_rotationAngle);
+        SetPosition(m_position);
+    } else {
+        if (m_lifeTime > 0.0f) {
+            m_age += dt;
+            if (m_age > m_lifeTime) {
+                Destroy();
+                return;
+            }
+        }
+        Update(dt);
+    }
+    SyncSceneNode(dt);
+}
+
+void GameObject::Destroy() {
+    if (m_destroyed || m_destroyPending) return;
+    m_destroyPending = true;
+    // A network object may be refused by its layer; the pending flag stays
+    // either way, so the object is asked for only once.
+    if (m_layer) m_layer->RemoveGameObject(this);
+}
+
+void GameObject::Detach() {
+    if (m_detached) return;
+    m_layer = nullptr;
+    m_destroyed = true;
+    for (GameObject* mount : m_mounts) {
+        if (mount) mount->m_mountSupport = nullptr;
+    }
+    if (m_mountSupport && m_mountSupport != this) {
+        m_mountSupport->DropMount(this);
+        m_mountSupport = nullptr;
+    }
+    if (Game::GetInstance()) {
+        if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) collision->RemoveObject(m_collisionId);
+        if (m_physicsId != 0) {
+            if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) physics->RemoveRigidBody(m_physicsId);
+            m_physicsId = 0;
+        }
+    }
+    if (m_script) {
+        LuaScript::Destroy(m_script);
+        m_script = nullptr;
+    }
+    // Managed objects are owned outright, whatever their count says.
+    std::vector<Core::Object*> managed;
+    managed.swap(m_managedObjects);
+    m_managedObjectNames.clear();
+    for (Core::Object* object : managed) delete object;
+    m_detached = true;
+}
+
+void GameObject::DropMount(GameObject* object) {
+    auto it = std::find(m_mounts.begin(), m_mounts.end(), object);
+    if (it != m_mounts.end()) m_mounts.erase(it);
+}
+
+bool GameObject::Carries(const GameObject* object) const {
+    // The supports of this object, from itself upwards: object among them
+    // would carry this one, and mounting it here would close a loop.
+    const GameObject* support = this;
+    for (int32_t steps = 0; support && steps < MAX_SUPPORT_CHAIN; ++steps) {
+        if (support == object) return true;
+        support = support->m_mountSupport;
+    }
+    return support != nullptr;
+}
+
+bool GameObject::Mount(GameObject* object) {
+    if (!object || Carries(object)) return false;
+    if (object->m_mountSupport && object->m_mountSupport != this) {
+        object->m_mountSupport->DropMount(object);
+    }
+    m_mounts.push_back(object);
+    object->m_mountSupport = this;
+    return true;
+}
+
+void GameObject::UnMount(GameObject* object) {
+    if (!object || object == this) return;
+    auto it = std::find(m_mounts.begin(), m_mounts.end(), object);
+    if (it == m_mounts.end()) return;
+    object->m_mountSupport = nullptr;
+    m_mounts.erase(it);
+}
+
+GameObject* GameObject::GetMount(int32_t index) const {
+    if (index < 0 || index >= GetMountsCount()) return nullptr;
+    return m_mounts[static_cast<size_t>(index)];
+}
+
+void GameObject::AddManagedObject(Core::Object* object, const Core::String& name) {
+    m_managedObjects.push_back(object);
+    m_managedObjectNames.push_back(name);
+}
+
+void GameObject::SetPosition(const Math::Vector2D& position) {
+    const Math::Vector2D d = position - m_position;
+    m_position = position;
+    if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) collision->SetObjectPosition(m_collisionId, position);
+    if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) physics->SetRigidBodyPosition(m_physicsId, position);
+    for (size_t i = 0; i < m_mounts.size(); ++i) m_mounts[i]->MoveWithSupport(m_position, d, 0.0f);
+    UpdateTransform();
+}
+
+void GameObject::SetRotationAngle(float degrees) {
+    const float da = degrees - m_rotationAngle;
+    m_rotationAngle = degrees;
+    if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) collision->SetObjectOrientation(m_collisionId, degrees);
+    if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) physics->SetRigidBodyOrientation(m_physicsId, degrees);
+    for (size_t i = 0; i < m_mounts.size(); ++i) m_mounts[i]->MoveWithSupport(m_position, Math::Vector2D(0.0f, 0.0f), da);
+    UpdateTransform();
+}
+
+void GameObject::MoveWithSupport(const Math::Vector2D& s, const Math::Vector2D& d, float da) {
+    Collision2D::CollisionEngine* collision = CollisionEngineOfGame();
+    Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame();
+    if (da != 0.0f) {
+        const Math::Matrix4x4 turn = Math::Matrix4x4::Translation(s.x, s.y, 0.0f) * Math::Matrix4x4::RotationZ(da) *
+                                     Math::Matrix4x4::Translation(-s.x, -s.y, 0.0f);
+        const Math::Vector4D p = turn * Math::Vector4D(m_position.x, m_position.y, 0.0f, 1.0f);
+        m_position = Math::Vector2D(p.x, p.y);
+        m_rotationAngle += da;
+        if (collision) collision->SetObjectOrientation(m_collisionId, m_rotationAngle);
+        if (physics) physics->SetRigidBodyOrientation(m_physicsId, m_rotationAngle);
+    }
+    m_position = m_position + d;
+    if (collision) collision->SetObjectPosition(m_collisionId, m_position);
+    if (physics) physics->SetRigidBodyPosition(m_physicsId, m_position);
+    for (size_t i = 0; i < m_mounts.size(); ++i) m_mounts[i]->MoveWithSupport(s, d, da);
+    UpdateTransform();
+}
+
+void GameObject::UpdateTransform() {
+    if (!m_transformEnabled || !m_transformationNode) return;
+    using Math::Matrix4x4;
+    const Matrix4x4 local = Matrix4x4::Translation(m_position.x - m_center.x, m_position.y - m_center.y, m_zOrder) *
+                            Matrix4x4::Translation(m_center.x, m_center.y, 0.0f) *
+                            Matrix4x4::RotationZ(m_rotationAngle) *
+                            Matrix4x4::Translation(-m_center.x, -m_center.y, 0.0f) *
+                            Matrix4x4::Scaling(m_scaleX, m_scaleY, 1.0f);
+    m_transformationNode->SetLocalMatrix(local);
+}
+
+void GameObject::SetVisible(bool visible) {
+    if (m_transformationNode) m_transformationNode->SetVisible(visible, true);
+}
+
+bool GameObject::GetVisible() const { return m_transformationNode && m_transformationNode->IsVisible(); }
+
+}  // namespace Brimwork
