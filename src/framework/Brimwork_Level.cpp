@@ -64,7 +64,7 @@ void Level::AddLayer(Layer* layer) {
     }
 }
 
-Layer* Level::GetLayer(uint32_t index) const {
+Layer* Level::GetLayer(uint32_t index) {
     return index < m_layers.size() ? m_layers[index].Get() : nullptr;
 }
 
@@ -82,7 +82,7 @@ void Level::RemoveViewport(Viewport* viewport) {
     if (it != m_viewports.end()) m_viewports.erase(it);
 }
 
-Viewport* Level::GetViewport(uint32_t index) const {
+Viewport* Level::GetViewport(uint32_t index) {
     return index < m_viewports.size() ? m_viewports[index].Get() : nullptr;
 }
 

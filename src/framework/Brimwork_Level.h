@@ -49,14 +49,15 @@ public:
     // scene-graph root. No check for null or duplicates is made.
     void AddLayer(Layer* layer);
     int32_t GetLayersCount() const { return static_cast<int32_t>(m_layers.size()); }
-    // Null when the index is not below the count.
-    Layer* GetLayer(uint32_t index) const;
+    // Null when the index is not below the count. Not const, so that an
+    // unsigned argument (0u) picks it over the script binding of the name.
+    Layer* GetLayer(uint32_t index);
     // Nothing for null or for a viewport already listed.
     void AddViewport(Viewport* viewport);
     // Removes the first entry equal to it.
     void RemoveViewport(Viewport* viewport);
     int32_t GetViewportsCount() const { return static_cast<int32_t>(m_viewports.size()); }
-    Viewport* GetViewport(uint32_t index) const;
+    Viewport* GetViewport(uint32_t index);
     // Releases the old jukebox.
     void SetJukeBox(JukeBox* jukeBox);
     JukeBox* GetJukeBox() const { return m_jukeBox.Get(); }
