@@ -282,16 +282,19 @@ void Layer::SetVisibleCollisionData(bool visible) {
         for (auto& line : m_collisionLines) line->Destroy();
         m_collisionCircles.clear();
         m_collisionLines.clear();
+        m_nextCircleSlot = 1;
+        m_nextLineSlot = 1;
         return;
     }
     Collision2D::CollisionEngine* collision = CollisionEngineOfGame();
     Collision2D::CollisionLayer* shapes = collision ? collision->GetLayer(m_collisionId) : nullptr;
     if (!shapes) return;
     // Shapes already shown are not shown twice. Slots emptied by a removal
-    // hold no shape and get no display object: the walk asks for each slot
-    // and passes over what is not there.
+    // hold no shape and get no display object: the walk asks for each slot,
+    // passes over what is not there, and resumes after the last slot it saw
+    // (not after as many slots as it has display objects).
     const int32_t circleCount = shapes->staticCircles.count;
-    for (int32_t slot = static_cast<int32_t>(m_collisionCircles.size()) + 1; slot < circleCount; ++slot) {
+    for (int32_t slot = m_nextCircleSlot; slot < circleCount; ++slot) {
         Collision2D::StaticCollisionCircle* shape = shapes->GetStaticCircle(slot);
         if (!shape || !shape->GetCircle()) continue;
         Core::SmartPointer<Circle> display(CORE_NEW Circle(shape->GetCircle()->radius));
@@ -301,8 +304,9 @@ void Layer::SetVisibleCollisionData(bool visible) {
         m_collisionCircles.push_back(display);
         AddGameObject(display.Get());
     }
+    m_nextCircleSlot = std::max(m_nextCircleSlot, circleCount);
     const int32_t lineCount = shapes->staticLineSegments.count;
-    for (int32_t slot = static_cast<int32_t>(m_collisionLines.size()) + 1; slot < lineCount; ++slot) {
+    for (int32_t slot = m_nextLineSlot; slot < lineCount; ++slot) {
         Collision2D::StaticCollisionLineSegment* shape = shapes->GetStaticLineSegment(slot);
         if (!shape || !shape->GetLineSegment()) continue;
         Core::SmartPointer<Line> display(CORE_NEW Line(shape->GetLineSegment()->A, shape->GetLineSegment()->B));
@@ -311,6 +315,7 @@ void Layer::SetVisibleCollisionData(bool visible) {
         m_collisionLines.push_back(display);
         AddGameObject(display.Get());
     }
+    m_nextLineSlot = std::max(m_nextLineSlot, lineCount);
 }
 
 void Layer::SetCollisionDataColor(const Math::Color& color) {

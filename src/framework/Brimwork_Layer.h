@@ -175,6 +175,9 @@ private:
     std::vector<Core::SmartPointer<Line>> m_collisionLines;
     std::vector<Core::SmartPointer<Circle>> m_collisionCircles;
     std::vector<Core::SmartPointer<GameObject>> m_partitionObjects;
+    // The first static-shape slots not yet shown.
+    int32_t m_nextCircleSlot = 1;
+    int32_t m_nextLineSlot = 1;
     bool m_collisionDataVisible = false;
     bool m_partitionVisible = false;
     Math::Color m_collisionDataColor{0.0f, 0.0f, 0.0f, 1.0f};

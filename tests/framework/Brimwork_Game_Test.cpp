@@ -274,3 +274,37 @@ TEST_F(Brimwork_Game, NetworkEventsReachTheirHooks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Brimwork_Game, CollisionDataShowsEachStaticShapeOnceAndSkipsRemovedSlots) {
+    Core::SmartPointer<SpyGame> game(new SpyGame(new SpyFactory(), 0));
+    game->UpdateFrame();
+    Layer* layer = game->GetCurrentLevel()->GetLayer(0u);
+    const Math::Vector2D origin(0.0f, 0.0f);
+    const uint32_t first = layer->AddStaticCircle(origin, 5.0f, 1, 10);
+    const uint32_t second = layer->AddStaticCircle(Math::Vector2D(20.0f, 0.0f), 6.0f, 1, 11);
+    layer->AddStaticCircle(Math::Vector2D(40.0f, 0.0f), 7.0f, 1, 12);
+    layer->AddStaticLineSegment(origin, Math::Vector2D(10.0f, 10.0f), 255, 13);
+    ASSERT_NE(first, 0u);
+    game->GetCollisionEngine()->RemoveObject(second);  // an emptied slot
+
+    layer->SetVisibleCollisionData(true);
+    EXPECT_EQ(layer->GetCollisionDisplayCount(), 3u);  // two circles and the line
+    EXPECT_EQ(layer->GetPendingAdditionsCount(), 3u);
+    layer->SetVisibleCollisionData(true);  // nothing shown twice
+    EXPECT_EQ(layer->GetCollisionDisplayCount(), 3u);
+    layer->AddStaticCircle(Math::Vector2D(60.0f, 0.0f), 8.0f, 1, 14);
+    layer->SetVisibleCollisionData(true);  // only the new shape
+    EXPECT_EQ(layer->GetCollisionDisplayCount(), 4u);
+
+    layer->Update(0.0f);
+    EXPECT_EQ(layer->GetGameObjectsCount(), 4);
+    layer->SetVisibleCollisionData(false);
+    EXPECT_EQ(layer->GetCollisionDisplayCount(), 0u);
+    layer->Update(0.0f);
+    EXPECT_EQ(layer->GetGameObjectsCount(), 0);
+    game->Shutdown();
+}
+
+}  // namespace
