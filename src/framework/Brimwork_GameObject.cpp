@@ -208,13 +208,46 @@ void GameObject::MoveWithSupport(const Math::Vector2D& s, const Math::Vector2D& 
 
 void GameObject::UpdateTransform() {
     if (!m_transformEnabled || !m_transformationNode) return;
-    using Math::Matrix4x4;
-    const Matrix4x4 local = Matrix4x4::Translation(m_position.x - m_center.x, m_position.y - m_center.y, m_zOrder) *
-                            Matrix4x4::Translation(m_center.x, m_center.y, 0.0f) *
-                            Matrix4x4::RotationZ(m_rotationAngle) *
-                            Matrix4x4::Translation(-m_center.x, -m_center.y, 0.0f) *
-                            Matrix4x4::Scaling(m_scaleX, m_scaleY, 1.0f);
-    m_transformationNode->SetLocalMatrix(local);
+    m_transformationNode->SetLocalMatrix(
+        ComposeTransform(m_position, m_center, m_rotationAngle, m_scaleX, m_scaleY, m_zOrder));
+}
+
+Math::Matrix4x4 GameObject::ComposeTransform(const Math::Vector2D& position, const Math::Vector2D& center,
+                                             float degrees, float scaleX, float scaleY, float z) {
+    // T(p - c, z) x T(c) x Rz(a) x T(-c) x S(sx, sy, 1), the products taken
+    // left to right, written out: the terms the general product multiplies
+    // by an exact 0 are left out, and every sum starts at 0 and adds its
+    // terms in the general product's order, so finite inputs give the same
+    // bits at a fraction of the cost (the transform pass runs this for every
+    // object every frame).
+    const Math::Matrix4x4 rotation = Math::Matrix4x4::RotationZ(degrees);
+    const float c = 0.0f + rotation.m[0];
+    const float s = 0.0f + rotation.m[1];
+    const float ns = 0.0f + rotation.m[4];
+    const float a = position.x - center.x;
+    const float b = position.y - center.y;
+    const float x1 = 0.0f + ((0.0f + center.x) + a);
+    const float y1 = 0.0f + ((0.0f + center.y) + b);
+    const float z1 = 0.0f + (0.0f + z);
+    Math::Matrix4x4 result;
+    float* m = result.m;
+    m[0] = 0.0f + c * scaleX;
+    m[1] = 0.0f + s * scaleX;
+    m[2] = 0.0f;
+    m[3] = 0.0f;
+    m[4] = 0.0f + ns * scaleY;
+    m[5] = 0.0f + c * scaleY;
+    m[6] = 0.0f;
+    m[7] = 0.0f;
+    m[8] = 0.0f;
+    m[9] = 0.0f;
+    m[10] = 1.0f;
+    m[11] = 0.0f;
+    m[12] = ((0.0f + c * -center.x) + ns * -center.y) + x1;
+    m[13] = ((0.0f + s * -center.x) + c * -center.y) + y1;
+    m[14] = 0.0f + z1;
+    m[15] = 1.0f;
+    return result;
 }
 
 void GameObject::SetVisible(bool visible) {

@@ -12,6 +12,7 @@
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
 #include "math/Math_Color.h"
+#include "math/Math_Matrix4x4.h"
 #include "math/Math_Vector2D.h"
 
 class LuaScript;
@@ -122,6 +123,9 @@ public:
     void MoveWithSupport(const Math::Vector2D& s, const Math::Vector2D& d, float da);
     // The node's local matrix from position, centre, angle, scale and z.
     void UpdateTransform();
+    // T(p - c, z) x T(c) x Rz(degrees) x T(-c) x S(sx, sy, 1).
+    static Math::Matrix4x4 ComposeTransform(const Math::Vector2D& position, const Math::Vector2D& center,
+                                            float degrees, float scaleX, float scaleY, float z);
     void SetModulationColor(const Math::Color& color) { m_modulationColor = color; }
     const Math::Color& GetModulationColor() const { return m_modulationColor; }
     void SetZOrder(float z) { m_zOrder = z; }

@@ -176,9 +176,12 @@ void Layer::ForEachObject(Visit visit) {
     auto it = m_objects.begin();
     while (it != m_objects.end()) {
         const uint32_t id = it->first;
+        const uint64_t version = m_objectsVersion;
         Core::SmartPointer<GameObject> object = it->second;
         visit(object.Get());
-        it = m_objects.upper_bound(id);
+        // A hook that changed the map may have invalidated the iterator: the
+        // walk then finds its place again by id.
+        it = version == m_objectsVersion ? std::next(it) : m_objects.upper_bound(id);
     }
 }
 
@@ -198,6 +201,7 @@ void Layer::Update(float dt) {
         }
         m_group->AddChild(Core::SmartPointer<Engine::Node>(object->GetTransformationNode()));
         m_objects[object->GetID()] = object;
+        ++m_objectsVersion;
         object->OnStart();
     }
     m_pendingAdditions.clear();
@@ -206,7 +210,10 @@ void Layer::Update(float dt) {
         Core::SmartPointer<GameObject> object = m_pendingRemovals[i];
         m_group->RemoveChild(object->GetTransformationNode());
         auto existing = m_objects.find(object->GetID());
-        if (existing != m_objects.end() && existing->second.Get() == object.Get()) m_objects.erase(existing);
+        if (existing != m_objects.end() && existing->second.Get() == object.Get()) {
+            m_objects.erase(existing);
+            ++m_objectsVersion;
+        }
         object->OnEnd();
         object->Detach();
     }
@@ -421,6 +428,7 @@ void Layer::Load(Core::File& file) {
             return;
         }
         m_objects[id] = object;
+        ++m_objectsVersion;
         m_group->AddChild(Core::SmartPointer<Engine::Node>(object->GetTransformationNode()));
     }
     if (!ReadObjectList(file, m_pendingAdditions)) return;

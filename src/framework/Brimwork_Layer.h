@@ -151,9 +151,9 @@ private:
     void InsertGameObject(GameObject* object);
     void QueueRemoval(GameObject* object);
     void EraseFromNameIndex(GameObject* object, const Core::String& name);
-    // Calls visit on every live object in ascending id. The map may change
-    // under a hook, so the walk goes from key to next key, never by a held
-    // iterator, and holds a reference across each call.
+    // Calls visit on every live object in ascending id, holding a reference
+    // across each call. The map may change under a hook; the walk notices
+    // by the map's version and goes on from the next id.
     template <class Visit>
     void ForEachObject(Visit visit);
 
@@ -161,6 +161,8 @@ private:
     ObjectList m_pendingAdditions;
     ObjectList m_pendingRemovals;
     std::map<uint32_t, Core::SmartPointer<GameObject>> m_objects;
+    // Changes with every insertion into and erasure from m_objects.
+    uint64_t m_objectsVersion = 0;
     std::map<Core::String, ObjectList> m_nameIndex;
     Core::String m_name;
     float m_zOrder = 0.0f;

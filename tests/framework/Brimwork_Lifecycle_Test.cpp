@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -286,6 +287,41 @@ TEST(Brimwork_Lifecycle, ManagedObjectsDieWithTheirHolderWhateverTheirCount) {
     holder->Detach();
     EXPECT_EQ(Log(), Strings{"managed gone"});
     EXPECT_EQ(holder->GetManagedObjectsCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The transform is written out for speed: it must give the general product's
+// bits, signed zeros included.
+TEST(Brimwork_Transform, TheWrittenOutTransformEqualsTheGeneralProductBitForBit) {
+    using Math::Matrix4x4;
+    const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 10.0f, -37.25f, 1280.0f, 3.3333333f, 1e-8f};
+    const float angles[] = {0.0f, -0.0f, 90.0f, 45.0f, -30.0f, 180.0f, 271.5f, 1e-4f};
+    uint32_t seed = 12345;
+    auto pick = [&seed](const float* list, size_t count) {
+        seed = seed * 1103515245u + 12345u;
+        return list[(seed >> 16) % count];
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const Math::Vector2D p(pick(values, 10), pick(values, 10));
+        const Math::Vector2D c(pick(values, 10), pick(values, 10));
+        const float angle = pick(angles, 8);
+        const float sx = pick(values, 10), sy = pick(values, 10), z = pick(values, 10);
+        const Matrix4x4 general = Matrix4x4::Translation(p.x - c.x, p.y - c.y, z) *
+                                  Matrix4x4::Translation(c.x, c.y, 0.0f) * Matrix4x4::RotationZ(angle) *
+                                  Matrix4x4::Translation(-c.x, -c.y, 0.0f) * Matrix4x4::Scaling(sx, sy, 1.0f);
+        const Matrix4x4 written = GameObject::ComposeTransform(p, c, angle, sx, sy, z);
+        ASSERT_EQ(std::memcmp(general.m, written.m, sizeof general.m), 0)
+            << "p " << p.x << "," << p.y << " c " << c.x << "," << c.y << " a " << angle << " s " << sx << "," << sy
+            << " z " << z;
+    }
+    // Scale (2, 2) about centre (10, 10) at position (0, 0): the centre stays put.
+    const Matrix4x4 m = GameObject::ComposeTransform({0.0f, 0.0f}, {10.0f, 10.0f}, 0.0f, 2.0f, 2.0f, 0.0f);
+    const Math::Vector4D q = m * Math::Vector4D(10.0f, 10.0f, 0.0f, 1.0f);
+    EXPECT_EQ(q.x, 0.0f + 10.0f);
+    EXPECT_EQ(q.y, 10.0f);
 }
 
 }  // namespace
