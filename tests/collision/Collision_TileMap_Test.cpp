@@ -241,6 +241,38 @@ TEST_F(TileMapTest, ByteFormRestoresTilesCellsAndTheSerialCounter) {
     EXPECT_EQ(Bytes([&](Core::File& f) { loaded.Save(f); }), bytes);
 }
 
+TEST_F(TileMapTest, EngineSaveClearLoadKeepsMapsAndTheSerialCounter) {
+    engine.AddLayer();
+    auto* map = new TileMap();
+    Read(*map, DescriptionText());
+    map->boundingRect = KivRect(256, 0, 320, 0);
+    const uint32_t id = engine.AddObject(map, 0, Vector2D(16, 8));
+    Core::Object owner;
+    const uint32_t cloneId = engine.CloneObject(id, Vector2D(400, 8), &owner);
+    engine.RemoveObject(engine.AddObject(new TileMap(), 0, Vector2D()));
+    engine.Update(0.3f);
+    const auto bytes = Bytes([&](Core::File& f) { engine.Save(f); });
+    const int32_t counter = GetCollisionCounters().tileMapSerial;
+
+    engine.Clear();
+    EXPECT_EQ(GetCollisionCounters().tileMapSerial, 1);
+    auto in = Stream(bytes);
+    engine.Load(in);
+    ASSERT_FALSE(in.HasFailed());
+    EXPECT_EQ(Bytes([&](Core::File& f) { engine.Save(f); }), bytes);
+    EXPECT_EQ(GetCollisionCounters().tileMapSerial, counter);
+    for (uint32_t each : {id, cloneId}) {
+        auto* loaded = dynamic_cast<TileMap*>(engine.GetObject(each));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetOwner(), nullptr);
+        EXPECT_EQ(loaded->GetCell(2, 5)->tile, &loaded->tiles[1]);
+        EXPECT_EQ(loaded->GetCell(0, 0)->tile, &loaded->tiles[0]);
+        EXPECT_EQ(loaded->GetCell(5, 5)->tile, nullptr);
+    }
+    EXPECT_EQ(dynamic_cast<TileMap*>(engine.GetObject(cloneId))->position, Vector2D(400, 8));
+    EXPECT_EQ(engine.GetObject(MakeCollisionId(TILE_MAP_BASE + 3, 0, 0)), nullptr);  // removed stays removed
+}
+
 TEST_F(TileMapTest, DamagedByteFormsFailOrLoadAUsableMap) {
     TileMap map;
     Read(map, DescriptionText());
