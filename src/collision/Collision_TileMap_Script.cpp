@@ -59,15 +59,16 @@ bool ReadCellIndices(lua_State* state, int32_t& column, int32_t& row) {
     return true;
 }
 
-// The object and direction of the strip queries: (dynamic object, number).
-const DynamicObject* ReadQueryObject(lua_State* state, int32_t& direction) {
-    if (!HasArguments(state, 2)) return nullptr;
-    const DynamicObject* object = Script::ToObject<DynamicObject>(state, 1);
-    if (object) direction = CheckInt32(state, 2);
-    return object;
-}
+// The strip queries: (dynamic object, direction) to a new table of ids, or
+// nothing with fewer arguments or another kind of first argument.
+using StripQuery = void (TileMap::*)(const DynamicObject&, int32_t, std::vector<uint8_t>&) const;
 
-int PushIdList(lua_State* state, const std::vector<uint8_t>& ids) {
+int PushStripQuery(lua_State* state, const TileMap& map, StripQuery query) {
+    if (!HasArguments(state, 2)) return 0;
+    const DynamicObject* object = Script::ToObject<DynamicObject>(state, 1);
+    if (!object) return 0;
+    std::vector<uint8_t> ids;
+    (map.*query)(*object, CheckInt32(state, 2), ids);
     return PushList(state, ids, [](lua_State* s, uint8_t id) {
         lua_pushnumber(s, id);
         return true;
@@ -135,21 +136,11 @@ int TileMap::GetCollidedCellId(lua_State* state) {
 }
 
 int TileMap::GetCollidedCellsIDWithBoundingRectangle(lua_State* state) {
-    int32_t direction = 0;
-    const DynamicObject* object = ReadQueryObject(state, direction);
-    if (!object) return 0;
-    std::vector<uint8_t> ids;
-    GetCollidedCellsIDWithBoundingRectangle(*object, direction, ids);
-    return PushIdList(state, ids);
+    return PushStripQuery(state, *this, &TileMap::GetCollidedCellsIDWithBoundingRectangle);
 }
 
 int TileMap::GetCollidedCellsIDWithHotSpots(lua_State* state) {
-    int32_t direction = 0;
-    const DynamicObject* object = ReadQueryObject(state, direction);
-    if (!object) return 0;
-    std::vector<uint8_t> ids;
-    GetCollidedCellsIDWithHotSpots(*object, direction, ids);
-    return PushIdList(state, ids);
+    return PushStripQuery(state, *this, &TileMap::GetCollidedCellsIDWithHotSpots);
 }
 
 // ---------------------------------------------------------------- tables
