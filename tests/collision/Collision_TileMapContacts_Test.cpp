@@ -122,6 +122,12 @@ TEST_F(TileMapContacts, PassRecordsTheMapsIdAndOwnerAndHonoursTheZMask) {
     EXPECT_EQ(record.owner, &owner);
     EXPECT_TRUE(engine.ObjectInCollision(MakeCollisionId(DYNAMIC_OBJECT_BASE + 1, 0, 0)));
 
+    // Serials keep growing with every map made; past the id's 16 bits they
+    // wrap there instead of spilling into the Z and layer bytes.
+    map->serial = 60000;
+    engine.Update(0.016f);
+    EXPECT_EQ(static_cast<uint32_t>(Record(refused).id), MakeCollisionId((60000 + TILE_MAP_BASE) & 0xFFFFu, 0, 7));
+
     // Off the map's rectangle nothing is tested.
     map->boundingRect = KivRect(10, 0, 10, 0);
     engine.Update(0.016f);
