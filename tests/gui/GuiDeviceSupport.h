@@ -7,6 +7,8 @@
 #include <string>
 
 #include "GuiTestSupport.h"
+#include "engine/Engine_BitmapFont.h"
+#include "engine/Engine_FontCache.h"
 #include "engine/Engine_RenderQueue.h"
 #include "gui/Gui_Graphics.h"
 #include "os/OS_Image.h"
@@ -42,8 +44,14 @@ protected:
     void SetUp() override {
         renderer = TestSupport::SharedDevice();
         if (!renderer) GTEST_SKIP() << "needs a display";
+        // Controls take their fonts from the application's cache.
+        Engine::SetFontCache(&fonts);
         Root::SetUp();
         queue.SetRenderer(renderer);
+    }
+    void TearDown() override {
+        Root::TearDown();
+        Engine::ClearFontCache(&fonts);
     }
     // Draws what was submitted since the last flush on black and reads it back.
     FrameBuffer Flush() {
@@ -60,6 +68,7 @@ protected:
     GUI::Graphics& graphics() { return *hud->GetGraphics(); }
 
     Renderer::IRenderer* renderer = nullptr;
+    Engine::FontCache fonts;
     Engine::RenderQueue queue;
     TestSupport::TempFolder folder;
 };
