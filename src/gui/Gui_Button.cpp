@@ -61,46 +61,13 @@ void Button::OnClick() {
     if (IsEffectivelyEnabled()) Control::OnClick();
 }
 
-void Button::OnMouseEnter() {
-    if (!IsEffectivelyEnabled()) return;
-    m_visualState = BUTTON_HOVERED;
-    Control::OnMouseEnter();
-}
-
-void Button::OnMouseLeave() {
-    if (!IsEffectivelyEnabled()) return;
-    m_visualState = m_focused ? BUTTON_FOCUSED : BUTTON_NORMAL;
-    Control::OnMouseLeave();
-}
-
-void Button::OnMouseDown(const MouseEvent& event) {
-    if (!IsEffectivelyEnabled()) return;
-    m_visualState = BUTTON_PRESSED;
-    Control::OnMouseDown(event);
-}
-
-void Button::OnMouseUp(const MouseEvent& event) {
-    if (!IsEffectivelyEnabled()) return;
-    m_visualState = BUTTON_HOVERED;
-    Control::OnMouseUp(event);
-}
-
 void Button::Focus() {
     if (!IsEffectivelyEnabled()) return;
     Control::Focus();
-    // A press focuses the button it lands on: it keeps showing pressed.
     Input::Mouse* mouse = Input::Mouse::GetInstance();
     if (IsControlUnderMouse() && mouse && mouse->IsPressed(0)) return;
     m_visualState = BUTTON_FOCUSED;
 }
-
-void Button::Unfocus() {
-    if (!IsEffectivelyEnabled()) return;
-    Control::Unfocus();
-    m_visualState = BUTTON_NORMAL;
-}
-
-void Button::OnEnabledChanged() { m_visualState = IsEffectivelyEnabled() ? BUTTON_NORMAL : BUTTON_DISABLED; }
 
 // ----------------------------------------------------------------- drawing
 

@@ -19,12 +19,12 @@ namespace GUI {
 
 // What the button shows; the state table maps each to a skin record.
 enum ButtonVisualState : int32_t {
-    BUTTON_NORMAL = 0,
-    BUTTON_PRESSED = 1,
-    BUTTON_HOVERED = 2,
-    BUTTON_DISABLED = 3,
-    BUTTON_FOCUSED = 4,
-    BUTTON_VISUAL_STATE_COUNT = 5
+    BUTTON_NORMAL = LOOK_NORMAL,
+    BUTTON_PRESSED = LOOK_PRESSED,
+    BUTTON_HOVERED = LOOK_HOVERED,
+    BUTTON_DISABLED = LOOK_DISABLED,
+    BUTTON_FOCUSED = LOOK_FOCUSED,
+    BUTTON_VISUAL_STATE_COUNT = LOOK_COUNT
 };
 
 class Button : public SkinnedControl {
@@ -52,15 +52,10 @@ public:
     void Save(Core::File& file) override;
     void Load(Core::File& file) override;
 
-    // Each does nothing while the button is disabled (OnEnabledChanged aside).
+    // Nothing while the button is disabled.
     void OnClick() override;
-    void OnMouseEnter() override;
-    void OnMouseLeave() override;
-    void OnMouseDown(const MouseEvent& event) override;
-    void OnMouseUp(const MouseEvent& event) override;
+    // A press focuses the button it lands on: that keeps showing pressed.
     void Focus() override;
-    void Unfocus() override;
-    void OnEnabledChanged() override;
     void Draw(float dt) override;
 
     // The skin record shown for a visual state; states outside 0..4 are ignored.
@@ -74,6 +69,10 @@ public:
 
     Engine::TextRenderContext* GetArrowContext() const { return m_arrowContext.Get(); }
     Renderer::ITexture* GetArrowPicture() const { return m_arrowPicture.Get(); }
+
+protected:
+    // The look is the visual state; the skin takes its record at the next draw.
+    void ShowLook(int32_t look) override { m_visualState = look; }
 
 private:
     void LoadArrows();

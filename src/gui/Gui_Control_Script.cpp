@@ -4,6 +4,7 @@
 
 #include "gui/Gui_Control.h"
 #include "gui/Gui_ScriptArguments.h"
+#include "gui/Gui_ScriptRows.h"
 #include "script/Lua_ScriptTable.h"
 #include "script/Lua_ScriptValues.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 using namespace ScriptArguments;
 
-const Script::MethodRow<Control> s_methods[] = {
+constexpr Script::MethodRow<Control> s_methods[] = {
     {"SetPosition", &Control::SetPosition},
     {"SetPositionX", &Control::SetPositionX},
     {"SetPositionY", &Control::SetPositionY},
@@ -65,6 +66,8 @@ static_assert(std::size(s_methods) == 46, "the Control table has 45 rows and its
 Script::ScriptTable<Control> s_table("Control", s_methods);
 
 }  // namespace
+
+const Script::MethodRow<Control>* GetControlMethodRows() { return s_methods; }
 
 int32_t Control::PushToLua(lua_State* state) { return Script::PushObject(state, this, "Control"); }
 

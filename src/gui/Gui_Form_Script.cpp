@@ -4,6 +4,7 @@
 
 #include "gui/Gui_Form.h"
 #include "gui/Gui_ScriptArguments.h"
+#include "gui/Gui_ScriptRows.h"
 #include "script/Lua_ScriptTable.h"
 
 namespace GUI {
@@ -12,74 +13,34 @@ namespace {
 
 using namespace ScriptArguments;
 
-const Script::MethodRow<Form> s_methods[] = {
-    {"Close", &Form::Close},
-    {"SetPosition", &Control::SetPosition},
-    {"SetOpacity", &Control::SetOpacity},
-    {"SetVisible", &Control::SetVisible},
-    {"SetModal", &Form::SetModal},
-    {"GetModal", &Form::GetModal},
-    {"SetShowOnlyControls", &Form::SetShowOnlyControls},
-    {"GetShowOnlyControls", &Form::GetShowOnlyControls},
-    {"SetPicture", &Form::SetPicture},
-    {"GetPicture", &Form::GetPicture},
-    {"SetInactiveModulationColor", &Form::SetInactiveModulationColor},
-    {"GetInactiveModulationColor", &Form::GetInactiveModulationColor},
-    {"SetCloseButtonVisible", &Form::SetCloseButtonVisible},
-    {"GetCloseButtonVisible", &Form::GetCloseButtonVisible},
-    {"SetCaptionHeight", &Form::SetCaptionHeight},
-    {"GetCaptionHeight", &Form::GetCaptionHeight},
-    {"SetBottomBorderHeight", &Form::SetBottomBorderHeight},
-    {"GetBottomBorderHeight", &Form::GetBottomBorderHeight},
-    {"SetLeftBorderWidth", &Form::SetLeftBorderWidth},
-    {"GetLeftBorderWidth", &Form::GetLeftBorderWidth},
-    {"SetRightBorderWidth", &Form::SetRightBorderWidth},
-    {"GetRightBorderWidth", &Form::GetRightBorderWidth},
-    {"SetPositionX", &Control::SetPositionX},
-    {"SetPositionY", &Control::SetPositionY},
-    {"GetPosition", &Control::GetPosition},
-    {"GetPositionX", &Control::GetPositionX},
-    {"GetPositionY", &Control::GetPositionY},
-    {"SetWidth", &Control::SetWidth},
-    {"GetWidth", &Control::GetWidth},
-    {"SetHeight", &Control::SetHeight},
-    {"GetHeight", &Control::GetHeight},
-    {"SetControlSize", &Control::SetControlSize},
-    {"GetControlSize", &Control::GetControlSize},
-    {"SetSkin", &Control::SetSkin},
-    {"GetSkin", &Control::GetSkin},
-    {"SetText", &Control::SetText},
-    {"GetText", &Control::GetText},
-    {"GetVisible", &Control::GetVisible},
-    {"SetFont", &Control::SetFont},
-    {"GetFont", &Control::GetFont},
-    {"SetModulationColor", &Control::SetModulationColor},
-    {"GetModulationColor", &Control::GetModulationColor},
-    {"SetTextModulationColor", &Control::SetTextModulationColor},
-    {"GetTextModulationColor", &Control::GetTextModulationColor},
-    {"GetOpacity", &Control::GetOpacity},
-    {"SetEnabled", &Control::SetEnabled},
-    {"GetEnabled", &Control::GetEnabled},
-    {"SetName", &Control::SetName},
-    {"GetName", &Control::GetName},
-    {"SetTabStop", &Control::SetTabStop},
-    {"GetTabStop", &Control::GetTabStop},
-    {"SetTabIndex", &Control::SetTabIndex},
-    {"GetTabIndex", &Control::GetTabIndex},
-    {"Destroy", &Control::Destroy},
-    {"GetRectangle", &Control::GetRectangle},
-    {"GetClientRectangle", &Control::GetClientRectangle},
-    {"GetFocused", &Control::GetFocused},
-    {"SetUserData", &Control::SetUserData},
-    {"GetUserData", &Control::GetUserData},
-    {"AddControl", &Control::AddControl},
-    {"GetControl", &Control::GetControl},
-    {"GetParent", &Control::GetParent},
-    {"GetControlsCount", &Control::GetControlsCount},
-    {nullptr, nullptr},
-};
-static_assert(std::size(s_methods) == 64, "the Form table has 63 rows and its end");
-Script::ScriptTable<Form> s_table("Form", s_methods);
+// The own rows first, then the control's that are not replaced.
+const std::vector<Script::MethodRow<Form>> s_methods = WithControlRows<Form>(
+    {
+        {"Close", &Form::Close},
+        {"SetPosition", &Control::SetPosition},
+        {"SetOpacity", &Control::SetOpacity},
+        {"SetVisible", &Control::SetVisible},
+        {"SetModal", &Form::SetModal},
+        {"GetModal", &Form::GetModal},
+        {"SetShowOnlyControls", &Form::SetShowOnlyControls},
+        {"GetShowOnlyControls", &Form::GetShowOnlyControls},
+        {"SetPicture", &Form::SetPicture},
+        {"GetPicture", &Form::GetPicture},
+        {"SetInactiveModulationColor", &Form::SetInactiveModulationColor},
+        {"GetInactiveModulationColor", &Form::GetInactiveModulationColor},
+        {"SetCloseButtonVisible", &Form::SetCloseButtonVisible},
+        {"GetCloseButtonVisible", &Form::GetCloseButtonVisible},
+        {"SetCaptionHeight", &Form::SetCaptionHeight},
+        {"GetCaptionHeight", &Form::GetCaptionHeight},
+        {"SetBottomBorderHeight", &Form::SetBottomBorderHeight},
+        {"GetBottomBorderHeight", &Form::GetBottomBorderHeight},
+        {"SetLeftBorderWidth", &Form::SetLeftBorderWidth},
+        {"GetLeftBorderWidth", &Form::GetLeftBorderWidth},
+        {"SetRightBorderWidth", &Form::SetRightBorderWidth},
+        {"GetRightBorderWidth", &Form::GetRightBorderWidth},
+    },
+    {"SetPosition", "SetVisible", "SetOpacity", "UpdatePosition"});
+Script::ScriptTable<Form> s_table("Form", s_methods.data());
 
 }  // namespace
 

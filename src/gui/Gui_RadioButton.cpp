@@ -9,13 +9,15 @@ CORE_IMPLEMENT_OBJECT(RadioButton, "GUI::RadioButton")
 RadioButton::RadioButton() : SkinnedControl(Math::Vector2D(), SIZE, SIZE) {
     if (IsRootLoading()) return;
     m_skin = MakeSkin("DefaultRadioButtonSkin", SIZE, SIZE);
-    Show(m_focused ? RADIO_FOCUSED : RADIO_NORMAL);
+    ShowLook(m_focused ? LOOK_FOCUSED : LOOK_NORMAL);
 }
 
 RadioButton::~RadioButton() = default;
 
-void RadioButton::Show(int32_t look) {
-    if (m_skin) m_skin->SetState(RecordOf(look));
+void RadioButton::ShowLook(int32_t look) {
+    static constexpr int32_t kRecords[LOOK_COUNT] = {RADIO_NORMAL, RADIO_PRESSED, RADIO_HOVERED, RADIO_DISABLED,
+                                                     RADIO_FOCUSED};
+    if (m_skin && look >= 0 && look < LOOK_COUNT) m_skin->SetState(RecordOf(kRecords[look]));
 }
 
 void RadioButton::AddCheckedEventHandler(EventHandler* handler) {
@@ -43,7 +45,7 @@ void RadioButton::SetChecked(bool checked) {
     } else {
         m_checked = checked;
     }
-    Show(m_focused ? RADIO_FOCUSED : IsEffectivelyEnabled() ? RADIO_NORMAL : RADIO_DISABLED);
+    ShowLook(m_focused ? LOOK_FOCUSED : IsEffectivelyEnabled() ? LOOK_NORMAL : LOOK_DISABLED);
 }
 
 // ------------------------------------------------------------------ events
@@ -53,44 +55,6 @@ void RadioButton::OnClick() {
     SetChecked(true);
     Control::OnClick();
 }
-
-void RadioButton::OnMouseEnter() {
-    if (!IsEffectivelyEnabled()) return;
-    Show(RADIO_HOVERED);
-    Control::OnMouseEnter();
-}
-
-void RadioButton::OnMouseLeave() {
-    if (!IsEffectivelyEnabled()) return;
-    Show(m_focused ? RADIO_FOCUSED : RADIO_NORMAL);
-    Control::OnMouseLeave();
-}
-
-void RadioButton::OnMouseDown(const MouseEvent& event) {
-    if (!IsEffectivelyEnabled()) return;
-    Show(RADIO_PRESSED);
-    Control::OnMouseDown(event);
-}
-
-void RadioButton::OnMouseUp(const MouseEvent& event) {
-    if (!IsEffectivelyEnabled()) return;
-    Show(RADIO_HOVERED);
-    Control::OnMouseUp(event);
-}
-
-void RadioButton::Focus() {
-    if (!IsEffectivelyEnabled()) return;
-    Control::Focus();
-    Show(RADIO_FOCUSED);
-}
-
-void RadioButton::Unfocus() {
-    if (!IsEffectivelyEnabled()) return;
-    Control::Unfocus();
-    Show(RADIO_NORMAL);
-}
-
-void RadioButton::OnEnabledChanged() { Show(IsEffectivelyEnabled() ? RADIO_NORMAL : RADIO_DISABLED); }
 
 void RadioButton::Draw(float) {
     if (!IsEffectivelyVisible() || !m_skin) return;

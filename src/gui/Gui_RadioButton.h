@@ -35,15 +35,8 @@ public:
     void Save(Core::File& file) override;
     void Load(Core::File& file) override;
 
-    // Each does nothing while the button is disabled (OnEnabledChanged aside).
+    // Checks the button, then raises the click; nothing while disabled.
     void OnClick() override;
-    void OnMouseEnter() override;
-    void OnMouseLeave() override;
-    void OnMouseDown(const MouseEvent& event) override;
-    void OnMouseUp(const MouseEvent& event) override;
-    void Focus() override;
-    void Unfocus() override;
-    void OnEnabledChanged() override;
     void Draw(float dt) override;
     // Raises the checked event.
     virtual void OnChecked();
@@ -62,9 +55,11 @@ public:
     int32_t SetChecked(lua_State* state);
     int32_t GetChecked(lua_State* state);
 
-private:
-    void Show(int32_t look);
+protected:
+    // The skin takes the record of the look at once.
+    void ShowLook(int32_t look) override;
 
+private:
     EventList m_checkedEvent;
     bool m_checked = false;
 };

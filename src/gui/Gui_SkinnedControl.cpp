@@ -70,4 +70,42 @@ void SkinnedControl::OnMouseMove(const MouseEvent& event) {
     if (IsEffectivelyEnabled()) Control::OnMouseMove(event);
 }
 
+void SkinnedControl::OnMouseEnter() {
+    if (!IsEffectivelyEnabled()) return;
+    ShowLook(LOOK_HOVERED);
+    Control::OnMouseEnter();
+}
+
+void SkinnedControl::OnMouseLeave() {
+    if (!IsEffectivelyEnabled()) return;
+    ShowLook(m_focused ? LOOK_FOCUSED : LOOK_NORMAL);
+    Control::OnMouseLeave();
+}
+
+void SkinnedControl::OnMouseDown(const MouseEvent& event) {
+    if (!IsEffectivelyEnabled()) return;
+    ShowLook(LOOK_PRESSED);
+    Control::OnMouseDown(event);
+}
+
+void SkinnedControl::OnMouseUp(const MouseEvent& event) {
+    if (!IsEffectivelyEnabled()) return;
+    ShowLook(LOOK_HOVERED);
+    Control::OnMouseUp(event);
+}
+
+void SkinnedControl::Focus() {
+    if (!IsEffectivelyEnabled()) return;
+    Control::Focus();
+    ShowLook(LOOK_FOCUSED);
+}
+
+void SkinnedControl::Unfocus() {
+    if (!IsEffectivelyEnabled()) return;
+    Control::Unfocus();
+    ShowLook(LOOK_NORMAL);
+}
+
+void SkinnedControl::OnEnabledChanged() { ShowLook(IsEffectivelyEnabled() ? LOOK_NORMAL : LOOK_DISABLED); }
+
 }  // namespace GUI
