@@ -25,6 +25,8 @@
 #include "math/Math_Shapes2D.h"
 #include "math/Math_Vector2D.h"
 #include "physics/Physics_Force.h"
+#include "physics/Physics_JointNail.h"
+#include "physics/Physics_PhysicsEngine.h"
 #include "physics/Physics_ProgramValues.h"
 #include "physics/Physics_RigidBody.h"
 
@@ -278,6 +280,25 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         GUI::TRectangle(5.0f, 6.0f, 7.0f, 8.0f).Write(file);
         seeds.Add("gui-root", file);
         root.Clear();
+    }
+
+    // A physics engine holding two bodies, one freed id and a joint that
+    // shares its bodies with the body array.
+    {
+        const Physics2D::ProgramValues physics = Physics2D::g_programValues;
+        Physics2D::PhysicsEngine engine;
+        for (int i = 0; i < 3; ++i)
+            engine.AddRigidBody(new Physics2D::RigidBody(Physics2D::MassProperties(1.0f, 1.0f, Math::Vector2D()), i,
+                                                         nullptr, nullptr, nullptr));
+        engine.RemoveRigidBody(2);
+        engine.AddJoint(1, 3, new Physics2D::JointNail(Math::Vector2D(1.0f, 0.0f), Math::Vector2D(1.0f, 0.0f),
+                                                       Math::Vector2D(0.0f, 1.0f), 30.0f, 0.2f));
+        engine.Update(0.02f);
+        Core::MemoryFile file;
+        Core::WriteByte(file, ReadObjectOp);
+        file.WriteObject(&engine);
+        seeds.Add("physics-engine", file);
+        Physics2D::g_programValues = physics;
     }
 
     // Every value form once.
