@@ -1,7 +1,9 @@
 # pyrdon_subsystem(<name> [DEPS <subsystem>...] [LIBS <library>...])
 #   One OBJECT library per folder of src/, from every .cpp in it, so that the
-#   static class registrars and script tables survive linking. DEPS are other
-#   subsystems (lower layers only); LIBS are outside libraries.
+#   static class registrars and script tables survive linking. DEPS are
+#   exactly the lower subsystems whose headers this one includes (the CTest
+#   entry `layering`, scripts/check-layering.py, holds every subsystem to
+#   its list); LIBS are outside libraries.
 #
 # pyrdon_link(<target> <subsystem>...)
 #   Links the objects of the named subsystems and of everything below them.
@@ -60,7 +62,9 @@ endfunction()
 
 # pyrdon_test(<name> SUBSYSTEMS <subsystem>... [SOURCES <file>...] [ENV <VAR=value>...])
 #   One GoogleTest executable per subsystem, registered with CTest under <name>.
-#   Without SOURCES it takes every .cpp of the calling folder.
+#   Without SOURCES it takes every .cpp of the calling folder. Every test
+#   program links the shared test kit of tests/support/ (include it as
+#   "support/TestSupport_<Piece>.h").
 function(pyrdon_test name)
   cmake_parse_arguments(PT "" "" "SUBSYSTEMS;SOURCES;ENV;LIBS" ${ARGN})
   if(NOT PT_SOURCES)
@@ -72,7 +76,7 @@ function(pyrdon_test name)
   set(exe test_${name})
   add_executable(${exe} ${PT_SOURCES})
   pyrdon_link(${exe} ${PT_SUBSYSTEMS})
-  target_link_libraries(${exe} PRIVATE GTest::gtest GTest::gmock ${PT_LIBS})
+  target_link_libraries(${exe} PRIVATE GTest::gtest GTest::gmock pyrdon_test_support ${PT_LIBS})
   if(NOT PT_LIBS MATCHES "gtest_main")
     target_link_libraries(${exe} PRIVATE GTest::gtest_main)
   endif()

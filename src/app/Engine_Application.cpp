@@ -1,26 +1,21 @@
 #include "app/Engine_Application.h"
 
+#include "core/Core_InstanceSlot.h"
 #include "pal/PAL_Messages.h"
 #include "pal/PAL_ThreadManager.h"
 
 namespace Engine {
 
-namespace {
-
-Application* g_instance = nullptr;
-
-}  // namespace
-
-Application::Application() { g_instance = this; }
+Application::Application() { Core::InstanceSlot<Application>::Set(this); }
 
 Application::~Application() {
     // A destroyed application must not stay reachable.
-    if (g_instance == this) g_instance = nullptr;
+    Core::InstanceSlot<Application>::Clear(this);
 }
 
 void Application::Idle() { PAL::ThreadManager::Sleep(0, nullptr); }
 
-Application* Application::GetInstance() { return g_instance; }
+Application* Application::GetInstance() { return Core::InstanceSlot<Application>::Get(); }
 
 void Application::Exit() { PAL::RequestQuit(); }
 

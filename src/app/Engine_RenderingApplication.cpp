@@ -1,5 +1,6 @@
 #include "app/Engine_RenderingApplication.h"
 
+#include "core/Core_InstanceSlot.h"
 #include "engine/Engine_BitmapFont.h"
 #include "engine/Engine_SpriteAnimation.h"
 #include "input/Input_KeyboardImp.h"
@@ -8,8 +9,6 @@
 namespace Engine {
 
 namespace {
-
-RenderingApplication* s_instance = nullptr;
 
 // The window's pixel format is fixed when it is made: the sample count must
 // be known before the window member is constructed.
@@ -26,7 +25,7 @@ RenderingApplication::RenderingApplication(const ApplicationSettings& settings)
       m_desiredFrameRate(1000.0),
       m_currentFrameRate(0.0),
       m_frameRateLocked(false) {
-    s_instance = this;
+    Core::InstanceSlot<RenderingApplication>::Set(this);
     Engine::SetFontCache(&m_fontCache);
     SpriteAnimation::SetTextureDirectorySource(&m_textureDirectory);
 
@@ -66,13 +65,13 @@ RenderingApplication::~RenderingApplication() {
     m_renderer.Release();
     m_keyboard.Release();
     m_mouse.Release();
-    if (Engine::GetFontCache() == &m_fontCache) Engine::SetFontCache(nullptr);
+    Engine::ClearFontCache(&m_fontCache);
     if (SpriteAnimation::GetTextureDirectorySource() == &m_textureDirectory) SpriteAnimation::SetTextureDirectorySource(nullptr);
     // A destroyed application must not stay reachable.
-    if (s_instance == this) s_instance = nullptr;
+    Core::InstanceSlot<RenderingApplication>::Clear(this);
 }
 
-RenderingApplication* RenderingApplication::GetInstance() { return s_instance; }
+RenderingApplication* RenderingApplication::GetInstance() { return Core::InstanceSlot<RenderingApplication>::Get(); }
 
 void RenderingApplication::BeginFrame() { m_frameTimer.Start(); }
 

@@ -1,12 +1,11 @@
 #include "engine/Engine_FontCache.h"
 
+#include "core/Core_InstanceSlot.h"
+
 namespace Engine {
 
-namespace {
-FontCache* s_fontCache = nullptr;
-}
-
-void SetFontCache(FontCache* cache) { s_fontCache = cache; }
-FontCache* GetFontCache() { return s_fontCache; }
+void SetFontCache(FontCache* cache) { Core::InstanceSlot<FontCache>::Set(cache); }
+void ClearFontCache(const FontCache* cache) { Core::InstanceSlot<FontCache>::Clear(cache); }
+FontCache* GetFontCache() { return Core::InstanceSlot<FontCache>::Get(); }
 
 }  // namespace Engine

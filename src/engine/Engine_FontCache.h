@@ -15,7 +15,9 @@ class BitmapFont;
 using FontCache = std::map<Core::String, Core::SmartPointer<BitmapFont>>;
 
 // The process-wide font cache, or null when no application publishes one.
+// The owner clears it when it goes (only if it is still the one published).
 void SetFontCache(FontCache* cache);
+void ClearFontCache(const FontCache* cache);
 FontCache* GetFontCache();
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "core/Core_InstanceSlot.h"
 #include "engine/Engine_DepthOrder.h"
 #include "engine/Engine_SceneGraph.h"
 #include "renderer/Renderer_Effect.h"
@@ -13,9 +14,9 @@
 
 namespace Engine {
 
-namespace {
+using CurrentRenderQueue = Core::InstanceSlot<RenderQueue>;
 
-RenderQueue* s_instance = nullptr;
+namespace {
 
 // Technique 0 and its pass 0: every effect the queue draws with has them;
 // one that lacks them is drawn without state of its own.
@@ -71,7 +72,7 @@ void BindQuad(Renderer::IRenderer* r, TextRenderContext& context) {
 }  // namespace
 
 RenderQueue::RenderQueue() : m_renderer(nullptr) {
-    s_instance = this;
+    CurrentRenderQueue::Set(this);
     m_linesEffect = Renderer::Effect::CreateColoredBlendedEffect();
     m_pointsEffect = Renderer::Effect::CreateSecondColoredBlendedEffect();
     m_defaultEffect = Renderer::Effect::CreateColoredTexturedBlendedEffect();
@@ -116,10 +117,10 @@ RenderQueue::~RenderQueue() {
     m_camera.Release();
     // Submitters reach the queue through the global: never leave them a
     // destroyed one.
-    if (s_instance == this) s_instance = nullptr;
+    CurrentRenderQueue::Clear(this);
 }
 
-RenderQueue* RenderQueue::GetInstance() { return s_instance; }
+RenderQueue* RenderQueue::GetInstance() { return CurrentRenderQueue::Get(); }
 
 Renderer::Effect* RenderQueue::GetParticleEffect() const { return m_particleEffect.Get(); }
 

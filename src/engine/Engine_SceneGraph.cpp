@@ -1,5 +1,6 @@
 #include "engine/Engine_SceneGraph.h"
 
+#include "core/Core_InstanceSlot.h"
 #include "engine/Engine_Camera.h"
 #include "engine/Engine_TransformationGroup.h"
 #include "engine/Engine_Viewport.h"
@@ -8,11 +9,9 @@
 
 namespace Engine {
 
-namespace {
-SceneGraph* s_current = nullptr;
-}
+using CurrentSceneGraph = Core::InstanceSlot<SceneGraph>;
 
-SceneGraph* SceneGraph::GetCurrent() { return s_current; }
+SceneGraph* SceneGraph::GetCurrent() { return CurrentSceneGraph::Get(); }
 
 SceneGraph::SceneGraph(Renderer::IRenderer* renderer)
     : m_renderer(renderer),
@@ -20,7 +19,7 @@ SceneGraph::SceneGraph(Renderer::IRenderer* renderer)
       m_renderPassIndex(0),
       m_debugEffect(Renderer::Effect::CreateBlendedEffect()) {
     m_renderQueue.SetRenderer(renderer);
-    s_current = this;
+    CurrentSceneGraph::Set(this);
 }
 
 SceneGraph::SceneGraph(const SceneGraph& other)
@@ -33,13 +32,13 @@ SceneGraph::SceneGraph(const SceneGraph& other)
     for (size_t i = 0; i < m_children.size(); ++i) {
         if (m_children[i]) m_children[i]->OnSceneGraphChanged(this);
     }
-    s_current = this;
+    CurrentSceneGraph::Set(this);
 }
 
 SceneGraph::~SceneGraph() {
     // Nodes test against the current scene graph's view volume: never leave
     // them a destroyed one.
-    if (s_current == this) s_current = nullptr;
+    CurrentSceneGraph::Clear(this);
 }
 
 Core::Object* SceneGraph::CreateInstance() { return CORE_NEW SceneGraph(*this); }
@@ -63,7 +62,7 @@ void SceneGraph::AfterRender() {
 }
 
 void SceneGraph::UpdateScene(float dt) {
-    s_current = this;
+    CurrentSceneGraph::Set(this);
     Update(dt);
 }
 

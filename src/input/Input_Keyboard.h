@@ -32,9 +32,6 @@ public:
 
     // The live keyboard, or null before one is created.
     static Keyboard* GetInstance();
-
-protected:
-    static Keyboard* s_instance;
 };
 
 }  // namespace Input

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/Core_InstanceSlot.h"
 #include "os/OS_Input.h"
 
 namespace Input {
@@ -25,21 +26,19 @@ int32_t ReadInt32(const uint8_t* in) {
 
 }  // namespace
 
-Keyboard* Keyboard::s_instance = nullptr;
-
-Keyboard* Keyboard::GetInstance() { return s_instance; }
+Keyboard* Keyboard::GetInstance() { return Core::InstanceSlot<Keyboard>::Get(); }
 
 KeyboardImp::KeyboardImp(Mode mode) : m_mode(mode) {}
 
 KeyboardImp::~KeyboardImp() {
     // The global holds no reference; it must not outlive the keyboard it names.
-    if (s_instance == this) s_instance = nullptr;
+    Core::InstanceSlot<Keyboard>::Clear(this);
 }
 
 KeyboardImp* KeyboardImp::Create() {
     KeyboardImp* keyboard = new ("Internal_Keyboard", 707) KeyboardImp(LIVE);
     keyboard->AddReference();
-    s_instance = keyboard;
+    Core::InstanceSlot<Keyboard>::Set(keyboard);
     return keyboard;
 }
 

@@ -60,9 +60,6 @@ public:
 
     // The live mouse, or null before one is created.
     static Mouse* GetInstance();
-
-protected:
-    static Mouse* s_instance;
 };
 
 }  // namespace Input

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/Core_InstanceSlot.h"
 #include "os/OS_Input.h"
 #include "pal/PAL_Window.h"
 
@@ -52,9 +53,7 @@ MouseChangeRecord MouseChangeRecord::FromBytes(const uint8_t in[SIZE]) {
     return r;
 }
 
-Mouse* Mouse::s_instance = nullptr;
-
-Mouse* Mouse::GetInstance() { return s_instance; }
+Mouse* Mouse::GetInstance() { return Core::InstanceSlot<Mouse>::Get(); }
 
 MouseImp::MouseImp(Mode mode) : m_mode(mode) {
     OS::GetInputSource().GetCursorPosition(m_cursorX, m_cursorY);
@@ -64,13 +63,13 @@ MouseImp::MouseImp(Mode mode) : m_mode(mode) {
 
 MouseImp::~MouseImp() {
     // The global holds no reference; it must not outlive the mouse it names.
-    if (s_instance == this) s_instance = nullptr;
+    Core::InstanceSlot<Mouse>::Clear(this);
 }
 
 MouseImp* MouseImp::Create() {
     MouseImp* mouse = new ("Internal_Mouse", 17) MouseImp(LIVE);
     mouse->AddReference();
-    s_instance = mouse;
+    Core::InstanceSlot<Mouse>::Set(mouse);
     return mouse;
 }
 

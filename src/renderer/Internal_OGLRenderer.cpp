@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/Core_InstanceSlot.h"
 #include "core/Core_MemoryPool.h"
 #include "os/OS_GL.h"
 #include "pal/PAL_Window.h"
@@ -14,12 +15,12 @@
 
 namespace Renderer {
 
+// The current renderer: not owning; cleared when that device goes.
+using CurrentRenderer = Core::InstanceSlot<OGLRenderer>;
+
 namespace {
 
 const char* const kSource = "Internal_OGLRenderer";
-
-// The current renderer: not owning; cleared when that device goes.
-OGLRenderer* g_currentRenderer = nullptr;
 
 bool Contains(const std::vector<std::string>& list, const char* name) {
     return std::find(list.begin(), list.end(), name) != list.end();
@@ -126,7 +127,7 @@ OGLRenderer::OGLRenderer(const DisplaySettings& settings)
 OGLRenderer::~OGLRenderer() {
     TextureRegistry::DestroyInstance();
     ReleaseTextures();
-    if (g_currentRenderer == this) g_currentRenderer = nullptr;
+    CurrentRenderer::Clear(this);
     m_rasterCommands.clear();
     m_context.Release();
     if (m_settings.fullScreen) m_adapterHolder.Get()->SetFullScreen(false);
@@ -284,15 +285,16 @@ void OGLRenderer::ToggleFullScreen() {
 
 Core::SmartPointer<IRenderer> CreateRenderer(const DisplaySettings& settings) {
     OGLRenderer* renderer = CORE_NEW OGLRenderer(settings);
-    g_currentRenderer = renderer;
+    CurrentRenderer::Set(renderer);
     return Core::SmartPointer<IRenderer>(renderer);
 }
 
-Core::SmartPointer<IRenderer> GetRenderer() { return Core::SmartPointer<IRenderer>(g_currentRenderer); }
+Core::SmartPointer<IRenderer> GetRenderer() { return Core::SmartPointer<IRenderer>(CurrentRenderer::Get()); }
 
 bool IsGLExtensionSupported(const char* name) {
-    if (!g_currentRenderer || !name) return false;
-    return Contains(g_currentRenderer->GetGLExtensions(), name);
+    OGLRenderer* current = CurrentRenderer::Get();
+    if (!current || !name) return false;
+    return Contains(current->GetGLExtensions(), name);
 }
 
 }  // namespace Renderer

@@ -3,13 +3,13 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "core/Core_InstanceSlot.h"
 #include "core/Core_MemoryPool.h"
 #include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_PowerOfTwo.h"
 
 namespace Renderer {
 
-TextureRegistry* TextureRegistry::s_instance = nullptr;
 
 namespace {
 
@@ -42,13 +42,16 @@ int32_t LargestTextureSize() {
 }  // namespace
 
 void TextureRegistry::CreateInstance() {
-    if (!s_instance) s_instance = new TextureRegistry();
+    if (!Core::InstanceSlot<TextureRegistry>::Get()) Core::InstanceSlot<TextureRegistry>::Set(new TextureRegistry());
 }
 
 void TextureRegistry::DestroyInstance() {
-    delete s_instance;
-    s_instance = nullptr;
+    TextureRegistry* registry = Core::InstanceSlot<TextureRegistry>::Get();
+    Core::InstanceSlot<TextureRegistry>::Clear(registry);
+    delete registry;
 }
+
+TextureRegistry* TextureRegistry::GetInstance() { return Core::InstanceSlot<TextureRegistry>::Get(); }
 
 TextureOGL* TextureRegistry::Find(const Core::String& fileName) const {
     auto it = m_byName.find(fileName);

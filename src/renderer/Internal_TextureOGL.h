@@ -65,7 +65,7 @@ class TextureRegistry {
 public:
     static void CreateInstance();
     static void DestroyInstance();
-    static TextureRegistry* GetInstance() { return s_instance; }
+    static TextureRegistry* GetInstance();
 
     // The live texture of that name, or null.
     TextureOGL* Find(const Core::String& fileName) const;
@@ -73,7 +73,6 @@ public:
 
 private:
     friend class TextureOGL;
-    static TextureRegistry* s_instance;
     std::map<Core::String, TextureOGL*> m_byName;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Core_File.h"
+#include "support/TestSupport_TempFolder.h"
 
 namespace {
 
@@ -80,23 +81,11 @@ Bytes Contents(const Core::MemoryFile& file) {
 Core::MemoryFile Reader(const Bytes& bytes) { return Core::MemoryFile(bytes.data(), static_cast<int32_t>(bytes.size())); }
 
 std::string TempPath(const char* name) {
-    static std::string dir = [] {
-        char pattern[] = "/tmp/pyrdon_file_test_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
-    return dir + "/" + name;
+    static const TestSupport::TempFolder folder;
+    return folder.File(name);
 }
 
-Bytes ReadWholeFile(const std::string& path) {
-    Bytes bytes;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-        std::fclose(f);
-    }
-    return bytes;
-}
+Bytes ReadWholeFile(const std::string& path) { return TestSupport::ReadBytes(path); }
 
 }  // namespace
 

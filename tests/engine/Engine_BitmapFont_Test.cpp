@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include "EngineTestSupport.h"
+#include <cstring>
+
 #include "engine/Engine_BitmapFont.h"
 #include "renderer/Renderer_ITexture.h"
+#include "support/TestSupport_FixtureFiles.h"
+#include "support/TestSupport_GLDevice.h"
+#include "support/TestSupport_TempFolder.h"
 
 namespace {
 
 using Engine::BitmapFont;
 using Engine::Glyph;
-using EngineTest::GlyphRecord;
+using TestSupport::GlyphRecord;
 
 // baseline 20, cell 32, glyph top 6, line height 30; the others unused.
 const int32_t METRICS[8] = {101, 20, 103, 32, 105, 6, 30, 108};
@@ -28,12 +32,12 @@ std::vector<GlyphRecord> TestGlyphs() {
 
 class GlyphFileTest : public ::testing::Test {
 protected:
-    EngineTest::TempDirectory dir;
+    TestSupport::TempFolder dir;
     int32_t metrics[8];
     Glyph glyphs[96];
 
     bool Read(const std::vector<uint8_t>& bytes) {
-        EngineTest::WriteBytes(dir.File("font.fbf"), bytes);
+        TestSupport::WriteBytes(dir.File("font.fbf"), bytes);
         return BitmapFont::ReadGlyphFile(Core::String(dir.File("font.fbf")), metrics, glyphs);
     }
     void ExpectZeroed() {
@@ -47,7 +51,7 @@ protected:
 };
 
 TEST_F(GlyphFileTest, ReadsMetricsAndEveryRecordAfterTheHeaderText) {
-    const auto bytes = EngineTest::GlyphFile(u"Test font", METRICS, TestGlyphs());
+    const auto bytes = TestSupport::GlyphFile(u"Test font", METRICS, TestGlyphs());
     ASSERT_EQ(bytes.size(), 3300u + 2 * 9);
     ASSERT_TRUE(Read(bytes));
     for (int i = 0; i < 8; ++i) EXPECT_EQ(metrics[i], METRICS[i]);
@@ -67,7 +71,7 @@ TEST_F(GlyphFileTest, ReadsMetricsAndEveryRecordAfterTheHeaderText) {
 }
 
 TEST_F(GlyphFileTest, EmptyHeaderPutsTheCellSizeAtSixteenAndTheFirstRecordAtThirtySix) {
-    auto bytes = EngineTest::GlyphFile(u"", METRICS, TestGlyphs());
+    auto bytes = TestSupport::GlyphFile(u"", METRICS, TestGlyphs());
     ASSERT_EQ(bytes.size(), 3300u);
     int32_t cell = 0;
     std::memcpy(&cell, &bytes[16], 4);
@@ -83,7 +87,7 @@ TEST_F(GlyphFileTest, EmptyHeaderPutsTheCellSizeAtSixteenAndTheFirstRecordAtThir
 }
 
 TEST_F(GlyphFileTest, DamagedFilesFailCleanlyWithZeroedGlyphs) {
-    const auto good = EngineTest::GlyphFile(u"abc", METRICS, TestGlyphs());
+    const auto good = TestSupport::GlyphFile(u"abc", METRICS, TestGlyphs());
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -147,14 +151,14 @@ TEST(TextureWindowTest, PageWithoutWidthGivesZeroWindows) {
 
 class BitmapFontTest : public ::testing::Test {
 protected:
-    EngineTest::TempDirectory dir;
+    TestSupport::TempFolder dir;
     Core::String path;
 
     void SetUp() override {
-        if (!EngineTest::Device::Get()) GTEST_SKIP() << "no display (run under xvfb-run)";
+        if (!TestSupport::SharedDevice()) GTEST_SKIP() << "no display (run under xvfb-run)";
         path = Core::String(dir.File("TestFont"));
-        EngineTest::WriteBytes(dir.File("TestFont.png"), EngineTest::SolidPng(512, 512, 255, 255, 255, 255));
-        EngineTest::WriteBytes(dir.File("TestFont.fbf"), EngineTest::GlyphFile(u"hdr", METRICS, TestGlyphs()));
+        TestSupport::WriteBytes(dir.File("TestFont.png"), TestSupport::SolidPng(512, 512, 255, 255, 255, 255));
+        TestSupport::WriteBytes(dir.File("TestFont.fbf"), TestSupport::GlyphFile(u"hdr", METRICS, TestGlyphs()));
     }
     static std::pair<float, float> Measure(const BitmapFont& font, const char* text) {
         float w = -1.0f, h = -1.0f;
@@ -226,10 +230,10 @@ TEST_F(BitmapFontTest, ExtremeAdvanceAndSpacingMeasureWithoutOverflow) {
     const uint8_t record[34] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00,
                                 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x63, 0x00, 0x06, 0x00, 0x00,
                                 0x00, 0x07, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00};
-    auto bytes = EngineTest::GlyphFile(u"hdr", METRICS, TestGlyphs());
+    auto bytes = TestSupport::GlyphFile(u"hdr", METRICS, TestGlyphs());
     const size_t at = 4 + 2 * 3 + 8 * 4 + size_t('g' - 32) * 34;
     std::memcpy(&bytes[at], record, sizeof record);
-    EngineTest::WriteBytes(dir.File("TestFont.fbf"), bytes);
+    TestSupport::WriteBytes(dir.File("TestFont.fbf"), bytes);
     Core::SmartPointer<BitmapFont> font(CORE_NEW BitmapFont(path));
     ASSERT_TRUE(font->HasGlyphs());
     // After the first g the pen stands at -2248146944; the second g's
@@ -251,8 +255,8 @@ TEST_F(BitmapFontTest, CacheLoadsEachPathOnce) {
 }
 
 TEST_F(BitmapFontTest, TruncatedGlyphFileLeavesAUsableFontWithZeroMetrics) {
-    const auto good = EngineTest::GlyphFile(u"hdr", METRICS, TestGlyphs());
-    EngineTest::WriteBytes(dir.File("TestFont.fbf"), std::vector<uint8_t>(good.begin(), good.begin() + 1000));
+    const auto good = TestSupport::GlyphFile(u"hdr", METRICS, TestGlyphs());
+    TestSupport::WriteBytes(dir.File("TestFont.fbf"), std::vector<uint8_t>(good.begin(), good.begin() + 1000));
     Core::SmartPointer<BitmapFont> font(CORE_NEW BitmapFont(path));
     EXPECT_FALSE(font->HasGlyphs());
     EXPECT_EQ(font->GetLineHeight(), 0.0f);

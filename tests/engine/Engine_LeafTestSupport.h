@@ -11,20 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
 #include "engine/Engine_Camera.h"
 #include "engine/Engine_RenderQueue.h"
 #include "engine/Engine_SceneGraph.h"
 #include "engine/Engine_TransformationGroup.h"
 #include "engine/Engine_Viewport.h"
 #include "os/OS_Image.h"
+#include "support/TestSupport_FixtureFiles.h"
+#include "support/TestSupport_GLDevice.h"
+#include "support/TestSupport_TempFolder.h"
 
 namespace LeafTest {
 
 using Core::SmartPointer;
-using EngineTest::Device;
-using EngineTest::FrameBuffer;
-using EngineTest::Pixel;
+using TestSupport::FrameBuffer;
+using TestSupport::Pixel;
 
 struct Rgb {
     uint8_t r, g, b;
@@ -48,12 +49,12 @@ inline void WritePicture(const std::string& path, int32_t width, int32_t height,
 
 class LeafScene : public ::testing::Test {
 protected:
-    static constexpr int32_t W = Device::WIDTH;
-    static constexpr int32_t H = Device::HEIGHT;
+    static constexpr int32_t W = TestSupport::SHARED_WIDTH;
+    static constexpr int32_t H = TestSupport::SHARED_HEIGHT;
     const Pixel Background{0, 0, 0};
 
     void SetUp() override {
-        renderer = Device::Get();
+        renderer = TestSupport::SharedDevice();
         if (!renderer) GTEST_SKIP() << "no display (run under xvfb-run)";
         renderer->SetViewport({0, 0, W, H, 0.0f, 1.0f});
         renderer->SetViewMatrix(Math::Matrix4x4());
@@ -96,10 +97,10 @@ protected:
     ::testing::AssertionResult PixelIs(const FrameBuffer& frame, float x, float y, const Pixel& expected,
                                        int tolerance = 6) {
         const Pixel p = frame.At(Px(x), Py(y));
-        if (EngineTest::Near(p, expected, tolerance)) return ::testing::AssertionSuccess();
+        if (TestSupport::Near(p, expected, tolerance)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "scene (" << x << ", " << y << ") = window (" << Px(x) << ", "
-                                             << Py(y) << "): " << EngineTest::ToString(p) << ", expected "
-                                             << EngineTest::ToString(expected);
+                                             << Py(y) << "): " << TestSupport::ToString(p) << ", expected "
+                                             << TestSupport::ToString(expected);
     }
 
     // Whether a pixel shows the colour at some strength: smoothed lines
@@ -123,15 +124,15 @@ protected:
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
                 if (ShowsColour(frame.At(Px(x) + dx, Py(y) + dy), expected)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no " << EngineTest::ToString(expected) << " around scene (" << x
-                                             << ", " << y << "): centre " << EngineTest::ToString(frame.At(Px(x), Py(y)));
+        return ::testing::AssertionFailure() << "no " << TestSupport::ToString(expected) << " around scene (" << x
+                                             << ", " << y << "): centre " << TestSupport::ToString(frame.At(Px(x), Py(y)));
     }
 
     Renderer::IRenderer* renderer = nullptr;
     SmartPointer<Engine::SceneGraph> root;
     SmartPointer<Engine::Camera> camera;
     SmartPointer<Engine::Viewport> viewport;
-    EngineTest::TempDirectory folder;
+    TestSupport::TempFolder folder;
 };
 
 }  // namespace LeafTest

@@ -12,8 +12,8 @@
 namespace {
 
 using Core::SmartPointer;
-using EngineTest::FrameBuffer;
-using EngineTest::Pixel;
+using TestSupport::FrameBuffer;
+using TestSupport::Pixel;
 
 void ExpectPoint(const Math::Vector3D& p, float x, float y, const std::string& what) {
     EXPECT_NEAR(p.x, x, 1e-4f) << what;

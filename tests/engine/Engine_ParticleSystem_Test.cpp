@@ -13,8 +13,8 @@
 namespace {
 
 using Core::SmartPointer;
-using EngineTest::FrameBuffer;
-using EngineTest::Pixel;
+using TestSupport::FrameBuffer;
+using TestSupport::Pixel;
 
 class ParticleTest : public LeafTest::LeafScene {
 protected:

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "EngineTestSupport.h"
 #include "engine/Engine_Camera.h"
 #include "engine/Engine_RenderQueue.h"
 #include "engine/Engine_SceneGraph.h"
@@ -17,13 +16,15 @@
 #include "renderer/Internal_TextureOGL.h"
 #include "renderer/Renderer_ITexture.h"
 #include "renderer/Renderer_ScissorState.h"
+#include "support/TestSupport_FixtureFiles.h"
+#include "support/TestSupport_GLDevice.h"
+#include "support/TestSupport_TempFolder.h"
 
 namespace {
 
 using Core::SmartPointer;
-using EngineTest::Device;
-using EngineTest::FrameBuffer;
-using EngineTest::Pixel;
+using TestSupport::FrameBuffer;
+using TestSupport::Pixel;
 
 const Pixel RED{255, 0, 0};
 const Pixel GREEN{0, 255, 0};
@@ -91,11 +92,11 @@ SmartPointer<Engine::Mesh> TexturedSquare(float half, float r, float g, float b)
 
 class SceneGraphTest : public ::testing::Test {
 protected:
-    static constexpr int32_t W = Device::WIDTH;
-    static constexpr int32_t H = Device::HEIGHT;
+    static constexpr int32_t W = TestSupport::SHARED_WIDTH;
+    static constexpr int32_t H = TestSupport::SHARED_HEIGHT;
 
     void SetUp() override {
-        renderer = Device::Get();
+        renderer = TestSupport::SharedDevice();
         if (!renderer) GTEST_SKIP() << "no display (run under xvfb-run)";
         renderer->SetViewport({0, 0, W, H, 0.0f, 1.0f});
         renderer->SetViewMatrix(Math::Matrix4x4());
@@ -129,9 +130,9 @@ protected:
 
     void ExpectPixel(const FrameBuffer& frame, int32_t x, int32_t y, const Pixel& expected) {
         const Pixel p = frame.At(x, y);
-        EXPECT_TRUE(EngineTest::Near(p, expected))
-            << "at (" << x << ", " << y << "): " << EngineTest::ToString(p) << ", expected "
-            << EngineTest::ToString(expected);
+        EXPECT_TRUE(TestSupport::Near(p, expected))
+            << "at (" << x << ", " << y << "): " << TestSupport::ToString(p) << ", expected "
+            << TestSupport::ToString(expected);
     }
 
     Renderer::IRenderer* renderer = nullptr;
@@ -198,8 +199,8 @@ TEST_F(SceneGraphTest, HeadsUpEntryLandsAtPixelScaleInTheLastPassOnly) {
 }
 
 TEST_F(SceneGraphTest, BackgroundIsDrawnBehindTheNodesOfItsPass) {
-    EngineTest::TempDirectory dir;
-    EngineTest::WriteBytes(dir.File("back.png"), EngineTest::SolidPng(64, 64, 128, 128, 128, 255));
+    TestSupport::TempFolder dir;
+    TestSupport::WriteBytes(dir.File("back.png"), TestSupport::SolidPng(64, 64, 128, 128, 128, 255));
     left->SetBackground(Core::String(dir.File("back.png")));
     ASSERT_TRUE(left->GetBackground());
     RenderFrame({left, right});
@@ -340,8 +341,8 @@ TEST_F(SceneGraphTest, MeshlessLinesUseTheLinesEffectAndTheEntryColour) {
 }
 
 TEST_F(SceneGraphTest, ParticleEntriesBlendWithTheirOwnFactors) {
-    EngineTest::TempDirectory dir;
-    EngineTest::WriteBytes(dir.File("white.png"), EngineTest::SolidPng(8, 8, 255, 255, 255, 255));
+    TestSupport::TempFolder dir;
+    TestSupport::WriteBytes(dir.File("white.png"), TestSupport::SolidPng(8, 8, 255, 255, 255, 255));
     SmartPointer<Renderer::ITexture> white = Renderer::TextureOGL::Create(Core::String(dir.File("white.png")), false);
     ASSERT_TRUE(white);
     SmartPointer<EntryNode> node(CORE_NEW EntryNode());

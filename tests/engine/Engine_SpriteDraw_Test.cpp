@@ -17,8 +17,8 @@
 namespace {
 
 using Core::SmartPointer;
-using EngineTest::FrameBuffer;
-using EngineTest::Pixel;
+using TestSupport::FrameBuffer;
+using TestSupport::Pixel;
 
 // Quarters of a frame as the picture shows them.
 enum Quarter { TopLeft = 0, TopRight, BottomLeft, BottomRight };

@@ -13,8 +13,8 @@
 namespace {
 
 using Core::SmartPointer;
-using EngineTest::FrameBuffer;
-using EngineTest::Pixel;
+using TestSupport::FrameBuffer;
+using TestSupport::Pixel;
 
 constexpr int32_t CellSize = 16;
 constexpr int32_t LineHeight = 19;
@@ -23,8 +23,8 @@ constexpr int32_t Page = 256;
 // Glyph records for the 96 characters: A and B advance 10 with spacing 2 and
 // offset 0.4 (the layout case), C fills its whole cell and advances 16, D
 // fills the left half of its cell and advances 16; the space advances 8.
-std::vector<EngineTest::GlyphRecord> Glyphs() {
-    std::vector<EngineTest::GlyphRecord> glyphs(96);
+std::vector<TestSupport::GlyphRecord> Glyphs() {
+    std::vector<TestSupport::GlyphRecord> glyphs(96);
     for (int i = 0; i < 96; ++i) glyphs[i] = {static_cast<uint16_t>(32 + i), 8, 8, 16, 0, 0, 0.0f, 0, 0};
     glyphs[0] = {32, 0, 8, 0, 0, 0, 0.0f, 0, 0};
     glyphs['A' - 32] = {'A', 10, 10, 16, 0, 0, 0.4f, 2, 0};
@@ -39,7 +39,7 @@ std::vector<EngineTest::GlyphRecord> Glyphs() {
 void WriteFont(const std::string& path) {
     // Metrics: baseline 0, cell size, glyph top = cell size, line height.
     const int32_t metrics[8] = {0, 0, 0, CellSize, 0, CellSize, LineHeight, 0};
-    EngineTest::WriteBytes(path + ".fbf", EngineTest::GlyphFile(u"test", metrics, Glyphs()));
+    TestSupport::WriteBytes(path + ".fbf", TestSupport::GlyphFile(u"test", metrics, Glyphs()));
     LeafTest::WritePicture(path + ".png", Page, Page, [](int32_t x, int32_t y) -> std::array<uint8_t, 4> {
         const int32_t cell = (y / CellSize) * 10 + x / CellSize;
         const bool lit = x < 10 * CellSize && ((cell == 'C' - 32) || (cell == 'D' - 32 && x % CellSize < 8));

@@ -4,12 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "os/OS_Window.h"
-#include "pal/PAL_Window.h"
 #include "renderer/Internal_TextureOGL.h"
-#include "renderer/Renderer_AdapterInformation.h"
-#include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_ITexture.h"
+#include "support/TestSupport_GLDevice.h"
 
 namespace Fuzz {
 
@@ -17,9 +14,7 @@ namespace {
 
 // Held to the end of the process, reachable from here: the context's
 // teardown order at exit is of no interest.
-Renderer::AdapterHolder* g_adapter = nullptr;
-PAL::Window* g_window = nullptr;
-Core::SmartPointer<Renderer::IRenderer>* g_renderer = nullptr;
+TestSupport::GLDevice* g_device = nullptr;
 std::vector<Core::SmartPointer<Renderer::ITexture>>* g_kept = nullptr;
 
 }  // namespace
@@ -27,15 +22,8 @@ std::vector<Core::SmartPointer<Renderer::ITexture>>* g_kept = nullptr;
 void StartDevice() {
     static const bool started = [] {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!OS::InitializeVideo()) return false;
-        g_adapter = new Renderer::AdapterHolder();
-        g_window = new PAL::Window(64, 64);
-        Renderer::DisplaySettings settings(64, 64);
-        settings.window = g_window;
-        settings.fullScreen = false;
-        settings.verticalSync = false;
-        g_renderer = new Core::SmartPointer<Renderer::IRenderer>(Renderer::CreateRenderer(settings));
-        if (!g_renderer->Get()) return false;
+        g_device = new TestSupport::GLDevice(64, 64, false);
+        if (!g_device->Get()) return false;
         Renderer::TextureRegistry::CreateInstance();
         return true;
     }();

@@ -8,8 +8,6 @@
 
 #include "fuzz/Fuzz_Harness.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,63 +18,28 @@
 #include "engine/Engine_BitmapFont.h"
 #include "fuzz/Fuzz_Device.h"
 #include "os/OS_Image.h"
+#include "support/TestSupport_FixtureFiles.h"
+#include "support/TestSupport_TempFolder.h"
 
 namespace {
 
 using Engine::BitmapFont;
 using Engine::Glyph;
 
-struct Scratch {
-    std::string path;
-    Scratch() {
-        char pattern[] = "/tmp/pyrdon-fuzz-font-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        path = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-const std::string& Directory() {
-    static Scratch scratch;
-    return scratch.path;
-}
-
-void WriteFile(const std::string& path, const uint8_t* bytes, size_t count) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) std::abort();
-    if (count > 0 && std::fwrite(bytes, 1, count, out) != count) std::abort();
-    std::fclose(out);
-}
-
-template <class T>
-void Put(std::vector<uint8_t>& out, T value) {
-    uint8_t bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));  // the layout is little-endian, as is every machine this runs on
-    out.insert(out.end(), bytes, bytes + sizeof(T));
-}
-
-// A glyph file by its layout: header length in 16-bit units, the header
-// text, eight int32 metrics, 96 records of 34 bytes.
+// A whole glyph file of cells of that size.
 std::vector<uint8_t> GlyphFile(const std::u16string& header, const int32_t metrics[8], int32_t cell) {
-    std::vector<uint8_t> out;
-    Put<uint32_t>(out, static_cast<uint32_t>(header.size()));
-    for (char16_t c : header) Put<uint16_t>(out, static_cast<uint16_t>(c));
-    for (int i = 0; i < 8; ++i) Put<int32_t>(out, metrics[i]);
+    std::vector<TestSupport::GlyphRecord> glyphs;
     for (int i = 0; i < BitmapFont::GLYPH_COUNT; ++i) {
-        Put<int16_t>(out, static_cast<int16_t>(BitmapFont::FIRST_CHARACTER + i));
-        Put<int32_t>(out, cell - 1 - i % 3);         // width
-        Put<int32_t>(out, cell - i % 2);             // advance
-        Put<int32_t>(out, cell - 2);                 // height
-        Put<int32_t>(out, 0);                        // reserved
-        Put<int32_t>(out, 0);
-        Put<float>(out, 0.5f * static_cast<float>(i % 4));  // offset
-        Put<int32_t>(out, i % 2);                    // spacing
-        Put<int32_t>(out, i % 5);                    // top
+        glyphs.push_back({static_cast<uint16_t>(BitmapFont::FIRST_CHARACTER + i),
+                          cell - 1 - i % 3,  // width
+                          cell - i % 2,      // advance
+                          cell - 2,          // height
+                          0, 0,              // reserved
+                          0.5f * static_cast<float>(i % 4),  // offset
+                          i % 2,             // spacing
+                          i % 5});           // top
     }
-    return out;
+    return TestSupport::GlyphFile(header, metrics, glyphs);
 }
 
 std::vector<uint8_t> Input(uint8_t page, const std::vector<uint8_t>& glyphs) {
@@ -89,7 +52,7 @@ constexpr int32_t kCell = 8;
 constexpr int kPageCount = 3;
 
 // One directory per page; the font's path is <directory>/Font.
-std::string FontBase(int page) { return Directory() + "/page" + std::to_string(page) + "/Font"; }
+std::string FontBase(int page) { return Fuzz::ScratchFolder() + "/page" + std::to_string(page) + "/Font"; }
 
 OS::Image PagePicture(int32_t width, int32_t height) {
     OS::Image picture;
@@ -109,7 +72,7 @@ OS::Image PagePicture(int32_t width, int32_t height) {
 // path finds its page in the registry.
 void PreparePages() {
     for (int page = 0; page < kPageCount; ++page) {
-        std::filesystem::create_directories(Directory() + "/page" + std::to_string(page));
+        std::filesystem::create_directories(Fuzz::ScratchFolder() + "/page" + std::to_string(page));
         const std::string png = FontBase(page) + ".png";
         if (page == 1 && !OS::WriteImageFile(png, PagePicture(10 * kCell, 10 * kCell), OS::ImageFileKind::PNG))
             std::abort();
@@ -128,7 +91,7 @@ void FuzzInitialize() {
 void FuzzOne(const uint8_t* data, size_t size) {
     if (size < 1) return;
     const std::string base = FontBase(data[0] % kPageCount);
-    WriteFile(base + ".fbf", data + 1, size - 1);
+    TestSupport::WriteBytes(base + ".fbf", data + 1, size - 1);
 
     int32_t metrics[BitmapFont::METRIC_COUNT];
     Glyph records[BitmapFont::GLYPH_COUNT];

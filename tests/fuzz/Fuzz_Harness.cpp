@@ -5,6 +5,7 @@
 
 #include "core/Core_CoreSystem.h"
 #include "core/Core_File.h"
+#include "support/TestSupport_TempFolder.h"
 
 namespace Fuzz {
 
@@ -24,6 +25,17 @@ void Seeds::Add(std::string_view name, const void* bytes, size_t count) {
 }
 
 void Seeds::Add(std::string_view name, const Core::MemoryFile& file) { Add(name, Contents(file)); }
+
+const std::string& ScratchFolder() {
+    static TestSupport::TempFolder folder;
+    return folder.Path();
+}
+
+std::string WriteScratchFile(const std::string& name, const uint8_t* bytes, size_t count) {
+    const std::string path = ScratchFolder() + "/" + name;
+    TestSupport::WriteBytes(path, bytes, count);  // throws, so the process ends
+    return path;
+}
 
 void Seeds::AddWord(const void* bytes, size_t count) {
     static const char hex[] = "0123456789abcdef";

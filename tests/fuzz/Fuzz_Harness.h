@@ -41,6 +41,12 @@ private:
 // The bytes a memory stream holds.
 std::vector<uint8_t> Contents(const Core::MemoryFile& file);
 
+// A scratch folder of the process, removed at its normal exit.
+const std::string& ScratchFolder();
+// Writes the bytes to that file of the scratch folder and returns its path;
+// the process ends when it cannot, since every later input would test nothing.
+std::string WriteScratchFile(const std::string& name, const uint8_t* bytes, size_t count);
+
 }  // namespace Fuzz
 
 // Defined by each target.

@@ -15,23 +15,14 @@
 #include <cstring>
 #include <string>
 
-#include "sound/SoundFixtures.h"
 #include "sound/Sound_Engine.h"
+#include "support/TestSupport_SoundFiles.h"
+#include "support/TestSupport_TempFolder.h"
 
 namespace {
 
-const std::string& Directory() {
-    static SoundTest::TempDir directory;  // removed at the process's normal exit
-    return directory.Path();
-}
-
 std::string WriteInput(const uint8_t* bytes, size_t count, bool ogg) {
-    const std::string path = Directory() + (ogg ? "/input.ogg" : "/input.wav");
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) std::abort();
-    if (count > 0 && std::fwrite(bytes, 1, count, out) != count) std::abort();
-    std::fclose(out);
-    return path;
+    return Fuzz::WriteScratchFile(ogg ? "input.ogg" : "input.wav", bytes, count);
 }
 
 uint32_t OggCrc(const uint8_t* bytes, size_t count) {
@@ -113,20 +104,20 @@ void FuzzOne(const uint8_t* data, size_t size) {
 }
 
 void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
-    using namespace SoundTest;
+    using namespace TestSupport;
     const uint32_t rate = 8000;
-    seeds.Add("mono16.wav", WithSelector(0, PcmWav(1, rate, 16, Bytes(Signal(200, 1, rate)))));
+    seeds.Add("mono16.wav", WithSelector(0, PcmWav(1, rate, 16, PcmBytes(Signal(200, 1, rate)))));
     seeds.Add("stereo8.wav", WithSelector(0, PcmWav(2, rate, 8, std::vector<uint8_t>(300, 0x80))));
     seeds.Add("quad16-extensible.wav",
               WithSelector(0, Riff({{"fmt ", FmtBody(0xFFFE, 4, rate, 16, 51)},
                                     {"LIST", {'I', 'N', 'F', 'O', 'x'}},
-                                    {"data", Bytes(Signal(50, 4, rate))}})));
+                                    {"data", PcmBytes(Signal(50, 4, rate))}})));
     seeds.Add("surround-extensible.wav",
-              WithSelector(0, Riff({{"fmt ", FmtBody(0xFFFE, 6, rate, 16, 63)}, {"data", Bytes(Signal(40, 6, rate))}})));
+              WithSelector(0, Riff({{"fmt ", FmtBody(0xFFFE, 6, rate, 16, 63)}, {"data", PcmBytes(Signal(40, 6, rate))}})));
 
     // The Ogg files go through the encoder library; small and short, so the
     // codebooks are most of each file.
-    TempDir scratch;
+    TempFolder scratch;
     const struct {
         const char* name;
         int channels;
@@ -136,7 +127,7 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         const std::string path = scratch.File(o.name);
         if (!WriteOgg(path, o.channels, rate, ToFloat(Signal(o.frames, static_cast<uint16_t>(o.channels), rate)), 0.0f))
             std::abort();
-        seeds.Add(o.name, WithSelector(1, ReadFile(path)));
+        seeds.Add(o.name, WithSelector(1, ReadBytes(path)));
     }
 
     seeds.AddWord("RIFF");

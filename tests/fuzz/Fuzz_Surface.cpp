@@ -11,42 +11,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "os/OS_Image.h"
 #include "renderer/Renderer_Surface.h"
+#include "support/TestSupport_FixtureFiles.h"
+#include "support/TestSupport_TempFolder.h"
 
 namespace {
 
 const char* const kSuffixes[4] = {".PNG", ".bmp", ".Jpg", ".raw"};
 
-// A scratch directory of this process, removed at its normal exit.
-struct Scratch {
-    std::string path;
-    Scratch() {
-        char pattern[] = "/tmp/pyrdon-fuzz-surface-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        path = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-const std::string& Directory() {
-    static Scratch scratch;
-    return scratch.path;
-}
-
 std::string WriteInput(const uint8_t* bytes, size_t count, const char* suffix) {
-    const std::string path = Directory() + "/input" + suffix;
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) std::abort();
-    if (count > 0 && std::fwrite(bytes, 1, count, out) != count) std::abort();
-    std::fclose(out);
-    return path;
+    return Fuzz::WriteScratchFile(std::string("input") + suffix, bytes, count);
 }
 
 void CheckSurface(const Renderer::Surface& surface) {
@@ -60,13 +37,8 @@ void CheckSurface(const Renderer::Surface& surface) {
 }
 
 std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) std::abort();
-    uint8_t buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    std::fclose(in);
+    std::vector<uint8_t> bytes = TestSupport::ReadBytes(path);
+    if (bytes.empty()) std::abort();
     return bytes;
 }
 
@@ -79,22 +51,6 @@ std::vector<uint8_t> RawFile(const Renderer::Surface& surface) {
     return bytes;
 }
 
-uint32_t Crc32(const uint8_t* bytes, size_t count) {
-    static uint32_t table[256];
-    static bool ready = false;
-    if (!ready) {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        ready = true;
-    }
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < count; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
 // Recomputes the checksum of every whole chunk after the PNG signature.
 void FixPngChecksums(std::vector<uint8_t>& file) {
     size_t at = 8;
@@ -102,7 +58,7 @@ void FixPngChecksums(std::vector<uint8_t>& file) {
         const uint64_t length = (uint64_t(file[at]) << 24) | (uint64_t(file[at + 1]) << 16) |
                                 (uint64_t(file[at + 2]) << 8) | file[at + 3];
         if (at + 12 + length > file.size()) break;
-        const uint32_t crc = Crc32(&file[at + 4], size_t(length) + 4);
+        const uint32_t crc = TestSupport::Crc32(&file[at + 4], size_t(length) + 4);
         const size_t where = at + 8 + size_t(length);
         for (int i = 0; i < 4; ++i) file[where + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
         at = where + 4;
@@ -156,7 +112,7 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
             picture.pixels.push_back(static_cast<uint8_t>((x + y) % 3 == 0 ? 0 : (x % 2 ? 128 : 255)));
         }
     }
-    const std::string& directory = Directory();
+    const std::string& directory = Fuzz::ScratchFolder();
     const struct {
         OS::ImageFileKind kind;
         const char* name;

@@ -4,18 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "FakeInputSource.h"
 #include "input/Input_KeyTable.h"
 #include "input/Input_KeyboardImp.h"
+#include "support/TestSupport_InputSource.h"
+#include "support/TestSupport_Objects.h"
 
 using Input::KeyboardImp;
 using Input::KeyRecord;
 
 namespace {
 
-struct Release {
-    void operator()(Core::Object* o) const { o->ReleaseReference(); }
-};
+using TestSupport::FakeInputSource;
+
+using Release = TestSupport::ReleaseObject;
 using KeyboardPtr = std::unique_ptr<KeyboardImp, Release>;
 
 constexpr int VK_A = 0x41;

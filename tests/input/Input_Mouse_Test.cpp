@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "FakeInputSource.h"
 #include "input/Input_MouseImp.h"
+#include "support/TestSupport_InputSource.h"
+#include "support/TestSupport_Objects.h"
 
 using Input::KeyRecord;
 using Input::MouseChangeRecord;
@@ -13,9 +14,10 @@ using Input::MouseImp;
 
 namespace {
 
-struct Release {
-    void operator()(Core::Object* o) const { o->ReleaseReference(); }
-};
+using TestSupport::FakeInputSource;
+using TestSupport::TestWindow;
+
+using Release = TestSupport::ReleaseObject;
 using MousePtr = std::unique_ptr<MouseImp, Release>;
 
 std::string Flags(MouseImp& m, int button) {

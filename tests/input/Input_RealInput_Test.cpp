@@ -17,12 +17,11 @@
 #include "os/OS_Input.h"
 #include "os/OS_Window.h"
 #include "pal/PAL_Window.h"
+#include "support/TestSupport_Objects.h"
 
 namespace {
 
-struct Release {
-    void operator()(Core::Object* o) const { o->ReleaseReference(); }
-};
+using Release = TestSupport::ReleaseObject;
 
 bool HaveXdotool() {
     static const bool have = std::getenv("DISPLAY") && std::system("xdotool version >/dev/null 2>&1") == 0;

@@ -5,40 +5,29 @@
 #include <memory>
 #include <string>
 
-#include "FakeInputSource.h"
 #include "input/Input_KeyboardImp.h"
 #include "input/Input_MouseImp.h"
-#include "script/Lua_ScriptEngine.h"
+#include "support/TestSupport_LuaState.h"
+#include "support/TestSupport_InputSource.h"
+#include "support/TestSupport_Objects.h"
 
 using Input::KeyboardImp;
 using Input::MouseImp;
 
 namespace {
 
-struct Release {
-    void operator()(Core::Object* o) const { o->ReleaseReference(); }
-};
+using TestSupport::FakeInputSource;
+using TestSupport::TestWindow;
+
+using Release = TestSupport::ReleaseObject;
 
 class InputScript : public ::testing::Test {
 protected:
-    void SetUp() override {
-        L = luaL_newstate();
-        Script::PrepareState(L);
-    }
-    void TearDown() override { lua_close(L); }
+    // Runs a chunk that returns one string.
+    std::string Eval(const char* chunk) { return lua.Eval(chunk); }
 
-    std::string Eval(const char* chunk) {
-        if (luaL_dostring(L, chunk) != 0) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return "error: " + error;
-        }
-        std::string result = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(not a string)";
-        lua_settop(L, 0);
-        return result;
-    }
-
-    lua_State* L = nullptr;
+    TestSupport::LuaState lua;
+    lua_State* L = lua.Get();
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "math/Math_Shapes2D.h"
-#include "script/Lua_ScriptEngine.h"
+#include "support/TestSupport_LuaState.h"
 
 using namespace Math;
 
@@ -14,12 +14,6 @@ namespace {
 
 class ShapesScript : public ::testing::Test {
 protected:
-    void SetUp() override {
-        L = luaL_newstate();
-        Script::PrepareState(L);
-    }
-    void TearDown() override { lua_close(L); }
-
     template <class Shape>
     void SetGlobal(const char* name, Shape& shape) {
         shape.PushToLua(L);
@@ -27,18 +21,10 @@ protected:
     }
 
     // Runs a chunk that returns one string.
-    std::string Eval(const char* chunk) {
-        if (luaL_dostring(L, chunk) != 0) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return "error: " + error;
-        }
-        std::string result = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(not a string)";
-        lua_settop(L, 0);
-        return result;
-    }
+    std::string Eval(const char* chunk) { return lua.Eval(chunk); }
 
-    lua_State* L = nullptr;
+    TestSupport::LuaState lua;
+    lua_State* L = lua.Get();
 };
 
 const char* kFormat =

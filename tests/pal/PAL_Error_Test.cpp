@@ -9,24 +9,16 @@
 #include "os/OS_FileSystem.h"
 #include "os/OS_MessageBox.h"
 #include "pal/PAL_Error.h"
+#include "support/TestSupport_MessageBoxes.h"
 
 namespace {
 
 // Every test leaves the hook installed so that no real box can block a run.
 class PAL_Error : public ::testing::Test {
 protected:
-    void SetUp() override {
-        OS::SetMessageBoxHook([this](const OS::MessageBoxRequest& request) {
-            requests.push_back(request);
-            return answer;
-        });
-    }
-    void TearDown() override {
-        OS::SetMessageBoxHook([](const OS::MessageBoxRequest&) { return OS::kMessageBoxFailed; });
-    }
-
-    std::vector<OS::MessageBoxRequest> requests;
-    int32_t answer = OS::kMessageBoxOK;
+    TestSupport::MessageBoxRecorder boxes;
+    std::vector<OS::MessageBoxRequest>& requests = boxes.requests;
+    int32_t& answer = boxes.answer;
 };
 
 std::string EscapeRegex(const std::string& text) {

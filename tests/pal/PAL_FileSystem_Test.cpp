@@ -9,31 +9,13 @@
 #include "os/OS_FileSystem.h"
 #include "os/OS_Path.h"
 #include "pal/PAL_FileSystem.h"
+#include "support/TestSupport_TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDirectory {
-public:
-    TempDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "pyrdon_pal_XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const std::string& Path() const { return m_path; }
-    void Write(const std::string& relative, const std::string& contents) const {
-        fs::path p = fs::path(m_path) / relative;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << contents;
-    }
-
-private:
-    std::string m_path;
-};
+using TempDirectory = TestSupport::TempFolder;
 
 std::string ReadAll(const std::string& nativePath) {
     std::ifstream in(nativePath, std::ios::binary);

@@ -19,6 +19,7 @@
 #include "renderer/Renderer_DepthBufferState.h"
 #include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_Surface.h"
+#include "support/TestSupport_GLDevice.h"
 
 namespace {
 
@@ -55,24 +56,17 @@ constexpr Pixel kBlue{0, 0, 255};
 class DeviceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!OS::InitializeVideo()) return;
-        s_holder = new Renderer::AdapterHolder();
-        s_window = new PAL::Window(kWidth, kHeight);
-        s_window->SetVisible(true);
-        Renderer::DisplaySettings settings(kWidth, kHeight);
-        settings.window = s_window;
-        s_device = Renderer::CreateRenderer(settings);
+        s_device = new TestSupport::GLDevice(kWidth, kHeight);
+        s_window = s_device->Window();
     }
     static void TearDownTestSuite() {
-        s_device.Release();
-        delete s_window;
-        delete s_holder;
+        delete s_device;
+        s_device = nullptr;
         s_window = nullptr;
-        s_holder = nullptr;
     }
     void SetUp() override {
-        if (!s_device) GTEST_SKIP() << "no display (run under xvfb-run)";
-        device = static_cast<Renderer::OGLRenderer*>(s_device.Get());
+        if (!s_device->Get()) GTEST_SKIP() << "no display (run under xvfb-run)";
+        device = static_cast<Renderer::OGLRenderer*>(s_device->Get());
         device->SetViewport({0, 0, kWidth, kHeight, 0.0f, 1.0f});
         device->SetProjectionMatrix(PixelProjection(kWidth, kHeight));
         device->SetViewMatrix(Math::Matrix4x4());
@@ -85,15 +79,13 @@ protected:
         device->ClearBuffers(Math::Color(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
     }
 
-    static Renderer::AdapterHolder* s_holder;
+    static TestSupport::GLDevice* s_device;
     static PAL::Window* s_window;
-    static Core::SmartPointer<Renderer::IRenderer> s_device;
     Renderer::OGLRenderer* device = nullptr;
 };
 
-Renderer::AdapterHolder* DeviceTest::s_holder = nullptr;
+TestSupport::GLDevice* DeviceTest::s_device = nullptr;
 PAL::Window* DeviceTest::s_window = nullptr;
-Core::SmartPointer<Renderer::IRenderer> DeviceTest::s_device;
 
 TEST_F(DeviceTest, StartsFromTheDisplaySettings) {
     Renderer::DisplaySettings settings = device->GetDisplaySettings();

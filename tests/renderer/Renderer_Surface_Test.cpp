@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "renderer/Renderer_PowerOfTwo.h"
 #include "renderer/Renderer_Surface.h"
@@ -87,9 +88,9 @@ TEST(Surface, ImageNamesAreTestedBySuffixIgnoringCase) {
 }
 
 TEST(Surface, MissingOrEmptyNameGivesTheCheckerPicture) {
-    ScratchFolder folder;
-    ExpectChecker(Surface(folder.Path("missing.png").c_str()), "missing .png");
-    ExpectChecker(Surface(folder.Path("missing.dat").c_str()), "missing raw");
+    TestSupport::TempFolder folder;
+    ExpectChecker(Surface(folder.File("missing.png").c_str()), "missing .png");
+    ExpectChecker(Surface(folder.File("missing.dat").c_str()), "missing raw");
     ExpectChecker(Surface(""), "empty name");
 }
 
@@ -104,7 +105,7 @@ TEST(Surface, SizedSurfaceIsZeroed) {
 // Every format: the file's top row becomes the surface's last row, and the
 // colours arrive as R, G, B, A.
 TEST(Surface, DecodesPngBmpAndJpgBottomRowFirst) {
-    ScratchFolder folder;
+    TestSupport::TempFolder folder;
     const OS::Image picture = MakeQuarters(16, 16, kRed, kGreen, kBlue, kWhite);
     struct Case {
         const char* name;
@@ -117,7 +118,7 @@ TEST(Surface, DecodesPngBmpAndJpgBottomRowFirst) {
         {"q.jpg", OS::ImageFileKind::JPG, 24},
     };
     for (const Case& c : cases) {
-        const std::string path = folder.Path(c.name);
+        const std::string path = folder.File(c.name);
         ASSERT_TRUE(OS::WriteImageFile(path, picture, c.kind)) << c.name;
         Surface s(path.c_str());
         ASSERT_EQ(s.GetWidth(), 16) << c.name;
@@ -133,8 +134,8 @@ TEST(Surface, DecodesPngBmpAndJpgBottomRowFirst) {
 }
 
 TEST(Surface, FileContentsDecideTheDecoderNotTheSuffix) {
-    ScratchFolder folder;
-    const std::string path = folder.Path("really-a-png.BMP");
+    TestSupport::TempFolder folder;
+    const std::string path = folder.File("really-a-png.BMP");
     ASSERT_TRUE(OS::WriteImageFile(path, MakeImage(1, 1, {kGreen}), OS::ImageFileKind::PNG));
     Surface s(path.c_str());
     ASSERT_EQ(s.GetWidth(), 1);
@@ -142,10 +143,10 @@ TEST(Surface, FileContentsDecideTheDecoderNotTheSuffix) {
 }
 
 TEST(Surface, TransparentPixelsTakeTheirVisibleNeighboursColour) {
-    ScratchFolder folder;
+    TestSupport::TempFolder folder;
     // Red, invisible green, blue: the middle becomes the average of its two
     // visible neighbours with alpha 0.
-    const std::string bleed = folder.Path("bleed.png");
+    const std::string bleed = folder.File("bleed.png");
     ASSERT_TRUE(OS::WriteImageFile(bleed, MakeImage(3, 1, {kRed, {0, 255, 0, 0}, kBlue}), OS::ImageFileKind::PNG));
     Surface s(bleed.c_str());
     ASSERT_EQ(s.GetWidth(), 3);
@@ -155,7 +156,7 @@ TEST(Surface, TransparentPixelsTakeTheirVisibleNeighboursColour) {
 
     // With no visible neighbour a pixel keeps its own colour, and colour
     // spreads by one pixel only: (0, 0) sees only invisible pixels.
-    const std::string lone = folder.Path("lone.png");
+    const std::string lone = folder.File("lone.png");
     ASSERT_TRUE(OS::WriteImageFile(lone, MakeImage(3, 1, {{10, 20, 30, 0}, {40, 50, 60, 0}, kWhite}),
                                    OS::ImageFileKind::PNG));
     Surface t(lone.c_str());
@@ -163,7 +164,7 @@ TEST(Surface, TransparentPixelsTakeTheirVisibleNeighboursColour) {
     ExpectNear(At(t, 1, 0), {255, 255, 255, 0}, 0, "next to white");
 
     // Diagonal neighbours count; rows are read from the file's order.
-    const std::string diagonal = folder.Path("diagonal.png");
+    const std::string diagonal = folder.File("diagonal.png");
     ASSERT_TRUE(OS::WriteImageFile(diagonal, MakeImage(2, 2, {{0, 0, 0, 0}, {9, 9, 9, 0}, {9, 9, 9, 0}, {200, 100, 50, 255}}),
                                    OS::ImageFileKind::PNG));
     Surface d(diagonal.c_str());
@@ -183,10 +184,10 @@ TEST(Surface, BleedTransparentTexelsVisitsOnlyInsideNeighbours) {
 }
 
 TEST(Surface, ValidRawSurfaceFileIsRead) {
-    ScratchFolder folder;
+    TestSupport::TempFolder folder;
     const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    const std::string path = folder.Path("picture.raw");
-    WriteBytes(path, RawSurfaceBytes(5, 2, 2, 8, pixels));
+    const std::string path = folder.File("picture.raw");
+    TestSupport::WriteBytes(path, RawSurfaceBytes(5, 2, 2, 8, pixels));
     Surface s(path.c_str());
     EXPECT_EQ(s.GetFormat(), 5);  // stored, no effect
     ASSERT_EQ(s.GetWidth(), 2);
@@ -195,8 +196,8 @@ TEST(Surface, ValidRawSurfaceFileIsRead) {
     EXPECT_EQ(std::vector<uint8_t>(s.GetPixels(), s.GetPixels() + 16), pixels);
 
     // A picture name whose contents do not decode still gets the raw reader.
-    const std::string named = folder.Path("raw.PNG");
-    WriteBytes(named, RawSurfaceBytes(0, 2, 2, 8, pixels));
+    const std::string named = folder.File("raw.PNG");
+    TestSupport::WriteBytes(named, RawSurfaceBytes(0, 2, 2, 8, pixels));
     Surface t(named.c_str());
     ASSERT_EQ(t.GetWidth(), 2);
     EXPECT_EQ(t.GetPixels()[15], 16);
@@ -205,7 +206,7 @@ TEST(Surface, ValidRawSurfaceFileIsRead) {
 // A file that is neither a picture nor a raw surface whose header describes
 // it exactly gives the default picture, whatever sizes it claims.
 TEST(Surface, AnyOtherFileGivesTheCheckerPicture) {
-    ScratchFolder folder;
+    TestSupport::TempFolder folder;
     const std::vector<uint8_t> four(16, 9);
     struct Case {
         const char* name;
@@ -227,14 +228,14 @@ TEST(Surface, AnyOtherFileGivesTheCheckerPicture) {
         {"noise.PNG", std::vector<uint8_t>(4096, 0xA5)},
     };
     for (const Case& c : cases) {
-        const std::string path = folder.Path(c.name);
-        WriteBytes(path, c.bytes);
+        const std::string path = folder.File(c.name);
+        TestSupport::WriteBytes(path, c.bytes);
         ExpectChecker(Surface(path.c_str()), c.name);
     }
 }
 
 TEST(Surface, BrokenPicturesFailCleanly) {
-    ScratchFolder folder;
+    TestSupport::TempFolder folder;
     OS::Image big = MakeQuarters(64, 64, kRed, kGreen, kBlue, kWhite);
     for (size_t i = 0; i < big.pixels.size(); ++i) big.pixels[i] ^= uint8_t(i * 37);  // defeat compression
     struct Case {
@@ -243,11 +244,11 @@ TEST(Surface, BrokenPicturesFailCleanly) {
     };
     const Case cases[] = {{"cut.png", OS::ImageFileKind::PNG}, {"cut.bmp", OS::ImageFileKind::BMP}};
     for (const Case& c : cases) {
-        const std::string path = folder.Path(c.name);
+        const std::string path = folder.File(c.name);
         ASSERT_TRUE(OS::WriteImageFile(path, big, c.kind));
-        std::vector<uint8_t> bytes = ReadBytes(path);
+        std::vector<uint8_t> bytes = TestSupport::ReadBytes(path);
         bytes.resize(bytes.size() / 2);
-        WriteBytes(path, bytes);
+        TestSupport::WriteBytes(path, bytes);
         OS::Image decoded;
         std::string error;
         EXPECT_FALSE(OS::LoadImageFile(path, decoded, &error)) << c.name;
@@ -266,8 +267,8 @@ TEST(Surface, BrokenPicturesFailCleanly) {
     const std::pair<const char*, std::vector<uint8_t>> claims[] = {
         {"huge.png", png}, {"huge.bmp", bmp}, {"huge.jpg", jpg}};
     for (const auto& [name, bytes] : claims) {
-        const std::string path = folder.Path(name);
-        WriteBytes(path, bytes);
+        const std::string path = folder.File(name);
+        TestSupport::WriteBytes(path, bytes);
         OS::Image decoded;
         std::string error;
         EXPECT_FALSE(OS::LoadImageFile(path, decoded, &error)) << name;
@@ -277,17 +278,17 @@ TEST(Surface, BrokenPicturesFailCleanly) {
 }
 
 TEST(Surface, PathsResolveBackslashesAndLetterCase) {
-    ScratchFolder folder;
-    std::filesystem::create_directories(folder.Path("Resources/Skins"));
-    ASSERT_TRUE(OS::WriteImageFile(folder.Path("Resources/Skins/Gray.png"), MakeImage(1, 1, {kBlue}),
+    TestSupport::TempFolder folder;
+    std::filesystem::create_directories(folder.File("Resources/Skins"));
+    ASSERT_TRUE(OS::WriteImageFile(folder.File("Resources/Skins/Gray.png"), MakeImage(1, 1, {kBlue}),
                                    OS::ImageFileKind::PNG));
-    Surface s((folder.Path("") + "resources\\skins\\GRAY.PNG").c_str());
+    Surface s((folder.File("") + "resources\\skins\\GRAY.PNG").c_str());
     ASSERT_EQ(s.GetWidth(), 1);
     ExpectNear(At(s, 0, 0), kBlue, 0, "resolved");
 }
 
 TEST(MipChain, LevelSizesHalveDownToOne) {
-    ScratchFolder folder;
+    TestSupport::TempFolder folder;
     struct Case {
         int32_t width, height;
         bool mipmaps, nonPowerOfTwo;
@@ -305,7 +306,7 @@ TEST(MipChain, LevelSizesHalveDownToOne) {
     };
     for (const Case& c : cases) {
         const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height);
-        const std::string path = folder.Path(where + ".png");
+        const std::string path = folder.File(where + ".png");
         ASSERT_TRUE(OS::WriteImageFile(path, MakeQuarters(c.width, c.height, kRed, kRed, kRed, kRed),
                                        OS::ImageFileKind::PNG));
         std::vector<SmartPointer<Surface>> levels;
@@ -325,8 +326,8 @@ TEST(MipChain, LevelSizesHalveDownToOne) {
     }
     std::vector<SmartPointer<Surface>> levels;
     int32_t width = 1, height = 1;
-    EXPECT_FALSE(Renderer::LoadImageMipChain(folder.Path("missing.png").c_str(), true, true, 64, levels, width, height));
-    EXPECT_FALSE(Renderer::LoadImageMipChain(folder.Path("100x60.tga").c_str(), true, true, 64, levels, width, height));
+    EXPECT_FALSE(Renderer::LoadImageMipChain(folder.File("missing.png").c_str(), true, true, 64, levels, width, height));
+    EXPECT_FALSE(Renderer::LoadImageMipChain(folder.File("100x60.tga").c_str(), true, true, 64, levels, width, height));
     EXPECT_TRUE(levels.empty());
     EXPECT_EQ(width, 0);
 }

@@ -17,6 +17,7 @@
 #include "renderer/Renderer_CurrentColorState.h"
 #include "renderer/Renderer_Effect.h"
 #include "Renderer_TestFiles.h"
+#include "support/TestSupport_GLDevice.h"
 
 using namespace RendererTest;
 using namespace Renderer;
@@ -89,25 +90,14 @@ GLint GLInteger(GLenum name) {
 // One window and device for the suite.
 class TextureTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!OS::InitializeVideo()) return;
-        s_holder = new AdapterHolder();
-        s_window = new PAL::Window(kWidth, kHeight);
-        s_window->SetVisible(true);
-        DisplaySettings settings(kWidth, kHeight);
-        settings.window = s_window;
-        s_device = CreateRenderer(settings);
-    }
+    static void SetUpTestSuite() { s_device = new TestSupport::GLDevice(kWidth, kHeight); }
     static void TearDownTestSuite() {
-        s_device.Release();
-        delete s_window;
-        delete s_holder;
-        s_window = nullptr;
-        s_holder = nullptr;
+        delete s_device;
+        s_device = nullptr;
     }
     void SetUp() override {
-        if (!s_device) GTEST_SKIP() << "no display (run under xvfb-run)";
-        device = static_cast<OGLRenderer*>(s_device.Get());
+        if (!s_device->Get()) GTEST_SKIP() << "no display (run under xvfb-run)";
+        device = static_cast<OGLRenderer*>(s_device->Get());
         device->SetViewport({0, 0, kWidth, kHeight, 0.0f, 1.0f});
         device->SetProjectionMatrix(PixelProjection());
         device->SetViewMatrix(Math::Matrix4x4());
@@ -139,19 +129,15 @@ protected:
         technique->RestoreStates();
     }
 
-    static AdapterHolder* s_holder;
-    static PAL::Window* s_window;
-    static SmartPointer<IRenderer> s_device;
+    static TestSupport::GLDevice* s_device;
     OGLRenderer* device = nullptr;
-    ScratchFolder folder;
+    TestSupport::TempFolder folder;
 
 private:
     std::vector<float> m_vertices, m_coordinates;
 };
 
-AdapterHolder* TextureTest::s_holder = nullptr;
-PAL::Window* TextureTest::s_window = nullptr;
-SmartPointer<IRenderer> TextureTest::s_device;
+TestSupport::GLDevice* TextureTest::s_device = nullptr;
 
 }  // namespace
 
@@ -169,7 +155,7 @@ TEST_F(TextureTest, PngBmpAndJpgDrawAsTexturedQuads) {
     };
     SmartPointer<Effect> effect = Effect::CreateTexturedDepthTestEffect();
     for (const Case& c : cases) {
-        const std::string path = folder.Path(c.name);
+        const std::string path = folder.File(c.name);
         ASSERT_TRUE(OS::WriteImageFile(path, picture, c.kind));
         SmartPointer<ITexture> texture = TextureOGL::Create(path.c_str(), false);
         ASSERT_TRUE(texture) << c.name;
@@ -191,7 +177,7 @@ TEST_F(TextureTest, PngBmpAndJpgDrawAsTexturedQuads) {
 }
 
 TEST_F(TextureTest, TransparentMiddleTexelIsBled) {
-    const std::string path = folder.Path("bleed.png");
+    const std::string path = folder.File("bleed.png");
     ASSERT_TRUE(OS::WriteImageFile(path, MakeImage(3, 1, {kRed, {0, 255, 0, 0}, kBlue}), OS::ImageFileKind::PNG));
     SmartPointer<ITexture> texture = TextureOGL::Create(path.c_str(), false);
     int32_t width = 0, height = 0;
@@ -206,7 +192,7 @@ TEST_F(TextureTest, TransparentMiddleTexelIsBled) {
 }
 
 TEST_F(TextureTest, PowerOfTwoResamplingKeepsTheOriginalSize) {
-    const std::string path = folder.Path("npot.png");
+    const std::string path = folder.File("npot.png");
     ASSERT_TRUE(OS::WriteImageFile(path, MakeQuarters(100, 60, kRed, kGreen, kBlue, kWhite), OS::ImageFileKind::PNG));
     SmartPointer<ITexture> shared = TextureOGL::Create(path.c_str(), false);
     auto* texture = static_cast<TextureOGL*>(shared.Get());
@@ -249,7 +235,7 @@ TEST_F(TextureTest, PowerOfTwoResamplingKeepsTheOriginalSize) {
 }
 
 TEST_F(TextureTest, MipChainsReachOneByOne) {
-    const std::string path = folder.Path("mip.png");
+    const std::string path = folder.File("mip.png");
     ASSERT_TRUE(OS::WriteImageFile(path, MakeQuarters(256, 64, kRed, kRed, kRed, kRed), OS::ImageFileKind::PNG));
     SmartPointer<ITexture> texture = TextureOGL::Create(path.c_str(), true);
     EXPECT_TRUE(texture->HasMipmaps());
@@ -261,14 +247,14 @@ TEST_F(TextureTest, MipChainsReachOneByOne) {
     ExpectColour(TexelAt(last, 1, 0, 0), kRed, 0, "1 x 1 level");
 
     // A surface uploaded with mipmaps (the default picture here) goes through GLU.
-    SmartPointer<ITexture> checker = TextureOGL::Create(folder.Path("absent.png").c_str(), true);
+    SmartPointer<ITexture> checker = TextureOGL::Create(folder.File("absent.png").c_str(), true);
     EXPECT_TRUE(checker->HasMipmaps());
     TexelsOf(*checker, width, height, 8);
     EXPECT_EQ(width, 1);
 }
 
 TEST_F(TextureTest, OneTexturePerFileNameWhileSomeoneHoldsIt) {
-    const std::string path = folder.Path("shared.png");
+    const std::string path = folder.File("shared.png");
     ASSERT_TRUE(OS::WriteImageFile(path, MakeImage(2, 2, {kRed, kRed, kRed, kRed}), OS::ImageFileKind::PNG));
     const Core::String name = path.c_str();
     TextureRegistry* registry = TextureRegistry::GetInstance();
@@ -313,16 +299,16 @@ TEST_F(TextureTest, OneTexturePerFileNameWhileSomeoneHoldsIt) {
 TEST_F(TextureTest, UnreadableFilesGiveTheCheckerPicture) {
     OS::Image noisy = MakeQuarters(64, 64, kRed, kGreen, kBlue, kWhite);
     for (size_t i = 0; i < noisy.pixels.size(); ++i) noisy.pixels[i] ^= uint8_t(i * 131);
-    const std::string truncated = folder.Path("cut.png");
+    const std::string truncated = folder.File("cut.png");
     ASSERT_TRUE(OS::WriteImageFile(truncated, noisy, OS::ImageFileKind::PNG));
-    std::vector<uint8_t> bytes = ReadBytes(truncated);
+    std::vector<uint8_t> bytes = TestSupport::ReadBytes(truncated);
     bytes.resize(bytes.size() * 2 / 3);
-    WriteBytes(truncated, bytes);
-    WriteBytes(folder.Path("noise.PNG"), std::vector<uint8_t>(5000, 0x5A));
-    WriteBytes(folder.Path("claims.dat"), RawSurfaceBytes(0, 0x7FFFFFFF, 0x7FFFFFFF, 4, std::vector<uint8_t>(64, 1)));
+    TestSupport::WriteBytes(truncated, bytes);
+    TestSupport::WriteBytes(folder.File("noise.PNG"), std::vector<uint8_t>(5000, 0x5A));
+    TestSupport::WriteBytes(folder.File("claims.dat"), RawSurfaceBytes(0, 0x7FFFFFFF, 0x7FFFFFFF, 4, std::vector<uint8_t>(64, 1)));
 
     for (const char* name : {"missing.png", "cut.png", "noise.PNG", "claims.dat", "missing"}) {
-        SmartPointer<ITexture> texture = TextureOGL::Create(folder.Path(name).c_str(), false);
+        SmartPointer<ITexture> texture = TextureOGL::Create(folder.File(name).c_str(), false);
         EXPECT_EQ(texture->GetWidth(), 256) << name;
         EXPECT_EQ(texture->GetHeight(), 256) << name;
         int32_t width = 0, height = 0;
@@ -366,7 +352,7 @@ TEST_F(TextureTest, DeviceRecordsAndTheirOpenGLCalls) {
     device->GetTextureUnit0State(recorded);
     EXPECT_TRUE(recorded.enabled);
 
-    SmartPointer<ITexture> mipmapped = TextureOGL::Create(folder.Path("absent-mips.png").c_str(), true);
+    SmartPointer<ITexture> mipmapped = TextureOGL::Create(folder.File("absent-mips.png").c_str(), true);
     device->SetTexture(0, mipmapped);
     unit.filter = 1;
     device->SetTextureUnit0State(unit);
@@ -432,7 +418,7 @@ TEST_F(TextureTest, DrawingUnderAnEffectLeavesEveryTouchedStateAsBefore) {
     // A starting point unlike any effect: blending off with additive
     // factors, depth test off with writes on, alpha test off, culling on,
     // lighting on, colour half grey, texturing of unit 0 off.
-    const std::string path = folder.Path("effect.png");
+    const std::string path = folder.File("effect.png");
     ASSERT_TRUE(OS::WriteImageFile(path, MakeImage(2, 2, {kGreen, kGreen, kGreen, kGreen}), OS::ImageFileKind::PNG));
     SmartPointer<ITexture> texture = TextureOGL::Create(path.c_str(), false);
     device->SetTexture(0, texture);
@@ -541,7 +527,7 @@ TEST_F(TextureTest, DrawingUnderAnEffectLeavesEveryTouchedStateAsBefore) {
 }
 
 TEST_F(TextureTest, AlphaTestOfTheTexturedEffectDiscardsOnlyZeroAlpha) {
-    const std::string path = folder.Path("alpha.png");
+    const std::string path = folder.File("alpha.png");
     ASSERT_TRUE(OS::WriteImageFile(path, MakeImage(2, 1, {{255, 255, 255, 0}, {255, 255, 255, 1}}),
                                    OS::ImageFileKind::PNG));
     SmartPointer<ITexture> texture = TextureOGL::Create(path.c_str(), false);
@@ -567,8 +553,8 @@ protected:
     static void SetUpTestSuite() { TextureTest::SetUpTestSuite(); }
     static void TearDownTestSuite() { TextureTest::TearDownTestSuite(); }
     void SetUp() override {
-        if (!s_device) GTEST_SKIP() << "no display (run under xvfb-run)";
-        device = static_cast<OGLRenderer*>(s_device.Get());
+        if (!s_device->Get()) GTEST_SKIP() << "no display (run under xvfb-run)";
+        device = static_cast<OGLRenderer*>(s_device->Get());
     }
 };
 

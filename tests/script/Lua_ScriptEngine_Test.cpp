@@ -3,20 +3,35 @@
 #include <cmath>
 
 #include "script/Lua_ScriptEngine.h"
-#include "ScriptTestSupport.h"
+#include "os/OS_Events.h"
+#include "support/TestSupport_LuaState.h"
+#include "support/TestSupport_MessageBoxes.h"
+#include "support/TestSupport_TempFolder.h"
 
 namespace {
 
-using ScriptTest::Global;
-using ScriptTest::RunLua;
+using TestSupport::LuaGlobal;
+using TestSupport::RunLua;
 
+// Whether the quit event is queued (taking the queue's events).
+bool QuitQueued() { return !OS::PumpEvents(); }
+
+// Script files in a folder of their own; every box is recorded and answered,
+// and no quit event is left over from one test to the next.
 class LuaScriptTest : public ::testing::Test {
 protected:
+    void SetUp() override { OS::FlushEvents(); }
     void TearDown() override {
         while (!LuaScript::GetScripts().empty()) LuaScript::Destroy(LuaScript::GetScripts().back());
+        OS::FlushEvents();
     }
-    ScriptTest::Folder folder;
-    ScriptTest::BoxRecorder recorder;
+    // Writes the script and returns its path as the engine writes paths.
+    std::string WriteScript(const std::string& name, const std::string& contents) {
+        folder.Write(name, contents);
+        return folder.EnginePath(name);
+    }
+    TestSupport::TempFolder folder;
+    TestSupport::MessageBoxRecorder recorder;
 };
 
 TEST_F(LuaScriptTest, ScriptsKeepTheirGlobalsApartAndShareTheCommonOnes) {
@@ -24,8 +39,8 @@ TEST_F(LuaScriptTest, ScriptsKeepTheirGlobalsApartAndShareTheCommonOnes) {
     lua_pushstring(main, "early");
     lua_setglobal(main, "sharedValue");
 
-    const std::string a = folder.Write("a.lua", "mine = 'a'\nfunction Who() return mine .. '/' .. sharedValue end\n");
-    const std::string b = folder.Write("b.lua", "mine = 'b'\nfunction Who() return mine .. '/' .. sharedValue end\n");
+    const std::string a = WriteScript("a.lua", "mine = 'a'\nfunction Who() return mine .. '/' .. sharedValue end\n");
+    const std::string b = WriteScript("b.lua", "mine = 'b'\nfunction Who() return mine .. '/' .. sharedValue end\n");
     LuaScript* first = LuaScript::Create();
     LuaScript* second = LuaScript::Create();
     EXPECT_TRUE(first->IsIdle());
@@ -33,9 +48,9 @@ TEST_F(LuaScriptTest, ScriptsKeepTheirGlobalsApartAndShareTheCommonOnes) {
     ASSERT_EQ(second->SetScript(b.c_str()), 0);
     EXPECT_FALSE(first->IsIdle());
 
-    EXPECT_EQ(Global(first->GetState(), "mine"), "a");
-    EXPECT_EQ(Global(second->GetState(), "mine"), "b");
-    EXPECT_EQ(Global(main, "mine"), "nil");
+    EXPECT_EQ(LuaGlobal(first->GetState(), "mine"), "a");
+    EXPECT_EQ(LuaGlobal(second->GetState(), "mine"), "b");
+    EXPECT_EQ(LuaGlobal(main, "mine"), "nil");
 
     // A shared global set later is seen by both; each script's own function
     // reads its own variables.
@@ -48,24 +63,24 @@ TEST_F(LuaScriptTest, ScriptsKeepTheirGlobalsApartAndShareTheCommonOnes) {
         EXPECT_STREQ(lua_tostring(state, -1), expected);
         lua_pop(state, 1);
     }
-    EXPECT_TRUE(recorder.boxes.empty());
+    EXPECT_TRUE(recorder.requests.empty());
 }
 
 TEST_F(LuaScriptTest, AFileAttachedTwiceIsCompiledOnce) {
-    const std::string path = folder.Write("shared.lua", "value = 1\nfunction Twice(x) return 2 * x end\n");
+    const std::string path = WriteScript("shared.lua", "value = 1\nfunction Twice(x) return 2 * x end\n");
     LuaScript* first = LuaScript::Create();
     ASSERT_EQ(LuaScript::Find(path), nullptr);
     ASSERT_EQ(first->SetScript(path.c_str()), 0);
     EXPECT_FALSE(first->GetBytecode().empty());
 
     // The file changes on disk: a second object still gets the first compilation.
-    folder.Write("shared.lua", "value = 2\n");
+    WriteScript("shared.lua", "value = 2\n");
     LuaScript* template_ = LuaScript::Find(path);
     ASSERT_EQ(template_, first);
     LuaScript* second = LuaScript::Create();
     ASSERT_EQ(second->LoadCompiled(template_), 0);
     EXPECT_FALSE(second->IsIdle());
-    EXPECT_EQ(Global(second->GetState(), "value"), "1");
+    EXPECT_EQ(LuaGlobal(second->GetState(), "value"), "1");
     EXPECT_TRUE(second->GetSourcePath().empty());
     EXPECT_EQ(second->GetBytecode(), first->GetBytecode());
     lua_getglobal(second->GetState(), "Twice");
@@ -77,7 +92,7 @@ TEST_F(LuaScriptTest, AFileAttachedTwiceIsCompiledOnce) {
     EXPECT_EQ(LuaScript::Find(path), first);
     LuaScript* third = LuaScript::Create();
     ASSERT_EQ(third->LoadCompiled(LuaScript::Find(path)), 0);
-    EXPECT_EQ(Global(third->GetState(), "value"), "1");
+    EXPECT_EQ(LuaGlobal(third->GetState(), "value"), "1");
 }
 
 TEST_F(LuaScriptTest, ACompileErrorShowsScriptErrorAndQueuesTheQuit) {
@@ -91,19 +106,19 @@ TEST_F(LuaScriptTest, ACompileErrorShowsScriptErrorAndQueuesTheQuit) {
         {"late.lua", "a = 1\nb = 2\nif then\n", "late.lua:3:"},
     };
     for (const Case& c : cases) {
-        recorder.boxes.clear();
+        recorder.requests.clear();
         OS::FlushEvents();
-        const std::string path = c.contents ? folder.Write(c.name, c.contents) : folder.EnginePath(c.name);
+        const std::string path = c.contents ? WriteScript(c.name, c.contents) : folder.EnginePath(c.name);
         LuaScript* script = LuaScript::Create();
         EXPECT_NE(script->SetScript(path.c_str()), 0) << c.name;
-        ASSERT_EQ(recorder.boxes.size(), 1u) << c.name;
-        const OS::MessageBoxRequest& box = recorder.boxes[0];
+        ASSERT_EQ(recorder.requests.size(), 1u) << c.name;
+        const OS::MessageBoxRequest& box = recorder.requests[0];
         EXPECT_EQ(box.caption, "Script Error");
         EXPECT_NE(box.text.find(c.expected), std::string::npos) << box.text;
         EXPECT_EQ(box.icon, OS::MessageBoxIcon::Error);
         ASSERT_EQ(box.buttons.size(), 1u);
         EXPECT_EQ(box.buttons[0].code, OS::kMessageBoxOK);
-        EXPECT_TRUE(ScriptTest::QuitQueued()) << c.name;
+        EXPECT_TRUE(QuitQueued()) << c.name;
         EXPECT_TRUE(script->GetBytecode().empty());
     }
 }
@@ -124,16 +139,16 @@ TEST_F(LuaScriptTest, PrecompiledChunksAreRefused) {
     ASSERT_EQ(bytecode.compare(0, 4, "\x1bLua"), 0);
 
     for (const std::string& contents : {bytecode, "#!/usr/bin/lua\n" + bytecode}) {
-        recorder.boxes.clear();
+        recorder.requests.clear();
         OS::FlushEvents();
-        const std::string path = folder.Write("compiled.lua", contents);
+        const std::string path = WriteScript("compiled.lua", contents);
         LuaScript* script = LuaScript::Create();
         EXPECT_NE(script->SetScript(path.c_str()), 0);
-        EXPECT_EQ(Global(script->GetState(), "compromised"), "nil");
-        ASSERT_EQ(recorder.boxes.size(), 1u);
-        EXPECT_EQ(recorder.boxes[0].caption, "Script Error");
-        EXPECT_NE(recorder.boxes[0].text.find("precompiled chunks are not accepted"), std::string::npos);
-        EXPECT_TRUE(ScriptTest::QuitQueued());
+        EXPECT_EQ(LuaGlobal(script->GetState(), "compromised"), "nil");
+        ASSERT_EQ(recorder.requests.size(), 1u);
+        EXPECT_EQ(recorder.requests[0].caption, "Script Error");
+        EXPECT_NE(recorder.requests[0].text.find("precompiled chunks are not accepted"), std::string::npos);
+        EXPECT_TRUE(QuitQueued());
     }
 
     // The library's own loaders refuse them as well; text still loads.
@@ -156,11 +171,11 @@ TEST_F(LuaScriptTest, PrecompiledChunksAreRefused) {
         assert(loadstring("return 5")() == 5)
     )"),
               "");
-    EXPECT_EQ(Global(state, "compromised"), "nil");
+    EXPECT_EQ(LuaGlobal(state, "compromised"), "nil");
 
     // require reads module files too: a precompiled module is refused, a text
     // module beside it still loads.
-    folder.Write("textmodule.lua", "return { answer = 42 }");
+    WriteScript("textmodule.lua", "return { answer = 42 }");
     std::string searchPath = folder.EnginePath("?.lua");
     for (char& c : searchPath)
         if (c == '\\') c = '/';
@@ -175,27 +190,27 @@ TEST_F(LuaScriptTest, PrecompiledChunksAreRefused) {
         assert(not missing and e2:find("nosuchmodule.lua", 1, true), "missing: " .. tostring(e2))
     )"),
               "");
-    EXPECT_EQ(Global(state, "compromised"), "nil");
+    EXPECT_EQ(LuaGlobal(state, "compromised"), "nil");
 }
 
 TEST_F(LuaScriptTest, ScriptFilesAreFoundWithBackslashesAndAnyCase) {
-    folder.Write("Mover.lua", "#!shebang line is skipped\nloaded = debug.getinfo(1, 'l').currentline\n");
+    WriteScript("Mover.lua", "#!shebang line is skipped\nloaded = debug.getinfo(1, 'l').currentline\n");
     LuaScript* script = LuaScript::Create();
     const std::string enginePath = folder.EnginePath("MOVER.LUA");
     ASSERT_EQ(script->SetScript(enginePath.c_str()), 0);
-    EXPECT_EQ(Global(script->GetState(), "loaded"), "2");  // line numbers survive the skipped line
+    EXPECT_EQ(LuaGlobal(script->GetState(), "loaded"), "2");  // line numbers survive the skipped line
     EXPECT_EQ(script->GetSourcePath(), enginePath);
     EXPECT_EQ(LuaScript::Find(enginePath), script);
     EXPECT_EQ(LuaScript::Find(folder.EnginePath("Mover.lua")), nullptr);  // exact comparison
 }
 
 TEST_F(LuaScriptTest, RuntimeErrorsReturnTheStatusWithoutABox) {
-    const std::string path = folder.Write("fails.lua", "before = 1\nerror('boom')\n");
+    const std::string path = WriteScript("fails.lua", "before = 1\nerror('boom')\n");
     LuaScript* script = LuaScript::Create();
     EXPECT_EQ(script->SetScript(path.c_str()), LUA_ERRRUN);
-    EXPECT_EQ(Global(script->GetState(), "before"), "1");
-    EXPECT_TRUE(recorder.boxes.empty());
-    EXPECT_FALSE(ScriptTest::QuitQueued());
+    EXPECT_EQ(LuaGlobal(script->GetState(), "before"), "1");
+    EXPECT_TRUE(recorder.requests.empty());
+    EXPECT_FALSE(QuitQueued());
 }
 
 TEST_F(LuaScriptTest, ListLifecycle) {
@@ -229,10 +244,10 @@ TEST_F(LuaScriptTest, ADestroyedScriptReleasesItsThread) {
     const char* count = "n = 0 for _ in pairs(watched) do n = n + 1 end";
 
     ASSERT_EQ(RunLua(main, std::string("collectgarbage('collect') ") + count), "");
-    EXPECT_EQ(Global(main, "n"), "1");  // alive while the script lives
+    EXPECT_EQ(LuaGlobal(main, "n"), "1");  // alive while the script lives
     LuaScript::Destroy(script);
     ASSERT_EQ(RunLua(main, std::string("collectgarbage('collect') ") + count), "");
-    EXPECT_EQ(Global(main, "n"), "0");
+    EXPECT_EQ(LuaGlobal(main, "n"), "0");
 }
 
 TEST_F(LuaScriptTest, MathRandomUsesTheEngineGenerator) {

@@ -5,11 +5,11 @@
 #include "script/Lua_ScriptEngine.h"
 #include "script/Lua_ScriptTable.h"
 #include "script/Lua_ScriptValues.h"
-#include "ScriptTestSupport.h"
+#include "support/TestSupport_LuaState.h"
 
 namespace {
 
-using ScriptTest::RunLua;
+using TestSupport::RunLua;
 
 class Probe : public Core::Object {
 public:
@@ -115,7 +115,7 @@ TEST_F(ScriptTableTest, MethodsSeeTheirFirstRealArgumentAtIndexOne) {
     EXPECT_EQ(RunLua(state, "n = probe:Touch('first', 2, 3)"), "");
     EXPECT_EQ(probe.seenArguments, 3);
     EXPECT_EQ(probe.seenFirst, "first");
-    EXPECT_EQ(ScriptTest::Global(state, "n"), "3");
+    EXPECT_EQ(TestSupport::LuaGlobal(state, "n"), "3");
     EXPECT_EQ(RunLua(state, "probe:Touch()"), "");
     EXPECT_EQ(probe.seenArguments, 0);
     EXPECT_EQ(RunLua(state, "assert(sub:Touch('s') == 1) assert(other:Poke() == 1)"), "");

@@ -6,11 +6,11 @@
 #include "script/Lua_ScriptEngine.h"
 #include "script/Lua_ScriptTable.h"
 #include "script/Lua_ScriptValues.h"
-#include "ScriptTestSupport.h"
+#include "support/TestSupport_LuaState.h"
 
 namespace {
 
-using ScriptTest::RunLua;
+using TestSupport::RunLua;
 
 class ScriptValuesTest : public ::testing::Test {
 protected:

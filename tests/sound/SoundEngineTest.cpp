@@ -8,10 +8,12 @@
 #include <cmath>
 #include <limits>
 
-#include "sound/SoundFixtures.h"
 #include "sound/Sound_Engine.h"
+#include "support/TestSupport_PollUntil.h"
+#include "support/TestSupport_SoundFiles.h"
+#include "support/TestSupport_TempFolder.h"
 
-using namespace SoundTest;
+using namespace TestSupport;
 
 namespace {
 
@@ -34,7 +36,7 @@ size_t ThreadCount() {
 class SoundEngineTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(engine.Init(-1, 30)); }
-    TempDir dir;
+    TempFolder dir;
     SoundEngine engine;
 };
 
@@ -117,7 +119,7 @@ TEST_F(SoundEngineTest, DistanceModelsAndListener) {
 TEST_F(SoundEngineTest, StaticLoadsSplitAtTheRatioAndAreShared) {
     // 1000 bytes, 4 bytes a frame.
     const std::string name = dir.File("split.wav");
-    WriteFile(name, PcmWav(2, 8000, 16, Bytes(Signal(250, 2, 8000))));
+    WriteBytes(name, PcmWav(2, 8000, 16, PcmBytes(Signal(250, 2, 8000))));
 
     SoundBuffer* quarter = engine.LoadStatic(name, 0.25f);
     ASSERT_NE(quarter, nullptr);
@@ -154,8 +156,8 @@ TEST_F(SoundEngineTest, StaticLoadsSplitAtTheRatioAndAreShared) {
 
 TEST_F(SoundEngineTest, LoadStreamsFromTheSizeLimitOn) {
     // 8-bit mono: one byte a frame, so the sizes are exact.
-    WriteFile(dir.File("at.wav"), PcmWav(1, 22050, 8, std::vector<uint8_t>(262144, 128)));
-    WriteFile(dir.File("below.wav"), PcmWav(1, 22050, 8, std::vector<uint8_t>(262143, 128)));
+    WriteBytes(dir.File("at.wav"), PcmWav(1, 22050, 8, std::vector<uint8_t>(262144, 128)));
+    WriteBytes(dir.File("below.wav"), PcmWav(1, 22050, 8, std::vector<uint8_t>(262143, 128)));
 
     SoundBuffer* stream = engine.Load(dir.File("at.wav"), 262144);
     ASSERT_NE(stream, nullptr);
@@ -174,7 +176,7 @@ TEST_F(SoundEngineTest, LoadStreamsFromTheSizeLimitOn) {
     EXPECT_EQ(engine.FindBuffer(dir.File("below.wav"), 0), fixed);
 
     // A sound shorter than the prefill leaves the last buffers empty.
-    WriteFile(dir.File("short.wav"), PcmWav(1, 10000, 8, std::vector<uint8_t>(1200, 128)));
+    WriteBytes(dir.File("short.wav"), PcmWav(1, 10000, 8, std::vector<uint8_t>(1200, 128)));
     SoundBuffer* shortStream = engine.LoadStream(dir.File("short.wav"), 0.1f, 3);
     ASSERT_NE(shortStream, nullptr);
     EXPECT_EQ(BufferSize(shortStream->GetALBuffer(0)), 1000);
@@ -187,11 +189,11 @@ TEST_F(SoundEngineTest, LoadStreamsFromTheSizeLimitOn) {
 }
 
 TEST_F(SoundEngineTest, FilesThatDoNotLoadLeaveNothingBehind) {
-    WriteFile(dir.File("bad.wav"), {'R', 'I', 'F', 'F'});
-    WriteFile(dir.File("bad.ogg"), std::vector<uint8_t>(300, 7));
+    WriteBytes(dir.File("bad.wav"), {'R', 'I', 'F', 'F'});
+    WriteBytes(dir.File("bad.ogg"), std::vector<uint8_t>(300, 7));
     // Claims 4 GB of data: too big to hold, so it streams what is there.
-    WriteFile(dir.File("liar.wav"),
-              Riff({{"fmt ", FmtBody(1, 1, 8000, 16)}, {"data", Bytes(Signal(400, 1, 8000)), 0xFFFFFFF0}}));
+    WriteBytes(dir.File("liar.wav"),
+              Riff({{"fmt ", FmtBody(1, 1, 8000, 16)}, {"data", PcmBytes(Signal(400, 1, 8000)), 0xFFFFFFF0}}));
     for (const char* name : {"bad.wav", "bad.ogg", "missing.wav", "x.mp3"}) {
         EXPECT_EQ(engine.Load(dir.File(name), 262144), nullptr) << name;
         EXPECT_EQ(engine.LoadStatic(dir.File(name), 0.5f), nullptr) << name;
@@ -213,7 +215,7 @@ TEST_F(SoundEngineTest, FilesThatDoNotLoadLeaveNothingBehind) {
 
 TEST_F(SoundEngineTest, StopAllEmptiesEveryListAndTheEngineStaysOpen) {
     const std::string name = dir.File("a.wav");
-    WriteFile(name, PcmWav(1, 8000, 16, Bytes(Signal(8000, 1, 8000))));
+    WriteBytes(name, PcmWav(1, 8000, 16, PcmBytes(Signal(8000, 1, 8000))));
     SoundBuffer* buffer = engine.LoadStatic(name, 0);
     SoundBuffer* stream = engine.LoadStream(name, 0.1f, 2);
     ASSERT_NE(buffer, nullptr);
@@ -245,7 +247,7 @@ TEST_F(SoundEngineTest, StopAllEmptiesEveryListAndTheEngineStaysOpen) {
 TEST_F(SoundEngineTest, SourcesAreGivenBackToOpenAL) {
     // OpenAL Soft allows 256 sources a context: a leak would exhaust them.
     const std::string name = dir.File("a.wav");
-    WriteFile(name, PcmWav(1, 8000, 16, Bytes(Signal(800, 1, 8000))));
+    WriteBytes(name, PcmWav(1, 8000, 16, PcmBytes(Signal(800, 1, 8000))));
     SoundBuffer* buffer = engine.LoadStatic(name, 0);
     SoundBuffer* split = engine.LoadStatic(name, 0.5f);
     SoundBuffer* stream = engine.LoadStream(name, 0.02f, 2);
@@ -265,7 +267,7 @@ TEST_F(SoundEngineTest, SourcesAreGivenBackToOpenAL) {
 }
 
 TEST(SoundEngineLifetime, RepeatedStartsLeaveNoThreadRunning) {
-    TempDir dir;
+    TempFolder dir;
     const std::string name = dir.File("a.ogg");
     ASSERT_TRUE(WriteOgg(name, 1, 22050, ToFloat(Signal(22050, 1, 22050))));
     const size_t baseline = ThreadCount();
@@ -284,9 +286,9 @@ TEST(SoundEngineLifetime, RepeatedStartsLeaveNoThreadRunning) {
 }
 
 TEST(SoundEngineClosed, EveryOperationFailsWithoutAnOpenEngine) {
-    TempDir dir;
+    TempFolder dir;
     const std::string name = dir.File("a.wav");
-    WriteFile(name, PcmWav(1, 8000, 16, Bytes(Signal(800, 1, 8000))));
+    WriteBytes(name, PcmWav(1, 8000, 16, PcmBytes(Signal(800, 1, 8000))));
     SoundEngine engine;
     ASSERT_EQ(alcGetCurrentContext(), nullptr);
     EXPECT_EQ(engine.LoadStatic(name, 0), nullptr);

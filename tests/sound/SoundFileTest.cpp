@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "sound/SoundFixtures.h"
 #include "sound/Sound_Engine.h"
+#include "support/TestSupport_PollUntil.h"
+#include "support/TestSupport_SoundFiles.h"
+#include "support/TestSupport_TempFolder.h"
 
-using namespace SoundTest;
+using namespace TestSupport;
 
 namespace {
 
@@ -21,7 +23,7 @@ protected:
     void SetUp() override {
         if (!IsVorbisReady()) InitVorbisFunctions();
     }
-    TempDir dir;
+    TempFolder dir;
 };
 
 std::vector<uint8_t> Silence(size_t bytes) { return std::vector<uint8_t>(bytes, 0); }
@@ -49,8 +51,8 @@ TEST_F(SoundFileTest, KindComesFromTheLastThreeLettersOfTheName) {
 }
 
 TEST_F(SoundFileTest, WavWithAnOddListChunkLoadsAndPointsAtTheDataBody) {
-    const std::vector<uint8_t> pcm = Bytes(Signal(100, 2, 22050));
-    WriteFile(dir.File("a.wav"),
+    const std::vector<uint8_t> pcm = PcmBytes(Signal(100, 2, 22050));
+    WriteBytes(dir.File("a.wav"),
               Riff({{"fmt ", FmtBody(1, 2, 22050, 16)}, {"LIST", {'I', 'N', 'F', 'O', 'x'}}, {"data", pcm}}));
     SoundBuffer buffer;
     ASSERT_EQ(buffer.Open(dir.File("a.wav")), 0);
@@ -99,7 +101,7 @@ TEST_F(SoundFileTest, WavFormatSelection) {
     // The largest "fmt " body read: 44 bytes, four more than the layout.
     std::vector<uint8_t> fmt44 = FmtBody(0xFFFE, 2, 8000, 16, 3);
     fmt44.resize(44, 0xEE);
-    WriteFile(dir.File("44.wav"), Riff({{"fmt ", fmt44}, {"data", Silence(48)}}));
+    WriteBytes(dir.File("44.wav"), Riff({{"fmt ", fmt44}, {"data", Silence(48)}}));
     SoundBuffer big;
     EXPECT_EQ(big.Open(dir.File("44.wav")), 0);
     EXPECT_EQ(big.GetFormatKind(), 2);
@@ -107,7 +109,7 @@ TEST_F(SoundFileTest, WavFormatSelection) {
 
     for (const Case& c : cases) {
         const std::string path = dir.File("f.wav");
-        WriteFile(path, Riff({{"fmt ", FmtBody(c.tag, c.channels, 8000, c.bits, c.mask)}, {"data", Silence(48)}}));
+        WriteBytes(path, Riff({{"fmt ", FmtBody(c.tag, c.channels, 8000, c.bits, c.mask)}, {"data", Silence(48)}}));
         SoundBuffer buffer;
         EXPECT_EQ(buffer.Open(path), c.result) << c.what;
         if (c.format) {
@@ -145,7 +147,7 @@ TEST_F(SoundFileTest, DamagedWavFilesGiveTheirCodes) {
     cases[3].bytes[0] = 'X';
     for (const Case& c : cases) {
         const std::string path = dir.File("bad.wav");
-        WriteFile(path, c.bytes);
+        WriteBytes(path, c.bytes);
         SoundBuffer buffer;
         EXPECT_EQ(buffer.Open(path), c.result) << c.what;
         EXPECT_FALSE(buffer.IsFileOpen()) << c.what;
@@ -161,7 +163,7 @@ TEST_F(SoundFileTest, DamagedWavFilesGiveTheirCodes) {
 TEST_F(SoundFileTest, DataClaimingMoreThanTheFileHoldsIsBounded) {
     // The header claims almost 4 GB; the file holds 64 bytes.
     const std::string path = dir.File("liar.wav");
-    WriteFile(path, Riff({{"fmt ", FmtBody(1, 1, 8000, 16)}, {"data", Silence(64), 0xFFFFFFF0}}));
+    WriteBytes(path, Riff({{"fmt ", FmtBody(1, 1, 8000, 16)}, {"data", Silence(64), 0xFFFFFFF0}}));
     SoundBuffer opened;
     ASSERT_EQ(opened.Open(path), 0);
     EXPECT_EQ(opened.GetDataSize(), 0xFFFFFFF0u);
@@ -173,7 +175,7 @@ TEST_F(SoundFileTest, DataClaimingMoreThanTheFileHoldsIsBounded) {
 
 TEST_F(SoundFileTest, DataBeforeFmtTakesItsDurationWithNoByteRate) {
     const std::string path = dir.File("late.wav");
-    WriteFile(path, Riff({{"data", Silence(16)}, {"fmt ", FmtBody(1, 1, 8000, 16)}}));
+    WriteBytes(path, Riff({{"data", Silence(16)}, {"fmt ", FmtBody(1, 1, 8000, 16)}}));
     SoundBuffer buffer;
     ASSERT_EQ(buffer.Open(path), 0);
     EXPECT_TRUE(std::isinf(buffer.GetDuration()));
@@ -207,7 +209,7 @@ TEST_F(SoundFileTest, OggDecodesToTheEncodedStream) {
     EXPECT_FALSE(opened.IsFileOpen());  // the decoder owns the file
     EXPECT_NEAR(opened.GetDuration(), 0.5, 0.01);
 
-    const std::vector<uint8_t> reference = Bytes(DecodeOgg(path));
+    const std::vector<uint8_t> reference = PcmBytes(DecodeOgg(path));
     SoundBuffer whole;
     ASSERT_EQ(whole.ReadAll(path), 0);
     EXPECT_EQ(whole.GetDataSize(), opened.GetDataSize());
@@ -219,15 +221,15 @@ TEST_F(SoundFileTest, OggDecodesToTheEncodedStream) {
 TEST_F(SoundFileTest, DamagedOggFilesGiveTheirCodes) {
     const std::string good = dir.File("good.ogg");
     ASSERT_TRUE(WriteOgg(good, 1, 22050, ToFloat(Signal(22050, 1, 22050))));
-    const std::vector<uint8_t> bytes = ReadFile(good);
+    const std::vector<uint8_t> bytes = ReadBytes(good);
 
     std::vector<uint8_t> garbage(4096);
     for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 7 + (i >> 3));
-    WriteFile(dir.File("garbage.ogg"), garbage);
+    WriteBytes(dir.File("garbage.ogg"), garbage);
     std::vector<uint8_t> headerless = bytes;
     for (size_t i = 0; i < 200 && i < headerless.size(); ++i) headerless[i] ^= 0x5A;
-    WriteFile(dir.File("headerless.ogg"), headerless);
-    WriteFile(dir.File("empty.ogg"), {});
+    WriteBytes(dir.File("headerless.ogg"), headerless);
+    WriteBytes(dir.File("empty.ogg"), {});
     ASSERT_TRUE(WriteOgg(dir.File("three.ogg"), 3, 22050, ToFloat(Signal(2205, 3, 22050))));
 
     struct Case {
@@ -245,10 +247,10 @@ TEST_F(SoundFileTest, DamagedOggFilesGiveTheirCodes) {
     // Cut in the middle, or with garbage after the headers: what decodes is
     // kept, the rest is dropped, and nothing reads past what is there.
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + bytes.size() / 2);
-    WriteFile(dir.File("cut.ogg"), cut);
+    WriteBytes(dir.File("cut.ogg"), cut);
     std::vector<uint8_t> scrambled = bytes;
     for (size_t i = bytes.size() / 3; i < scrambled.size(); i += 3) scrambled[i] ^= 0xA5;
-    WriteFile(dir.File("scrambled.ogg"), scrambled);
+    WriteBytes(dir.File("scrambled.ogg"), scrambled);
     for (const char* name : {"cut.ogg", "scrambled.ogg"}) {
         SoundBuffer whole;
         const int result = whole.ReadAll(dir.File(name));
@@ -262,7 +264,7 @@ TEST_F(SoundFileTest, DamagedOggFilesGiveTheirCodes) {
 TEST_F(SoundFileTest, DecodingGoesOnAfterAHoleInTheStream) {
     const std::string path = dir.File("whole.ogg");
     ASSERT_TRUE(WriteOgg(path, 1, 22050, ToFloat(Signal(22050 * 4, 1, 22050))));
-    const std::vector<uint8_t> bytes = ReadFile(path);
+    const std::vector<uint8_t> bytes = ReadBytes(path);
     // Split into pages and drop one from the middle: the decoder reports a hole there.
     std::vector<std::pair<size_t, size_t>> pages;
     for (size_t at = 0; at + 27 <= bytes.size();) {
@@ -277,7 +279,7 @@ TEST_F(SoundFileTest, DecodingGoesOnAfterAHoleInTheStream) {
     const size_t dropped = pages.size() / 2;
     std::vector<uint8_t> holed(bytes.begin(), bytes.begin() + pages[dropped].first);
     holed.insert(holed.end(), bytes.begin() + pages[dropped].first + pages[dropped].second, bytes.end());
-    WriteFile(dir.File("holed.ogg"), holed);
+    WriteBytes(dir.File("holed.ogg"), holed);
 
     SoundBuffer whole;
     ASSERT_EQ(whole.ReadAll(path), 0);
@@ -340,7 +342,7 @@ TEST_F(SoundFileTest, OggNeedsTheDecoderTable) {
     EXPECT_EQ(streaming.Rewind(), -16);
     EXPECT_EQ(streaming.Seek(0), -16);
     // A WAV file does not need it.
-    WriteFile(dir.File("t.wav"), PcmWav(1, 8000, 16, Silence(16)));
+    WriteBytes(dir.File("t.wav"), PcmWav(1, 8000, 16, Silence(16)));
     EXPECT_EQ(buffer.Open(dir.File("t.wav")), 0);
 
     EXPECT_TRUE(InitVorbisFunctions());

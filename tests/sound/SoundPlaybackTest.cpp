@@ -7,10 +7,12 @@
 
 #include <cmath>
 
-#include "sound/SoundFixtures.h"
 #include "sound/Sound_Engine.h"
+#include "support/TestSupport_PollUntil.h"
+#include "support/TestSupport_SoundFiles.h"
+#include "support/TestSupport_TempFolder.h"
 
-using namespace SoundTest;
+using namespace TestSupport;
 
 namespace {
 
@@ -51,11 +53,11 @@ protected:
     // A mono 16-bit WAV of the given length at 44100 Hz.
     std::string Wav(const std::string& file, double seconds) {
         const std::string path = dir.File(file);
-        WriteFile(path, PcmWav(1, 44100, 16, Bytes(Signal(static_cast<uint32_t>(std::lround(44100 * seconds)), 1, 44100))));
+        WriteBytes(path, PcmWav(1, 44100, 16, PcmBytes(Signal(static_cast<uint32_t>(std::lround(44100 * seconds)), 1, 44100))));
         return path;
     }
 
-    TempDir dir;
+    TempFolder dir;
     SoundEngine engine;
 };
 

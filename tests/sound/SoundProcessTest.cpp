@@ -10,17 +10,19 @@
 #include <cstring>
 #include <memory>
 
-#include "sound/SoundFixtures.h"
 #include "sound/Sound_Engine.h"
+#include "support/TestSupport_PollUntil.h"
+#include "support/TestSupport_SoundFiles.h"
+#include "support/TestSupport_TempFolder.h"
 
-using namespace SoundTest;
+using namespace TestSupport;
 
 namespace {
 
 constexpr uint32_t kRate = 44100;
 
 // Runs in the child; the exit code names the first step that failed.
-int PlayIntoWaveFile(const TempDir& dir) {
+int PlayIntoWaveFile(const TempFolder& dir) {
     SoundEngine engine;
     if (!engine.Init(-1, 30)) return 2;
 
@@ -52,7 +54,7 @@ int PlayIntoWaveFile(const TempDir& dir) {
     return 0;
 }
 
-int RunWithoutDevice(const TempDir& dir) {
+int RunWithoutDevice(const TempFolder& dir) {
     SoundEngine engine;
     if (engine.Init(-1, 30)) return 2;
     if (engine.IsOpen() || engine.Init(0, 30)) return 3;
@@ -119,10 +121,10 @@ private:
 
 // The child re-runs the test from the start; it finds the parent's directory
 // in the environment instead of making its own.
-std::unique_ptr<TempDir> SharedDir(bool& isChild) {
+std::unique_ptr<TempFolder> SharedDir(bool& isChild) {
     const char* handed = std::getenv("PYRDON_SOUND_TEST_DIR");
     isChild = handed != nullptr;
-    return handed ? std::make_unique<TempDir>(handed) : std::make_unique<TempDir>();
+    return handed ? std::make_unique<TempFolder>(handed) : std::make_unique<TempFolder>();
 }
 
 }  // namespace
@@ -130,19 +132,19 @@ std::unique_ptr<TempDir> SharedDir(bool& isChild) {
 TEST(SoundWaveOutput, SamplesReachingTheOutputMatchTheInput) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     bool isChild = false;
-    std::unique_ptr<TempDir> dir = SharedDir(isChild);
+    std::unique_ptr<TempFolder> dir = SharedDir(isChild);
     const std::vector<int16_t> effect = Signal(kRate * 3 / 10, 1, kRate, 1);
     const std::vector<int16_t> intro = Signal(kRate * 3 / 10, 1, kRate, 3);
     if (!isChild) {
-        WriteFile(dir->File("effect.wav"), PcmWav(1, kRate, 16, Bytes(effect)));
-        WriteFile(dir->File("intro.wav"), PcmWav(1, kRate, 16, Bytes(intro)));
+        WriteBytes(dir->File("effect.wav"), PcmWav(1, kRate, 16, PcmBytes(effect)));
+        WriteBytes(dir->File("intro.wav"), PcmWav(1, kRate, 16, PcmBytes(intro)));
         ASSERT_TRUE(WriteOgg(dir->File("music.ogg"), 1, kRate, ToFloat(Signal(kRate * 13 / 10, 1, kRate, 2))));
         // Mono in, mono out at the same rate, no limiter or dither: the
         // mixer then passes the samples through unchanged.
         const std::string conf = "drivers=wave\nfrequency=44100\nchannels=mono\nsample-type=int16\n"
                                  "output-limiter=false\ndither=false\n[wave]\nfile=" +
                                  dir->File("out.wav") + "\n";
-        WriteFile(dir->File("alsoft.conf"), std::vector<uint8_t>(conf.begin(), conf.end()));
+        WriteBytes(dir->File("alsoft.conf"), std::vector<uint8_t>(conf.begin(), conf.end()));
     }
     {
         ScopedEnv shared("PYRDON_SOUND_TEST_DIR", dir->Path());
@@ -153,7 +155,7 @@ TEST(SoundWaveOutput, SamplesReachingTheOutputMatchTheInput) {
 
     uint16_t channels = 0, bits = 0;
     uint32_t rate = 0;
-    const std::vector<int16_t> output = Mono(ReadFile(dir->File("out.wav")), channels, bits, rate);
+    const std::vector<int16_t> output = Mono(ReadBytes(dir->File("out.wav")), channels, bits, rate);
     ASSERT_EQ(channels, 1);
     ASSERT_EQ(bits, 16);
     ASSERT_EQ(rate, kRate);
@@ -180,10 +182,10 @@ TEST(SoundWaveOutput, SamplesReachingTheOutputMatchTheInput) {
 TEST(SoundNoDevice, EveryOperationReportsFalseAndNothingHangs) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     bool isChild = false;
-    std::unique_ptr<TempDir> dir = SharedDir(isChild);
+    std::unique_ptr<TempFolder> dir = SharedDir(isChild);
     if (!isChild) {
-        WriteFile(dir->File("effect.wav"), PcmWav(1, kRate, 16, Bytes(Signal(4410, 1, kRate))));
-        WriteFile(dir->File("alsoft.conf"), {});
+        WriteBytes(dir->File("effect.wav"), PcmWav(1, kRate, 16, PcmBytes(Signal(4410, 1, kRate))));
+        WriteBytes(dir->File("alsoft.conf"), {});
     }
     ScopedEnv shared("PYRDON_SOUND_TEST_DIR", dir->Path());
     ScopedEnv drivers("ALSOFT_DRIVERS", "no-such-backend");

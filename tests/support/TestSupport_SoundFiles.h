@@ -1,30 +1,15 @@
 #pragma once
 // Sound files made by the tests: WAV files chunk by chunk (so damaged ones are
-// easy to write) and Ogg Vorbis files through the encoder library.
+// easy to write), Ogg Vorbis files through the encoder library, and the
+// signals to put in them.
 
-#include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace SoundTest {
+namespace TestSupport {
 
-// A fresh directory under /tmp, removed with its files at the end.
-class TempDir {
-public:
-    TempDir();
-    explicit TempDir(const std::string& existing);  // adopts a directory made by a parent process
-    ~TempDir();
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-    bool m_owned = true;
-};
-
-struct Chunk {
+struct RiffChunk {
     std::string id;
     std::vector<uint8_t> body;
     int64_t declaredSize = -1;  // the size written in the header; -1 = the body's size
@@ -35,16 +20,14 @@ struct Chunk {
 // blockAlign < 0 computes it from channels and bits.
 std::vector<uint8_t> FmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t mask = 0,
                              int blockAlign = -1);
-std::vector<uint8_t> Riff(const std::vector<Chunk>& chunks);
+std::vector<uint8_t> Riff(const std::vector<RiffChunk>& chunks);
 // A plain PCM WAV file of the given samples.
 std::vector<uint8_t> PcmWav(uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& pcm);
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> ReadFile(const std::string& path);
 
 // A deterministic 16-bit signal: a few sines per channel, loud enough that no
 // sample pattern repeats within a second.
 std::vector<int16_t> Signal(uint32_t frames, uint16_t channels, uint32_t rate, uint32_t seed = 1);
-std::vector<uint8_t> Bytes(const std::vector<int16_t>& samples);
+std::vector<uint8_t> PcmBytes(const std::vector<int16_t>& samples);
 
 // Encodes interleaved float samples (-1..1) to an Ogg Vorbis file.
 bool WriteOgg(const std::string& path, int channels, long rate, const std::vector<float>& interleaved,
@@ -53,15 +36,4 @@ std::vector<float> ToFloat(const std::vector<int16_t>& samples);
 // The whole stream decoded with the decoder library itself, as a reference.
 std::vector<int16_t> DecodeOgg(const std::string& path);
 
-// Polls until the condition holds or a generous bound passes; never a timing assertion.
-template <class Condition>
-bool PollUntil(Condition condition, double seconds = 30.0) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-}  // namespace SoundTest
+}  // namespace TestSupport

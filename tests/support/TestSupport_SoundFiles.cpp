@@ -1,32 +1,14 @@
-#include "sound/SoundFixtures.h"
+#include "support/TestSupport_SoundFiles.h"
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 
-namespace SoundTest {
-
-TempDir::TempDir() {
-    char pattern[] = "/tmp/pyrdon-sound-XXXXXX";
-    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-TempDir::TempDir(const std::string& existing) : m_path(existing), m_owned(false) {}
-
-TempDir::~TempDir() {
-    if (!m_owned) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
+namespace TestSupport {
 
 namespace {
 
@@ -61,9 +43,9 @@ std::vector<uint8_t> FmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uin
     return body;
 }
 
-std::vector<uint8_t> Riff(const std::vector<Chunk>& chunks) {
+std::vector<uint8_t> Riff(const std::vector<RiffChunk>& chunks) {
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
-    for (const Chunk& c : chunks) {
+    for (const RiffChunk& c : chunks) {
         out.insert(out.end(), c.id.begin(), c.id.end());
         Put32(out, c.declaredSize >= 0 ? static_cast<uint32_t>(c.declaredSize) : static_cast<uint32_t>(c.body.size()));
         out.insert(out.end(), c.body.begin(), c.body.end());
@@ -76,24 +58,6 @@ std::vector<uint8_t> Riff(const std::vector<Chunk>& chunks) {
 
 std::vector<uint8_t> PcmWav(uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& pcm) {
     return Riff({{"fmt ", FmtBody(1, channels, rate, bits)}, {"data", pcm}});
-}
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write " + path);
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    uint8_t block[65536];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + got);
-    std::fclose(f);
-    return bytes;
 }
 
 std::vector<int16_t> Signal(uint32_t frames, uint16_t channels, uint32_t rate, uint32_t seed) {
@@ -111,7 +75,7 @@ std::vector<int16_t> Signal(uint32_t frames, uint16_t channels, uint32_t rate, u
     return out;
 }
 
-std::vector<uint8_t> Bytes(const std::vector<int16_t>& samples) {
+std::vector<uint8_t> PcmBytes(const std::vector<int16_t>& samples) {
     std::vector<uint8_t> out;
     out.reserve(samples.size() * 2);
     for (int16_t s : samples) Put16(out, static_cast<uint16_t>(s));
@@ -212,4 +176,4 @@ std::vector<int16_t> DecodeOgg(const std::string& path) {
     return out;
 }
 
-}  // namespace SoundTest
+}  // namespace TestSupport

@@ -8,6 +8,8 @@
 #include "os/OS_Input.h"
 #include "pal/PAL_Window.h"
 
+namespace TestSupport {
+
 // One window for the tests that bind a mouse; its real client area does not
 // matter, the fake source answers for it. It lives to the end of the process:
 // a window must not be destroyed among the static objects at exit.
@@ -62,3 +64,5 @@ public:
     int showCalls = 0;
     OS::ClientRect client = {100, 50, 1280, 720};
 };
+
+}  // namespace TestSupport
