@@ -38,8 +38,27 @@ private:
 };
 
 void File::NotePlainReference(void* location, const void* value) {
-    if (m_readDepth > 0 && value) m_plainReferences.push_back(PlainReference{location, value});
+    if (m_readDepth == 0 || !value || m_loading.empty()) return;
+    const Object* holder = m_loading.back();
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(holder);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(location);
+    const int32_t size = holder->GetSize();
+    if (size < 0 || at < begin || at - begin + sizeof(void*) > static_cast<uintptr_t>(size)) return;
+    m_plainReferences.push_back(PlainReference{location, value});
 }
+
+// Marks an object as the one being loaded while its Load runs, also when the
+// Load throws.
+class File::LoadingMark {
+public:
+    LoadingMark(File& file, Object& object) : m_file(file) { m_file.m_loading.push_back(&object); }
+    ~LoadingMark() { m_file.m_loading.pop_back(); }
+    LoadingMark(const LoadingMark&) = delete;
+    LoadingMark& operator=(const LoadingMark&) = delete;
+
+private:
+    File& m_file;
+};
 
 void File::FinishRead() {
     if (!m_failed) {
@@ -121,6 +140,7 @@ Object* File::ReadObjectAccepting(Accepts accepts) { return ReadOne(accepts); }
 
 void File::LoadObject(Object& object) {
     ReadScope scope(*this);
+    LoadingMark loading(*this, object);
     object.Load(*this);
 }
 
@@ -177,6 +197,7 @@ Object* File::ReadObjectForm() {
         explicit Nesting(int32_t& d) : depth(d) { ++depth; }
         ~Nesting() { --depth; }  // also when a Load throws
     } nesting(m_nesting);
+    LoadingMark loading(*this, *object);
     object->Load(*this);
     return object;
 }

@@ -68,12 +68,10 @@ public:
 
     // For readers of plain (uncounted) references: records that the pointer
     // at location now holds value, so a failure of the enclosing read clears
-    // it before it can dangle. The location must live until that read ends
-    // (a member of an object being loaded).
+    // it before it can dangle. Only a location inside the object being
+    // loaded is recorded (within its GetSize bytes): a local variable or a
+    // container's storage may be gone by the time the read ends.
     void NotePlainReference(void* location, const void* value);
-    // For readers that hold what they read in containers of their own:
-    // whether a read is under way that a failure would still undo.
-    bool IsInsideRead() const { return m_readDepth > 0; }
 
 protected:
     void ClearFailed() { m_failed = false; }
@@ -101,10 +99,12 @@ private:
     };
     int32_t m_readDepth;
     size_t m_readFirstEntry;  // the table's size when the outermost read began
+    std::vector<Object*> m_loading;  // the objects whose Load runs, innermost last
     std::vector<Object*> m_created;  // each with one reference of the stream's
     std::vector<PlainReference> m_plainReferences;
 
     class ReadScope;
+    class LoadingMark;
     Object* ReadOne(Accepts accepts);
     Object* ReadObjectForm();
     void Remember(int32_t id, Object* object);
@@ -272,9 +272,9 @@ File& ReadObjectPointer(File& file, SmartPointer<T>& pointer) {
     return file;
 }
 
-// Reads one reference into a plain pointer; no reference is added. The
-// pointer must live until the enclosing read ends (a member of the object
-// being loaded): a failure of that read clears it.
+// Reads one reference into a plain pointer; no reference is added. When the
+// pointer is a member of the object being loaded, a failure of the enclosing
+// read that frees the object read clears it.
 template <class T>
 File& ReadObjectReference(File& file, T*& pointer) {
     pointer = ReadObjectOf<T>(file);
