@@ -48,6 +48,9 @@ bool PollFor(std::chrono::seconds limit, Condition condition) {
 bool Near(int a, int b) { return a >= b - 2 && a <= b + 2; }
 
 TEST(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
+#ifndef PYRDON_PATH
+    GTEST_SKIP() << "the game executable is not built (PYRDON_GAME is off)";
+#else
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     const pid_t game = ::fork();
     ASSERT_GE(game, 0);
@@ -90,6 +93,7 @@ TEST(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 }  // namespace
