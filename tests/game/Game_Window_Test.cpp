@@ -23,7 +23,7 @@ constexpr int CLEAR_RED = 13;
 constexpr int CLEAR_GREEN = 18;
 constexpr int CLEAR_BLUE = 31;
 
-std::string Shell(const std::string& command) {
+[[maybe_unused]] std::string Shell(const std::string& command) {
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[256];
@@ -45,7 +45,7 @@ bool PollFor(std::chrono::seconds limit, Condition condition) {
     return condition();
 }
 
-bool Near(int a, int b) { return a >= b - 2 && a <= b + 2; }
+[[maybe_unused]] bool Near(int a, int b) { return a >= b - 2 && a <= b + 2; }
 
 TEST(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
 #ifndef PYRDON_PATH
