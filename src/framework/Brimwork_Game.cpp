@@ -90,7 +90,7 @@ Game::~Game() {
     m_currentLevel.Release();
     DeleteCollisionAssets();
     m_levelFactory.Release();
-    DeleteManagedObjects();
+    m_managedObjects.DeleteAll();
     DeleteEngines();
     m_sceneGraph.Release();
     Core::InstanceSlot<Game>::Clear(this);
@@ -240,16 +240,8 @@ void Game::Shutdown() {
     // Managed objects go before the engines: a game object among them
     // detaches itself from the collision and physics engines as it dies.
     Observe("delete managed objects", 0.0f);
-    DeleteManagedObjects();
+    m_managedObjects.DeleteAll();
     DeleteEngines();
-}
-
-void Game::DeleteManagedObjects() {
-    std::vector<Core::Object*> managed;
-    managed.swap(m_managedObjects);
-    m_managedObjectNames.clear();
-    // Owned outright, whatever their counts say.
-    for (Core::Object* object : managed) delete object;
 }
 
 void Game::DeleteEngines() {
@@ -384,10 +376,6 @@ void Game::DeleteCollisionAssets() {
     for (Collision2D::CollisionActor* actor : assets) Collision2D::DeleteCollisionActor(actor);
 }
 
-void Game::AddManagedObject(Core::Object* object, const Core::String& name) {
-    m_managedObjects.push_back(object);
-    m_managedObjectNames.push_back(name);
-}
 
 // ------------------------------------------------ requests carried out next frame
 

@@ -13,6 +13,7 @@
 #include "app/Engine_RenderingApplication.h"
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
+#include "framework/Brimwork_ManagedObjects.h"
 #include "network/Brimwork_KivBroadcast.h"
 
 class LuaScript;
@@ -158,7 +159,7 @@ public:
     // Deletes every actor with its animations and frames and empties the list.
     void DeleteCollisionAssets();
     // Kept without a reference and deleted at shut-down, before the engines.
-    void AddManagedObject(Core::Object* object, const Core::String& name);
+    void AddManagedObject(Core::Object* object, const Core::String& name) { m_managedObjects.Add(object, name); }
 
     // --------------------------------------------------- sessions on the net
     // The sessions of this game heard of on the network, rebuilt each frame.
@@ -219,13 +220,11 @@ private:
 
     // Tells the observer, when there is one.
     static void Observe(const char* step, float dt);
-    // Deletes the managed objects, then every engine still held.
-    void DeleteManagedObjects();
+    // Deletes every engine still held.
     void DeleteEngines();
 
     LuaScript* m_script = nullptr;
-    std::vector<Core::Object*> m_managedObjects;
-    std::vector<Core::String> m_managedObjectNames;
+    ManagedObjects m_managedObjects;
     Core::SmartPointer<LevelFactory> m_levelFactory;
     std::vector<KivBroadcast> m_onlineSessions;
     Core::SmartPointer<Engine::SceneGraph> m_sceneGraph;

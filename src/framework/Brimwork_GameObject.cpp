@@ -117,11 +117,7 @@ void GameObject::Detach() {
         LuaScript::Destroy(m_script);
         m_script = nullptr;
     }
-    // Managed objects are owned outright, whatever their count says.
-    std::vector<Core::Object*> managed;
-    managed.swap(m_managedObjects);
-    m_managedObjectNames.clear();
-    for (Core::Object* object : managed) delete object;
+    m_managedObjects.DeleteAll();
     m_detached = true;
 }
 
@@ -162,11 +158,6 @@ void GameObject::UnMount(GameObject* object) {
 GameObject* GameObject::GetMount(int32_t index) const {
     if (index < 0 || index >= GetMountsCount()) return nullptr;
     return m_mounts[static_cast<size_t>(index)];
-}
-
-void GameObject::AddManagedObject(Core::Object* object, const Core::String& name) {
-    m_managedObjects.push_back(object);
-    m_managedObjectNames.push_back(name);
 }
 
 void GameObject::SetPosition(const Math::Vector2D& position) {

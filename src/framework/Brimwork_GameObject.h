@@ -11,6 +11,7 @@
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
+#include "framework/Brimwork_ManagedObjects.h"
 #include "math/Math_Color.h"
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Vector2D.h"
@@ -108,8 +109,8 @@ public:
 
     // -------------------------------------------------------- managed objects
     // The object keeps it without a reference and deletes it when detached.
-    void AddManagedObject(Core::Object* object, const Core::String& name);
-    int32_t GetManagedObjectsCount() const { return static_cast<int32_t>(m_managedObjects.size()); }
+    void AddManagedObject(Core::Object* object, const Core::String& name) { m_managedObjects.Add(object, name); }
+    int32_t GetManagedObjectsCount() const { return m_managedObjects.GetCount(); }
 
     // ------------------------------------------------- place and scene node
     const Math::Vector2D& GetPosition() const { return m_position; }
@@ -140,9 +141,7 @@ public:
     void SetPhysicsId(uint32_t id) { m_physicsId = id; }
 
 protected:
-    // Every list of objects handed over and deleted outright.
-    std::vector<Core::Object*> m_managedObjects;
-    std::vector<Core::String> m_managedObjectNames;
+    ManagedObjects m_managedObjects;
     bool m_cloneWithScript = false;
     LuaScript* m_sharedScript = nullptr;
     LuaScript* m_script = nullptr;

@@ -181,18 +181,16 @@ int32_t Layer::SetVisibleCollisionData(lua_State* state) {
 int32_t Layer::GetVisibleCollisionData(lua_State* state) { return PushBoolean(state, m_collisionDataVisible); }
 
 int32_t Layer::SetCollisionDataColor(lua_State* state) {
-    if (HasArguments(state, 1) && lua_istable(state, 1)) SetCollisionDataColor(LuaToColor(state, lua_gettop(state)));
+    Math::Color color;
+    if (ReadColorArgument(state, color)) SetCollisionDataColor(color);
     return 0;
 }
 
-int32_t Layer::GetCollisionDataColor(lua_State* state) {
-    luaL_checkstack(state, 4, "no room for a colour");
-    PushColor(state, m_collisionDataColor);
-    return 1;
-}
+int32_t Layer::GetCollisionDataColor(lua_State* state) { return PushColorResult(state, m_collisionDataColor); }
 
 int32_t Layer::SetLayerPartitionColor(lua_State* state) {
-    if (HasArguments(state, 1) && lua_istable(state, 1)) SetLayerPartitionColor(LuaToColor(state, lua_gettop(state)));
+    Math::Color color;
+    if (ReadColorArgument(state, color)) SetLayerPartitionColor(color);
     return 0;
 }
 

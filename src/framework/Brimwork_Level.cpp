@@ -108,11 +108,6 @@ void Level::GetGameObjectsByName(const Core::String& name, std::vector<GameObjec
     }
 }
 
-void Level::AddManagedObject(Core::Object* object, const Core::String& name) {
-    m_managedObjects.push_back(object);
-    m_managedObjectNames.push_back(name);
-}
-
 void Level::AttachScript() {
     if (!m_script) m_script = LuaScript::Create();
     lua_State* state = m_script->GetState();
@@ -206,11 +201,7 @@ void Level::Unload() {
         LuaScript::Destroy(m_script);
         m_script = nullptr;
     }
-    // Managed objects are owned outright, whatever their count says.
-    std::vector<Core::Object*> managed;
-    managed.swap(m_managedObjects);
-    m_managedObjectNames.clear();
-    for (Core::Object* object : managed) delete object;
+    m_managedObjects.DeleteAll();
     m_unloaded = true;
 }
 
@@ -227,7 +218,7 @@ void Level::Save(Core::File& file) {
     Core::WriteString(file, m_script ? std::string_view(m_scriptName) : std::string_view());
     // Sprites write their collision contacts here; a plain object has none.
     if (m_script && !m_script->IsIdle()) {
-        for (Core::Object* object : m_managedObjects) {
+        for (Core::Object* object : m_managedObjects.GetObjects()) {
             if (object) object->Save(file);
         }
         CallScriptHook("Save", 0, 0.0f);
@@ -255,7 +246,7 @@ void Level::Load(Core::File& file) {
     if (!m_scriptName.empty()) {
         AttachScript();
         if (m_script && !m_script->IsIdle()) {
-            for (Core::Object* object : m_managedObjects) {
+            for (Core::Object* object : m_managedObjects.GetObjects()) {
                 if (object) object->Load(file);
             }
             CallScriptHook("Load", 0, 0.0f);

@@ -10,6 +10,7 @@
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
+#include "framework/Brimwork_ManagedObjects.h"
 #include "math/Math_Color.h"
 
 class LuaScript;
@@ -76,7 +77,7 @@ public:
     // Creates the script instance when there is none, sets its "self",
     // compiles and starts the script file and calls its "Constructor".
     void AttachScript();
-    void AddManagedObject(Core::Object* object, const Core::String& name);
+    void AddManagedObject(Core::Object* object, const Core::String& name) { m_managedObjects.Add(object, name); }
 
     // ------------------------------------------------- the per-frame passes
     // The level's Update, every layer's update (layers added meanwhile
@@ -124,8 +125,7 @@ private:
     void PlaceSoundListener();
 
     LuaScript* m_script = nullptr;
-    std::vector<Core::Object*> m_managedObjects;
-    std::vector<Core::String> m_managedObjectNames;
+    ManagedObjects m_managedObjects;
     Core::String m_scriptName;
     std::vector<Core::SmartPointer<Layer>> m_layers;
     std::vector<Core::SmartPointer<Viewport>> m_viewports;

@@ -107,17 +107,7 @@ int32_t Level::GetLayersCount(lua_State* state) { return PushNumber(state, GetLa
 int32_t Level::GetLayer(lua_State* state) {
     IndexOrName which;
     if (!ReadIndexOrName(state, 1, which)) return 0;
-    Layer* found = nullptr;
-    if (which.byIndex) {
-        if (which.index >= 0) found = GetLayer(static_cast<uint32_t>(which.index));
-    } else {
-        for (const auto& layer : m_layers) {
-            if (layer && layer->GetName() == which.name) {
-                found = layer.Get();
-                break;
-            }
-        }
-    }
+    Layer* found = FindByIndexOrName(m_layers, which);
     return found ? found->PushToLua(state) : 0;
 }
 
@@ -136,17 +126,7 @@ int32_t Level::GetViewportsCount(lua_State* state) { return PushNumber(state, Ge
 int32_t Level::GetViewport(lua_State* state) {
     IndexOrName which;
     if (!ReadIndexOrName(state, 1, which)) return 0;
-    Viewport* found = nullptr;
-    if (which.byIndex) {
-        if (which.index >= 0) found = GetViewport(static_cast<uint32_t>(which.index));
-    } else {
-        for (const auto& viewport : m_viewports) {
-            if (viewport && viewport->GetName() == which.name) {
-                found = viewport.Get();
-                break;
-            }
-        }
-    }
+    Viewport* found = FindByIndexOrName(m_viewports, which);
     return found ? found->PushToLua(state) : 0;
 }
 
@@ -170,16 +150,11 @@ int32_t Level::SetClearBackBuffer(lua_State* state) {
 int32_t Level::GetClearBackBuffer(lua_State* state) { return PushBoolean(state, m_clearBackBuffer); }
 
 int32_t Level::SetClearColor(lua_State* state) {
-    if (!HasArguments(state, 1) || !lua_istable(state, 1)) return 0;
-    m_clearColor = LuaToColor(state, lua_gettop(state));
+    ReadColorArgument(state, m_clearColor);
     return 0;
 }
 
-int32_t Level::GetClearColor(lua_State* state) {
-    luaL_checkstack(state, 4, "no room for a colour");
-    PushColor(state, m_clearColor);
-    return 1;
-}
+int32_t Level::GetClearColor(lua_State* state) { return PushColorResult(state, m_clearColor); }
 
 int32_t Level::GetGameObjects(lua_State* state) {
     std::vector<GameObject*> objects;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/Core_String.h"
+#include "math/Math_Color.h"
+#include "math/Math_ScriptValues.h"
 #include "script/Lua_ScriptValues.h"
 
 namespace Brimwork::ScriptSupport {
@@ -42,6 +44,34 @@ inline bool ReadIndexOrName(lua_State* state, int index, IndexOrName& result) {
         return true;
     }
     return ReadString(state, index, result.name);
+}
+
+// The entry of a list named by an index or a name (GetName of the entry);
+// null when there is none.
+template <class List>
+auto FindByIndexOrName(const List& list, const IndexOrName& which) -> decltype(list[0].Get()) {
+    if (which.byIndex) {
+        if (which.index < 0 || static_cast<size_t>(which.index) >= list.size()) return nullptr;
+        return list[static_cast<size_t>(which.index)].Get();
+    }
+    for (const auto& entry : list) {
+        if (entry && entry->GetName() == which.name) return entry.Get();
+    }
+    return nullptr;
+}
+
+// A colour setter's argument: a table first, the colour read from the last
+// argument; false when argument 1 is not a table.
+inline bool ReadColorArgument(lua_State* state, Math::Color& color) {
+    if (lua_gettop(state) < 1 || !lua_istable(state, 1)) return false;
+    color = LuaToColor(state, lua_gettop(state));
+    return true;
+}
+
+inline int PushColorResult(lua_State* state, const Math::Color& color) {
+    luaL_checkstack(state, 4, "no room for a colour");
+    PushColor(state, color);
+    return 1;
 }
 
 inline int PushString(lua_State* state, const Core::String& text) {
