@@ -103,7 +103,10 @@ void GameObject::Detach() {
         if (mount) mount->m_mountSupport = nullptr;
     }
     if (m_mountSupport && m_mountSupport != this) {
-        m_mountSupport->DropMount(this);
+        // Every entry goes: a support must not keep a pointer to an object
+        // that is about to die, however often it was mounted there.
+        std::vector<GameObject*>& list = m_mountSupport->m_mounts;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
         m_mountSupport = nullptr;
     }
     if (Game::GetInstance()) {
@@ -151,8 +154,10 @@ void GameObject::UnMount(GameObject* object) {
     if (!object || object == this) return;
     auto it = std::find(m_mounts.begin(), m_mounts.end(), object);
     if (it == m_mounts.end()) return;
-    object->m_mountSupport = nullptr;
     m_mounts.erase(it);
+    // An object mounted twice is still carried by its second entry: it keeps
+    // its support, so that its detaching can take that entry out too.
+    if (std::find(m_mounts.begin(), m_mounts.end(), object) == m_mounts.end()) object->m_mountSupport = nullptr;
 }
 
 GameObject* GameObject::GetMount(int32_t index) const {

@@ -99,7 +99,8 @@ public:
     // refused. Mounting an object twice on the same support lists it twice.
     // Answers whether the object was mounted.
     bool Mount(GameObject* object);
-    // Clears the object's support and removes its first entry.
+    // Removes the object's first entry; its support is cleared once no
+    // entry of it is left.
     void UnMount(GameObject* object);
     // Null for an index outside the list.
     GameObject* GetMount(int32_t index) const;

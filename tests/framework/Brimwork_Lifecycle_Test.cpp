@@ -259,20 +259,26 @@ TEST(Brimwork_Lifecycle, MountingMovesBetweenSupportsAndRefusesLoops) {
     EXPECT_EQ(c->GetMountSupport(), nullptr);
     EXPECT_EQ(a->GetMountsCount(), 1);
 
-    // Twice on one support stays twice; UnMount removes the first entry.
+    // Twice on one support stays twice; UnMount removes the first entry and
+    // the object stays carried by the second.
     Core::SmartPointer<GameObject> d(new GameObject());
     EXPECT_TRUE(c->Mount(d.Get()));
     EXPECT_TRUE(c->Mount(d.Get()));
     EXPECT_EQ(c->GetMountsCount(), 3);
     c->UnMount(d.Get());
     EXPECT_EQ(c->GetMountsCount(), 2);
-    EXPECT_FALSE(d->IsMounted());
+    EXPECT_EQ(d->GetMountSupport(), c.Get());
     EXPECT_EQ(c->GetMount(5), nullptr);
+    // A mount that dies leaves its support's list with all its entries, so
+    // the support never reaches it afterwards (AddressSanitizer watches).
+    EXPECT_TRUE(c->Mount(d.Get()));
+    d.Release();
+    EXPECT_EQ(c->GetMountsCount(), 1);
 
     // Detaching a support frees what it carries; a detached mount leaves it.
     a->Detach();
     EXPECT_EQ(b->GetMountSupport(), nullptr);
-    EXPECT_EQ(c->GetMountsCount(), 1);
+    EXPECT_EQ(c->GetMountsCount(), 0);
 }
 
 TEST(Brimwork_Lifecycle, ManagedObjectsDieWithTheirHolderWhateverTheirCount) {
