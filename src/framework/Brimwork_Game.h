@@ -176,6 +176,9 @@ public:
     void PlayReplayFrame(float& dt);
     void RecordReplayFrame(float dt);
     bool IsReplaying() const { return m_replaying; }
+    int32_t GetReplayFrameIndex() const { return m_replayFrameIndex; }
+    bool IsLevelChangePending() const { return m_levelChangePending; }
+    uint32_t GetPendingLevelIndex() const { return m_pendingLevelIndex; }
     bool IsRecording() const { return m_recording; }
 
     // The physics engine's contact builder: this frame's contacts from the
