@@ -46,6 +46,22 @@ constexpr AnimationRecord Anim(const char* name, int32_t columns, int32_t rows, 
 struct SpriteRow {
     SpriteRecord r;
 
+    // Defined ahead of their users: clang evaluates the modifiers below in
+    // constant expressions before it has seen later member definitions.
+    template <typename F>
+    constexpr SpriteRow With(F change) const {
+        SpriteRow copy = *this;
+        change(copy.r);
+        return copy;
+    }
+    template <typename F>
+    constexpr SpriteRow WithCollision(F change) const {
+        if (!r.hasCollision) throw "this sprite has no collision object";
+        SpriteRow copy = *this;
+        change(copy.r.collision);
+        return copy;
+    }
+
     constexpr operator ObjectRecord() const { return ObjectRecord{r}; }
 
     constexpr SpriteRow Playing(bool on = true) const { return With([&](SpriteRecord& s) { s.playing = on; }); }
@@ -110,21 +126,6 @@ struct SpriteRow {
             s.hasPhysics = false;
             s.physics = {};
         });
-    }
-
-private:
-    template <typename F>
-    constexpr SpriteRow With(F change) const {
-        SpriteRow copy = *this;
-        change(copy.r);
-        return copy;
-    }
-    template <typename F>
-    constexpr SpriteRow WithCollision(F change) const {
-        if (!r.hasCollision) throw "this sprite has no collision object";
-        SpriteRow copy = *this;
-        change(copy.r.collision);
-        return copy;
     }
 };
 
@@ -198,6 +199,13 @@ constexpr EmitterRecord LineEmitter(Point start, Point end) { return EmitterReco
 struct ParticleRow {
     ParticleRecord r;
 
+    template <typename F>
+    constexpr ParticleRow With(F change) const {
+        ParticleRow copy = *this;
+        change(copy.r);
+        return copy;
+    }
+
     constexpr operator ObjectRecord() const { return ObjectRecord{r}; }
 
     constexpr ParticleRow Gravity(float x, float y) const { return With([&](ParticleRecord& p) { p.gravity = {x, y}; }); }
@@ -244,14 +252,6 @@ struct ParticleRow {
             p.endScaleMin = first;
             p.endScaleMax = second;
         });
-    }
-
-private:
-    template <typename F>
-    constexpr ParticleRow With(F change) const {
-        ParticleRow copy = *this;
-        change(copy.r);
-        return copy;
     }
 };
 
