@@ -68,6 +68,7 @@ struct SpriteRow {
     constexpr SpriteRow Loops(bool on = true) const { return With([&](SpriteRecord& s) { s.loop = on; }); }
     constexpr SpriteRow NotPlaying() const { return Playing(false); }
     constexpr SpriteRow NoLoop() const { return Loops(false); }
+    constexpr SpriteRow At(float x, float y) const { return With([&](SpriteRecord& s) { s.position = {x, y}; }); }
     constexpr SpriteRow Hidden() const { return With([](SpriteRecord& s) { s.visible = false; }); }
     constexpr SpriteRow ZOrder(float z) const { return With([&](SpriteRecord& s) { s.zOrder = z; }); }
     constexpr SpriteRow Scale(float x, float y) const { return With([&](SpriteRecord& s) { s.scale = {x, y}; }); }
@@ -208,50 +209,41 @@ struct ParticleRow {
 
     constexpr operator ObjectRecord() const { return ObjectRecord{r}; }
 
+    constexpr ParticleRow Texture(const char* texture) const {
+        return With([&](ParticleRecord& p) { p.texture = texture; });
+    }
     constexpr ParticleRow Gravity(float x, float y) const { return With([&](ParticleRecord& p) { p.gravity = {x, y}; }); }
     constexpr ParticleRow ZOrder(float z) const { return With([&](ParticleRecord& p) { p.zOrder = z; }); }
     constexpr ParticleRow Hidden() const { return With([](ParticleRecord& p) { p.visible = false; }); }
-    constexpr ParticleRow EmissionRate(float min, float max) const {
+    // A setting given as a pair: a range's bounds, or two colours or scales
+    // between which each particle draws its own.
+    template <typename T>
+    constexpr ParticleRow Pair(T ParticleRecord::*first, T ParticleRecord::*second, T a, T b) const {
         return With([&](ParticleRecord& p) {
-            p.emissionRateMin = min;
-            p.emissionRateMax = max;
+            p.*first = a;
+            p.*second = b;
         });
+    }
+    constexpr ParticleRow EmissionRate(float min, float max) const {
+        return Pair(&ParticleRecord::emissionRateMin, &ParticleRecord::emissionRateMax, min, max);
     }
     constexpr ParticleRow StartColours(Colour first, Colour second) const {
-        return With([&](ParticleRecord& p) {
-            p.startColourMin = first;
-            p.startColourMax = second;
-        });
+        return Pair(&ParticleRecord::startColourMin, &ParticleRecord::startColourMax, first, second);
     }
     constexpr ParticleRow EndColours(Colour first, Colour second) const {
-        return With([&](ParticleRecord& p) {
-            p.endColourMin = first;
-            p.endColourMax = second;
-        });
+        return Pair(&ParticleRecord::endColourMin, &ParticleRecord::endColourMax, first, second);
     }
     constexpr ParticleRow ParticleLifetime(float min, float max) const {
-        return With([&](ParticleRecord& p) {
-            p.particleLifeTimeMin = min;
-            p.particleLifeTimeMax = max;
-        });
+        return Pair(&ParticleRecord::particleLifeTimeMin, &ParticleRecord::particleLifeTimeMax, min, max);
     }
     constexpr ParticleRow ParticleSpeed(float min, float max) const {
-        return With([&](ParticleRecord& p) {
-            p.particleSpeedMin = min;
-            p.particleSpeedMax = max;
-        });
+        return Pair(&ParticleRecord::particleSpeedMin, &ParticleRecord::particleSpeedMax, min, max);
     }
     constexpr ParticleRow StartScales(Point first, Point second) const {
-        return With([&](ParticleRecord& p) {
-            p.startScaleMin = first;
-            p.startScaleMax = second;
-        });
+        return Pair(&ParticleRecord::startScaleMin, &ParticleRecord::startScaleMax, first, second);
     }
     constexpr ParticleRow EndScales(Point first, Point second) const {
-        return With([&](ParticleRecord& p) {
-            p.endScaleMin = first;
-            p.endScaleMax = second;
-        });
+        return Pair(&ParticleRecord::endScaleMin, &ParticleRecord::endScaleMax, first, second);
     }
 };
 
