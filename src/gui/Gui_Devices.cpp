@@ -45,9 +45,9 @@ void SetMousePosition(const Math::Vector2D& position) {
     if (Input::Mouse* mouse = Input::Mouse::GetInstance()) mouse->SetPosition(Truncate(position.x), Truncate(position.y));
 }
 
-Core::SmartPointer<Renderer::ITexture> LoadPicture(const Core::String& fileName) {
+Core::SmartPointer<Renderer::ITexture> LoadPicture(const Core::String& fileName, bool mipmaps) {
     if (!Renderer::GetRenderer()) return Core::SmartPointer<Renderer::ITexture>();
-    return Renderer::TextureOGL::Create(fileName, true);
+    return Renderer::TextureOGL::Create(fileName, mipmaps);
 }
 
 Core::SmartPointer<Engine::BitmapFont> GetCachedFont(const Core::String& path) {

@@ -119,7 +119,8 @@ public:
 
 private:
     static void* ThreadEntry(void* record);
-    static void DestroyMutexObject(Mutex* mutex);
+    // False when another thread still holds the mutex: it is left alive.
+    static bool DestroyMutexObject(Mutex* mutex);
     static void DestroyReadWriteLockObject(ReadWriteLock* lock);
     static void DestroyConditionObject(Condition* condition);
     void HandOverThreads();
@@ -127,6 +128,9 @@ private:
     [[maybe_unused]] pthread_t m_creatingThread;
     std::list<Thread*> m_threads;
     std::list<Mutex*> m_mutexes;
+    // Mutexes destroyed while another thread held them: freed once free,
+    // at the latest when the manager goes.
+    std::list<Mutex*> m_retiredMutexes;
     std::list<ReadWriteLock*> m_readWriteLocks;
     std::list<Condition*> m_conditions;
     Mutex* m_managerMutex;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "math/Math_ScriptValues.h"
-#include "script/Lua_ScriptEngine.h"
+#include "support/TestSupport_LuaState.h"
 
 namespace {
 
@@ -51,8 +51,6 @@ int EchoColor(lua_State* state) {
 class MathScriptValues : public ::testing::Test {
 protected:
     void SetUp() override {
-        L = luaL_newstate();
-        Script::PrepareState(L);
         lua_register(L, "ReadPoint", &ReadPoint<&LuaToPoint>);
         lua_register(L, "ReadPointChecked", &ReadPoint<&LuaToPointChecked>);
         lua_register(L, "ReadColor", &ReadColor);
@@ -60,17 +58,11 @@ protected:
         lua_register(L, "EchoVector", &EchoVector);
         lua_register(L, "EchoColor", &EchoColor);
     }
-    void TearDown() override { lua_close(L); }
-
     // "" when the chunk ran, else the script error.
-    std::string Run(const char* chunk) {
-        if (luaL_dostring(L, chunk) == 0) return "";
-        std::string error = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return error;
-    }
+    std::string Run(const char* chunk) { return lua.Run(chunk); }
 
-    lua_State* L = nullptr;
+    TestSupport::LuaState lua;
+    lua_State* L = lua.Get();
 };
 
 TEST_F(MathScriptValues, TablesReadBackThroughTheThreeReaders) {
