@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ActorUsersTable.h"
+#include "collision/Collision_CollisionActor.h"
+#include "game/content/MyGame_CollisionActorTable.h"
 #include "game/content/MyGame_LevelContent.h"
 
 using namespace LevelContent;
@@ -297,6 +299,26 @@ TEST(LevelContent, CollisionActorsServeTheSpritesTheActorTableNames) {
     std::sort(expected.begin(), expected.end());
     std::sort(actual.begin(), actual.end());
     EXPECT_EQ(actual, expected);
+}
+
+// A sprite's frames find their collision frames by animation and frame
+// index in the actor it attaches, so the built actors must match them.
+TEST(LevelContent, EachSpriteMatchesTheAnimationsAndFramesOfItsBuiltActor) {
+    std::vector<Collision2D::CollisionActor*> actors;
+    CreateCollisionActors([&](int32_t, Collision2D::CollisionActor* actor) { actors.push_back(actor); });
+    ASSERT_EQ(actors.size(), 89u);
+    for (const Placed& p : AllRecords()) {
+        const auto* s = std::get_if<SpriteRecord>(p.record);
+        if (!s || !s->hasCollision) continue;
+        SCOPED_TRACE(std::to_string(p.level) + "/" + std::to_string(p.layer) + " " + s->name);
+        const Collision2D::CollisionActor& actor = *actors[static_cast<size_t>(s->collision.actorIndex)];
+        ASSERT_EQ(actor.animations.size(), static_cast<size_t>(s->animationCount));
+        for (int32_t a = 0; a < s->animationCount; ++a)
+            EXPECT_EQ(actor.animations[static_cast<size_t>(a)]->frames.size(),
+                      static_cast<size_t>(s->animations[a].frameCount))
+                << s->animations[a].name;
+    }
+    DeleteCollisionActors(actors);
 }
 
 // The hovering agents have a body but no collision object, and still set the
