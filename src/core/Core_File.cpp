@@ -1,10 +1,9 @@
 #include "core/Core_File.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <limits>
 
+#include "os/OS_FileSystem.h"
 #include "os/OS_Path.h"
 
 namespace Core {
@@ -117,9 +116,7 @@ void DiskFile::Open(const String& path, int32_t mode) {
     m_mode = mode;
     m_size = 0;
     if (mode == ReadMode) {
-        struct stat st;
-        if (::fstat(::fileno(m_stream), &st) == 0 && S_ISREG(st.st_mode)) m_size = st.st_size;
-        else m_size = -1;
+        m_size = OS::GetStreamFileSize(m_stream);
     }
     ClearFailed();
 }

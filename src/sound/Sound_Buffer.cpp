@@ -1,7 +1,7 @@
 // Sound files: WAV (RIFF WAVE, PCM or extensible) and Ogg Vorbis read into
 // PCM for OpenAL, whole or block by block.
 
-#include "sound/Sound_Engine.h"
+#include "sound/Sound_Buffer.h"
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
@@ -10,8 +10,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "os/OS_Path.h"
+#include "sound/Sound_AL.h"
 
 namespace {
 
