@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/Core_InstanceSlot.h"
-#include "engine/Engine_SceneGraph.h"
+#include "engine/Engine_Camera.h"
 #include "renderer/Renderer_Effect.h"
 #include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_ITexture.h"
@@ -65,7 +65,7 @@ void BindQuad(Renderer::IRenderer* r, TextRenderContext& context) {
     r->SetIndexArray16(context.indices, 6);
     r->SetTextureCoordinateArray(0, context.textureCoordinates, 4);
     r->SetCurrentColor(context.color);
-    r->SetPrimitiveType(4);
+    r->SetPrimitiveType(Renderer::PRIMITIVE_TRIANGLES);
 }
 
 }  // namespace
@@ -124,10 +124,11 @@ RenderQueue* RenderQueue::GetInstance() { return CurrentRenderQueue::Get(); }
 Renderer::Effect* RenderQueue::GetParticleEffect() const { return m_particleEffect.Get(); }
 
 bool RenderQueue::IsLastPass() {
-    const SceneGraph* sceneGraph = SceneGraph::GetCurrent();
-    if (!sceneGraph) return true;
-    return sceneGraph->GetRenderPassIndex() == sceneGraph->GetRenderPassCount() - 1;
+    const RenderQueue* queue = GetInstance();
+    return !queue || queue->InLastPass();
 }
+
+void RenderQueue::SetCamera(const Core::SmartPointer<Camera>& camera) { m_camera = camera; }
 
 // ------------------------------------------------------------------ routing
 
@@ -137,14 +138,14 @@ void RenderQueue::Submit(RenderEntry& entry) {
         entry.mesh = m_unitQuad;
         if (entry.partIndex < 0 || entry.partIndex >= m_unitQuad->GetPartCount()) entry.partIndex = 0;
         if (entry.screenSpace) {
-            if (IsLastPass()) m_screenSpace.push_back(entry);
+            if (InLastPass()) m_screenSpace.push_back(entry);
         } else {
             m_transparent.push_back(entry);
         }
         return;
     }
     if (entry.screenSpace) {
-        if (!IsLastPass()) return;
+        if (!InLastPass()) return;
         if (entry.particleBlend) entry.effect = m_particleEffect;
         m_screenSpace.push_back(entry);
         return;
@@ -161,7 +162,8 @@ void RenderQueue::Submit(RenderEntry& entry) {
         }
         return;
     }
-    if (entry.primitiveType == 0 || entry.primitiveType == 1) m_transparent.push_back(entry);
+    if (entry.primitiveType == Renderer::PRIMITIVE_POINTS || entry.primitiveType == Renderer::PRIMITIVE_LINES)
+        m_transparent.push_back(entry);
 }
 
 void RenderQueue::SubmitTextRenderContext(TextRenderContext& context) {
@@ -210,7 +212,7 @@ void RenderQueue::Flush() {
     DrawEntries(m_transparent);
     DrawSortedContexts();
     DrawScreenObjects(m_viewportObjects, false);
-    if (IsLastPass()) DrawScreenSpace();
+    if (InLastPass()) DrawScreenSpace();
 }
 
 void RenderQueue::Reset() {
@@ -221,7 +223,7 @@ void RenderQueue::Reset() {
     m_viewportObjects.clear();
     m_lines.clear();
     m_points.clear();
-    if (IsLastPass()) m_screenSpace.clear();
+    if (InLastPass()) m_screenSpace.clear();
 }
 
 void RenderQueue::DrawBackgrounds() {
@@ -285,9 +287,9 @@ void RenderQueue::DrawEntries(std::vector<RenderEntry>& entries) {
         if (entry.identityView) r->SetViewMatrix(Math::Matrix4x4());
         if ((entry.useQueueDefaults || entry.particleBlend) && entry.effect) entry.effect->SetTexture(1, entry.texture);
 
-        Renderer::Effect* effect = entry.primitiveType == 1   ? m_linesEffect.Get()
-                                   : entry.primitiveType == 0 ? m_pointsEffect.Get()
-                                                              : entry.effect.Get();
+        Renderer::Effect* effect = entry.primitiveType == Renderer::PRIMITIVE_LINES    ? m_linesEffect.Get()
+                                   : entry.primitiveType == Renderer::PRIMITIVE_POINTS ? m_pointsEffect.Get()
+                                                                                       : entry.effect.Get();
         Renderer::Technique* technique = FirstTechnique(effect);
         Renderer::Pass* pass = FirstPass(technique);
         Core::SmartPointer<Renderer::ITexture> texture;
@@ -349,7 +351,7 @@ void RenderQueue::DrawLines(std::vector<RenderEntry>& entries, Renderer::Effect*
     for (RenderEntry& entry : entries) {
         if (!entry.vertexArray || entry.vertexCount <= 0) continue;
         r->SetWorldMatrix(entry.worldMatrix);
-        r->SetPrimitiveType(points ? 0 : 1);
+        r->SetPrimitiveType(points ? Renderer::PRIMITIVE_POINTS : Renderer::PRIMITIVE_LINES);
         r->SetVertexArray(entry.vertexArray, entry.vertexCount);
         if (points) r->SetColorArray(entry.colorArray, entry.colorArray ? entry.vertexCount : 0);
         else r->SetCurrentColor(entry.color);
@@ -442,7 +444,7 @@ void RenderQueue::DrawScreenObjects(std::vector<Core::SmartPointer<ScreenObject>
         r->SetCurrentColor(object->GetColor());
         r->SetPrimitiveType(object->GetPrimitiveType());
         bool stipple = false;
-        if (object->GetKind() == 2) {
+        if (object->GetKind() == SCREEN_OUTLINE) {
             auto* stippled = dynamic_cast<StippledScreenObject*>(object.Get());
             if (stippled && stippled->stipple) {
                 r->EnableLineStipple(true);

@@ -30,11 +30,11 @@ void FrustumPlane::SetFromPointNormal(const Vector3D& p, const Vector3D& n) {
 
 int32_t Vector3D::ClassifyToPlane(const FrustumPlane& plane) const {
     const Vector3D v = *this - plane.point;
-    if (v.Length() < 0.05f) return 0;
+    if (v.Length() < 0.05f) return PLANE_ON;
     const float s = plane.normal.x * v.x + plane.normal.y * v.y + plane.normal.z * v.z;
-    if (s > 0.0f) return 8;
-    if (s < 0.0f) return 9;
-    return 0;
+    if (s > 0.0f) return PLANE_FRONT;
+    if (s < 0.0f) return PLANE_BEHIND;
+    return PLANE_ON;
 }
 
 void Frustum::Build(const Matrix4x4& projectionMatrix) {
@@ -86,13 +86,13 @@ void Frustum::Transform(const Matrix4x4& world) {
 }
 
 int32_t Frustum::ClassifyBox(const BoundingVolume& volume) const {
-    int32_t result = 3;
+    int32_t result = BOX_INSIDE;
     for (const FrustumPlane& plane : planes) {
         int behind = 0;
         for (const Vector3D& corner : volume.corners)
-            if (corner.ClassifyToPlane(plane) == 9) ++behind;
-        if (behind == 8) return 2;
-        if (behind > 0) result = 0;
+            if (corner.ClassifyToPlane(plane) == PLANE_BEHIND) ++behind;
+        if (behind == 8) return BOX_OUTSIDE;
+        if (behind > 0) result = BOX_CROSSING;
     }
     return result;
 }

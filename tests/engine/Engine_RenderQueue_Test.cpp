@@ -244,6 +244,29 @@ TEST_F(RenderQueueTest, InstanceIsTheNewestLiveQueue) {
     EXPECT_EQ(RenderQueue::GetInstance(), nullptr);
 }
 
+TEST(RenderQueuePassTest, AQueueKnowsOnlyThePassItIsHanded) {
+    RenderEntry hud;
+    hud.screenSpace = true;
+    hud.mesh = MeshWithPart(true);
+    hud.partIndex = 0;
+    hud.effect = OpaqueEffect();
+    // On its own a queue draws its one and last pass.
+    RenderQueue queue;
+    EXPECT_TRUE(queue.InLastPass());
+    EXPECT_TRUE(RenderQueue::IsLastPass());
+    queue.Submit(hud);
+    EXPECT_EQ(queue.GetScreenSpaceCount(), 1u);
+    // Handed the first of two passes, it keeps screen-space entries back.
+    queue.SetRenderPass(0, 2);
+    EXPECT_FALSE(RenderQueue::IsLastPass());
+    queue.Submit(hud);
+    queue.Reset();
+    EXPECT_EQ(queue.GetScreenSpaceCount(), 1u);
+    queue.SetRenderPass(1, 2);
+    queue.Reset();
+    EXPECT_EQ(queue.GetScreenSpaceCount(), 0u);
+}
+
 // ------------------------------------------------------------------ sorts
 
 RenderEntry AtDepth(float z, int32_t tag) {
