@@ -9,6 +9,7 @@
 #include "engine/Engine_TextRenderContext.h"
 #include "renderer/Renderer_Effect.h"
 #include "renderer/Renderer_ITexture.h"
+#include "support/TestSupport_Texture.h"
 
 namespace {
 
@@ -16,23 +17,6 @@ using Core::SmartPointer;
 using Engine::Mesh;
 using Engine::RenderEntry;
 using Engine::RenderQueue;
-
-// A texture that never reaches a device.
-class FakeTexture : public Renderer::ITexture {
-public:
-    int32_t GetWidth() const override { return 4; }
-    int32_t GetHeight() const override { return 4; }
-    int32_t GetFormat() const override { return 0; }
-    int32_t GetType() const override { return 1; }
-    uint32_t GetHandle() const override { return 0; }
-    void Reload() override {}
-    void Unload() override {}
-    bool HasMipmaps() const override { return false; }
-    const Core::String& GetFileName() const override { return m_name; }
-
-private:
-    Core::String m_name;
-};
 
 SmartPointer<Mesh> MeshWithPart(bool transparent) {
     SmartPointer<Mesh> mesh(CORE_NEW Mesh());
@@ -225,7 +209,7 @@ TEST_F(RenderQueueTest, ScreenObjectsAndBackgroundsNeedWhatTheyDrawWith) {
     Engine::TextRenderContext background;
     queue->SubmitTextRenderContext(background);
     EXPECT_EQ(queue->GetBackgroundCount(), 0u);
-    background.texture = SmartPointer<Renderer::ITexture>(CORE_NEW FakeTexture());
+    background.texture = SmartPointer<Renderer::ITexture>(CORE_NEW TestSupport::DevicelessTexture(4));
     queue->SubmitTextRenderContext(background);
     EXPECT_EQ(queue->GetBackgroundCount(), 1u);
     EXPECT_EQ(background.effect.Get(), queue->GetBackgroundEffect());
