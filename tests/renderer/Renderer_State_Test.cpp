@@ -126,7 +126,8 @@ TEST(RenderState, CloneCopiesEveryFieldIntoANewObjectOfTheSameKind) {
 
     for (const SmartPointer<State>& state : EveryKind()) {
         SmartPointer<State> clone(state->Clone());
-        EXPECT_TRUE(StateTypeEqual(state, clone)) << typeid(*state.Get()).name();
+        const State& original = *state.Get();
+        EXPECT_TRUE(StateTypeEqual(state, clone)) << typeid(original).name();
     }
 }
 
