@@ -20,15 +20,15 @@ import re
 import sys
 
 SOURCE_SUFFIXES = {".h", ".hh", ".hpp", ".inl", ".ipp", ".c", ".cc", ".cpp"}
-INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([A-Za-z0-9_]+)/', re.MULTILINE)
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include\s*[<"]([A-Za-z0-9_]+)/', re.MULTILINE)
 SUBSYSTEM = re.compile(r"pyrdon_subsystem\s*\(\s*([A-Za-z0-9_]+)([^)]*)\)", re.DOTALL)
 ORDER = re.compile(r"foreach\s*\(\s*sub\s+([^)]*)\)", re.DOTALL)
 LIBRARY_INCLUDE = re.compile(
-    r'^\s*#\s*include\s*<((?:AL|GL|SDL2?|X11|vorbis|ogg|sys|netinet|arpa)/[^>]*|SDL[^>/]*|pthread\.h|unistd\.h|'
+    r'^[ \t]*#[ \t]*include\s*<((?:AL|GL|SDL2?|X11|vorbis|ogg|sys|netinet|arpa)/[^>]*|SDL[^>/]*|pthread\.h|unistd\.h|'
     r'dirent\.h|sched\.h|dlfcn\.h|fcntl\.h|netdb\.h|poll\.h)>',
     re.MULTILINE)
 HEADER_SUFFIXES = {".h", ".hh", ".hpp", ".inl", ".ipp"}
-QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+QUOTED_INCLUDE = re.compile(r'^[ \t]*#[ \t]*include\s*"([^"]+)"', re.MULTILINE)
 
 
 def declared(cmake_file):
