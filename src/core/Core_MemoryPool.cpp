@@ -3,6 +3,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PYRDON_POOL_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PYRDON_POOL_POISONING 1
+#endif
+#endif
+#ifdef PYRDON_POOL_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "core/Core_CoreSystem.h"
 #include "os/OS_Clock.h"
 
@@ -29,15 +40,41 @@ private:
 
 namespace {
 
+// Under the address sanitizer every byte of the pool that no caller holds is
+// poisoned: free blocks, blocks not yet handed out and the bytes of a block
+// beyond its request. An overflow inside the pool is then reported like one
+// on the heap. The sanitizer tracks 8-byte granules, so a block that shares a
+// granule with a block in use may stay partly open: it misses some overflows,
+// never reports a sound access. Without the sanitizer these do nothing.
+#ifdef PYRDON_POOL_POISONING
+void Poison(const void* bytes, size_t size) { ASAN_POISON_MEMORY_REGION(bytes, size); }
+void Unpoison(const void* bytes, size_t size) { ASAN_UNPOISON_MEMORY_REGION(bytes, size); }
+#else
+void Poison(const void*, size_t) {}
+void Unpoison(const void*, size_t) {}
+#endif
+
 // Blocks are packed at their exact size, so a free block's link may sit at
-// any alignment: read and write it bytewise.
+// any alignment: read and write it bytewise. The link lives in a poisoned
+// block, so it is opened for the access alone.
 unsigned char* ReadLink(const unsigned char* block) {
     unsigned char* next;
+    Unpoison(block, sizeof(next));
     std::memcpy(&next, block, sizeof(next));
+    Poison(block, sizeof(next));
     return next;
 }
 
-void WriteLink(unsigned char* block, unsigned char* next) { std::memcpy(block, &next, sizeof(next)); }
+void WriteLink(unsigned char* block, unsigned char* next) {
+    Unpoison(block, sizeof(next));
+    std::memcpy(block, &next, sizeof(next));
+    Poison(block, sizeof(next));
+}
+
+// The element size of a request below the C-heap threshold.
+uint32_t ElementSize(size_t size) {
+    return size < MemoryPool::MINIMUM_ELEMENT_SIZE ? MemoryPool::MINIMUM_ELEMENT_SIZE : static_cast<uint32_t>(size);
+}
 
 }  // namespace
 
@@ -140,10 +177,10 @@ MemoryPool::~MemoryPool() { Destroy(); }
 
 void* MemoryPool::Allocate(size_t size) {
     if (size >= SIZE_CLASSES) return std::malloc(size);
-    if (m_threadCaching) {
-        if (ThreadCache* cache = ThreadCache::Get()) return cache->Pop(*this, size);
-    }
-    return AllocateShared(size);
+    ThreadCache* cache = m_threadCaching ? ThreadCache::Get() : nullptr;
+    void* block = cache ? cache->Pop(*this, size) : AllocateShared(size);
+    if (block) Unpoison(block, size);  // what the caller asked for, not the whole element
+    return block;
 }
 
 void MemoryPool::Free(void* block, size_t size) {
@@ -152,6 +189,7 @@ void MemoryPool::Free(void* block, size_t size) {
         std::free(block);
         return;
     }
+    Poison(block, ElementSize(size));
     if (m_threadCaching) {
         if (ThreadCache* cache = ThreadCache::Get()) {
             cache->Push(*this, static_cast<unsigned char*>(block), size);
@@ -180,7 +218,7 @@ unsigned char* MemoryPool::TakeBlocks(size_t size, uint32_t count, uint32_t& tak
         if (!sizeClass) return nullptr;
         sizeClass->chunks = nullptr;
         sizeClass->freeList = nullptr;
-        sizeClass->elementSize = size < MINIMUM_ELEMENT_SIZE ? MINIMUM_ELEMENT_SIZE : static_cast<uint32_t>(size);
+        sizeClass->elementSize = ElementSize(size);
         sizeClass->elementsPerChunk = ELEMENTS_PER_CHUNK;
         sizeClass->chunkCount = 0;
         m_classes[size] = sizeClass;
@@ -241,6 +279,7 @@ bool MemoryPool::Grow(SizeClass* sizeClass) {
         std::free(chunk);
         return false;
     }
+    Poison(chunk->storage, size_t(size) * count);  // no block of it is handed out yet
     chunk->next = sizeClass->chunks;
     sizeClass->chunks = chunk;
     ++sizeClass->chunkCount;
@@ -257,6 +296,7 @@ void MemoryPool::Destroy() {
         if (!sizeClass) continue;
         for (Chunk* chunk = sizeClass->chunks; chunk;) {
             Chunk* next = chunk->next;
+            Unpoison(chunk->storage, size_t(sizeClass->elementSize) * sizeClass->elementsPerChunk);
             std::free(chunk->storage);
             std::free(chunk);
             chunk = next;

@@ -6,6 +6,7 @@
 
 #include "core/Core_InstanceSlot.h"
 #include "engine/Engine_Camera.h"
+#include "engine/Engine_DepthOrder.h"
 #include "renderer/Renderer_Effect.h"
 #include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_ITexture.h"
@@ -196,7 +197,7 @@ void RenderQueue::SortOpaque(std::vector<RenderEntry>& entries) {
 void RenderQueue::SortByDepth(std::vector<RenderEntry>& entries) {
     AssignDepths(entries);
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const RenderEntry& a, const RenderEntry& b) { return a.depth < b.depth; });
+                     [](const RenderEntry& a, const RenderEntry& b) { return DepthBefore(a.depth, b.depth); });
 }
 
 // ------------------------------------------------------------------ flushing
@@ -366,7 +367,9 @@ void RenderQueue::DrawSortedContexts() {
     if (m_sortedContexts.empty()) return;
     Renderer::IRenderer* r = m_renderer;
     std::stable_sort(m_sortedContexts.begin(), m_sortedContexts.end(),
-                     [](const TextRenderContext& a, const TextRenderContext& b) { return a.depth < b.depth; });
+                     [](const TextRenderContext& a, const TextRenderContext& b) {
+                         return DepthBefore(a.depth, b.depth);
+                     });
     const Renderer::ViewportRect viewport = r->GetViewport();
     const Math::Matrix4x4 savedView = r->GetViewMatrix();
     const Math::Matrix4x4 savedProjection = r->GetProjectionMatrix();
@@ -395,7 +398,7 @@ void RenderQueue::DrawScreenObjects(std::vector<Core::SmartPointer<ScreenObject>
     Renderer::IRenderer* r = m_renderer;
     std::stable_sort(objects.begin(), objects.end(),
                      [](const Core::SmartPointer<ScreenObject>& a, const Core::SmartPointer<ScreenObject>& b) {
-                         return a->GetDepth() < b->GetDepth();
+                         return DepthBefore(a->GetDepth(), b->GetDepth());
                      });
 
     Renderer::ScissorState savedScissor;

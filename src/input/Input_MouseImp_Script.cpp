@@ -3,14 +3,14 @@
 #include <lua.hpp>
 
 #include "input/Input_MouseImp.h"
+#include "math/Math_ScriptValues.h"
 #include "script/Lua_ScriptTable.h"
 #include "script/Lua_ScriptValues.h"
 
 namespace Input {
 
 int MouseImp::GetPosition(lua_State* state) {
-    Math::Vector2D position = GetPosition();
-    PushPoint(state, position.x, position.y);
+    PushPoint(state, GetPosition());
     return 1;
 }
 

@@ -3,9 +3,9 @@
 
 #include <lua.hpp>
 
+#include "math/Math_ScriptValues.h"
 #include "math/Math_Shapes2D.h"
 #include "script/Lua_ScriptTable.h"
-#include "script/Lua_ScriptValues.h"
 
 namespace Math {
 
@@ -31,21 +31,15 @@ bool ToDirection(lua_State* state, int index, Vector2D& direction) {
     return false;
 }
 
-int PushPoint(lua_State* state, const Vector2D& p) {
-    ::PushPoint(state, p.x, p.y);
+// One point or vector result.
+int ReturnPoint(lua_State* state, const Vector2D& p) {
+    ::PushPoint(state, p);
     return 1;
 }
 
-int PushVector(lua_State* state, const Vector2D& p) {
-    ::PushVector(state, p.x, p.y);
+int ReturnVector(lua_State* state, const Vector2D& p) {
+    ::PushVector(state, p);
     return 1;
-}
-
-// A point table's "X" and "Y"; (0, 0) for a value that is not a table.
-Vector2D ToPoint(lua_State* state, int index) {
-    Vector2D p;
-    LuaToPoint(state, index, p.x, p.y);
-    return p;
 }
 
 bool HasArgument(lua_State* state, int index) { return !lua_isnoneornil(state, index); }
@@ -133,21 +127,21 @@ int Line2D::PushCopyToLua(lua_State* state, const Line2D& line) {
 
 int LineSegment2D::GetPointA(lua_State* state) {
     Reserve(state);
-    return PushPoint(state, A);
+    return ReturnPoint(state, A);
 }
 
 int LineSegment2D::SetPointA(lua_State* state) {
-    if (HasArgument(state, 1)) A = ToPoint(state, 1);
+    if (HasArgument(state, 1)) A = LuaToPoint(state, 1);
     return 0;
 }
 
 int LineSegment2D::GetPointB(lua_State* state) {
     Reserve(state);
-    return PushPoint(state, B);
+    return ReturnPoint(state, B);
 }
 
 int LineSegment2D::SetPointB(lua_State* state) {
-    if (HasArgument(state, 1)) B = ToPoint(state, 1);
+    if (HasArgument(state, 1)) B = LuaToPoint(state, 1);
     return 0;
 }
 
@@ -156,7 +150,7 @@ int LineSegment2D::ClassifyToLineSegment(lua_State* state) {
     if (LineSegment2D* given = ToShape<LineSegment2D>(state, 1))
         other = *given;
     else if (lua_istable(state, 1))
-        other = LineSegment2D(ToPoint(state, 1), ToPoint(state, 2));
+        other = LineSegment2D(LuaToPoint(state, 1), LuaToPoint(state, 2));
     else
         return 0;
     Reserve(state);
@@ -244,11 +238,11 @@ int LineSegment2D::ClassifyToLine(lua_State* state) {
 
 int Circle2D::GetCenter(lua_State* state) {
     Reserve(state);
-    return PushPoint(state, center);
+    return ReturnPoint(state, center);
 }
 
 int Circle2D::SetCenter(lua_State* state) {
-    if (HasArgument(state, 1)) center = ToPoint(state, 1);
+    if (HasArgument(state, 1)) center = LuaToPoint(state, 1);
     return 0;
 }
 
@@ -267,7 +261,7 @@ int Circle2D::ClassifyToCircle(lua_State* state) {
     if (Circle2D* given = ToShape<Circle2D>(state, 1))
         other = *given;
     else if (lua_istable(state, 1))
-        other = Circle2D(ToPoint(state, 1), static_cast<float>(lua_tonumber(state, 2)));
+        other = Circle2D(LuaToPoint(state, 1), static_cast<float>(lua_tonumber(state, 2)));
     else
         return 0;
     Reserve(state);
@@ -294,22 +288,22 @@ int Circle2D::ClassifyToLineSegment(lua_State* state) {
 
 int Ray2D::GetOrigin(lua_State* state) {
     Reserve(state);
-    return PushPoint(state, origin);
+    return ReturnPoint(state, origin);
 }
 
 int Ray2D::SetOrigin(lua_State* state) {
-    if (HasArgument(state, 1)) origin = ToPoint(state, 1);
+    if (HasArgument(state, 1)) origin = LuaToPoint(state, 1);
     return 0;
 }
 
 int Ray2D::GetDirection(lua_State* state) {
     Reserve(state);
-    return PushVector(state, direction);
+    return ReturnVector(state, direction);
 }
 
 // Unlike the other setters, no argument clears the direction.
 int Ray2D::SetDirection(lua_State* state) {
-    direction = ToPoint(state, 1);
+    direction = LuaToPoint(state, 1);
     return 0;
 }
 
@@ -369,21 +363,21 @@ int Ray2D::ClassifyToLine(lua_State* state) {
 
 int Line2D::GetPoint(lua_State* state) {
     Reserve(state);
-    return PushPoint(state, point);
+    return ReturnPoint(state, point);
 }
 
 int Line2D::SetPoint(lua_State* state) {
-    if (HasArgument(state, 1)) point = ToPoint(state, 1);
+    if (HasArgument(state, 1)) point = LuaToPoint(state, 1);
     return 0;
 }
 
 int Line2D::GetDirection(lua_State* state) {
     Reserve(state);
-    return PushVector(state, direction);
+    return ReturnVector(state, direction);
 }
 
 int Line2D::SetDirection(lua_State* state) {
-    if (HasArgument(state, 1)) direction = ToPoint(state, 1);
+    if (HasArgument(state, 1)) direction = LuaToPoint(state, 1);
     return 0;
 }
 

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <SDL_syswm.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -94,6 +96,9 @@ bool InitializeVideo() {
     static bool started = false;
     if (started) return true;
     if (!EnsureEvents()) return false;
+    // SDL's X11 driver reads the class of its windows from the environment
+    // when the video subsystem starts, and from nowhere else.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         RecordSDLError();
         return false;

@@ -37,6 +37,10 @@ struct WindowEvent {
 // the window.
 using WindowEventHandler = void (*)(WindowHandle* window, const WindowEvent& event, void* user);
 
+// The window class of every window, as the X server reports it (WM_CLASS,
+// both the instance and the class part).
+inline constexpr char kWindowClass[] = "KIV3DRenderingWindow";
+
 // Starts the video subsystem once; false when no display can be opened.
 bool InitializeVideo();
 

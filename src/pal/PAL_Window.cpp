@@ -39,6 +39,8 @@ Window::Window(int32_t width, int32_t height)
         x += (areaWidth - width) / 2;
         y += (areaHeight - height) / 2;
     }
+    // The window class, "KIV3DRenderingWindow", is the OS layer's, the same
+    // for every window of the process (OS::kWindowClass).
     m_handle = OS::CreateWindow(x, y, width, height, &Window::OnOSEvent, this);
     if (m_handle && m_onCreate) m_onCreate(this);
 }

@@ -12,17 +12,21 @@
 #include "core/Core_MemoryPool.h"
 #include "core/Core_Object.h"
 
-// An impossible request must come back as null from malloc, not abort the run.
 #if defined(__SANITIZE_ADDRESS__)
+#define POOL_POISONED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_POISONED 1
+#endif
+#endif
+
+// An impossible request must come back as null from malloc, not abort the run.
+#if defined(POOL_POISONED)
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 #endif
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 #endif
-
-// Under AddressSanitizer an impossible request must fail as it does on a real
-// heap (malloc answers null) rather than stop the program.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
 
@@ -238,5 +242,51 @@ TEST(MemoryPool, ThreadsShareThePoolAndTheOperators) {
     for (auto& t : threads) t.join();
     SUCCEED();
 }
+
+#if defined(POOL_POISONED)
+// Under the address sanitizer the pool's free and unused bytes are poisoned:
+// an access past an object's block, or to a block after its release, is
+// reported like one on the heap. Each class below has a size of its own, so
+// its blocks come from a fresh chunk whose neighbours are unused.
+struct OddThing : Core::Object {
+    char payload[1237];
+};
+
+struct OtherOddThing : Core::Object {
+    char payload[1461];
+};
+
+TEST(MemoryPoolDeathTest, WritesPastABlockOrIntoAFreedOneAreReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            OddThing* thing = CORE_NEW OddThing();
+            reinterpret_cast<volatile char*>(thing)[sizeof(OddThing)] = 1;  // one byte past its block
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            OtherOddThing* thing = CORE_NEW OtherOddThing();
+            volatile char* bytes = thing->payload;
+            delete thing;
+            bytes[0] = 1;
+        },
+        "use-after-poison");
+    // The tail of an element beyond a small request is closed too.
+    EXPECT_DEATH(
+        {
+            volatile char* bytes = static_cast<char*>(Core::MemoryPool::GetInstance().Allocate(3));
+            bytes[5] = 1;
+        },
+        "use-after-poison");
+    // Sound accesses of the same kinds pass.
+    OddThing* thing = CORE_NEW OddThing();
+    std::memset(thing->payload, 1, sizeof(thing->payload));
+    delete thing;
+    thing = CORE_NEW OddThing();
+    std::memset(thing->payload, 2, sizeof(thing->payload));
+    delete thing;
+}
+#endif
 
 }  // namespace

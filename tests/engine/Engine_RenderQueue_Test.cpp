@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "engine/Engine_RenderQueue.h"
 #include "engine/Engine_SceneGraph.h"
 #include "engine/Engine_TextRenderContext.h"
@@ -269,6 +272,17 @@ TEST(RenderQueueSortTest, DepthSortIsAscendingAndKeepsTiesInSubmissionOrder) {
     EXPECT_EQ(order, (std::vector<int32_t>{1, 4, 2, 0, 3, 5}));
     EXPECT_EQ(entries[0].depth, -2.0f);
     EXPECT_EQ(entries[5].depth, 5.0f);
+}
+
+TEST(RenderQueueSortTest, NaNDepthsSortAsTheFarthestAndKeepTheirOrder) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<RenderEntry> entries = {AtDepth(5.0f, 0), AtDepth(nan, 1), AtDepth(-2.0f, 2), AtDepth(nan, 3),
+                                        AtDepth(0.0f, 4), AtDepth(-inf, 5), AtDepth(5.0f, 6), AtDepth(nan, 7)};
+    RenderQueue::SortByDepth(entries);
+    std::vector<int32_t> order;
+    for (const RenderEntry& e : entries) order.push_back(e.partIndex);
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 3, 7, 5, 2, 4, 0, 6}));
 }
 
 TEST(RenderQueueSortTest, OpaqueSortGroupsByEffectThenMeshThenUnsignedPart) {

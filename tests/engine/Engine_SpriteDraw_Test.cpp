@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -234,3 +235,42 @@ TEST_F(SpriteDraw, LoadedAnimationsTakeTheirPictureFromTheTextureDirectory) {
 }
 
 }  // namespace
+
+TEST_F(SpriteDraw, SpritesAtNaNPositionsDrawNothingAndLeaveTheOthersInOrder) {
+    // Positions a script may set: NaN in any coordinate, in screen space and
+    // through the camera, among sprites at ordinary places.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Placement {
+        float x, y, z;
+        bool hud;
+    };
+    // Two overlapping screen-space sprites, the nearer (z 1) submitted first
+    // and the broken ones between them: the nearer must still cover the other.
+    SmartPointer<Engine::Sprite> back = MakeSprite();
+    SmartPointer<Engine::Sprite> front = MakeSprite();
+    back->hudObject = front->hudObject = true;
+    back->SetCurrentFrameIndex(1, false);
+    front->SetCurrentFrameIndex(3, false);
+    Place(front, 80.0f, 40.0f, 1.0f);
+    const Placement broken[] = {{nan, 0.0f, 0.0f, true},  {0.0f, nan, 0.0f, true},  {0.0f, 0.0f, nan, true},
+                                {nan, nan, nan, true},    {nan, 0.0f, 0.0f, false}, {0.0f, 0.0f, nan, false}};
+    for (const Placement& p : broken) {
+        SmartPointer<Engine::Sprite> sprite = MakeSprite();
+        sprite->hudObject = p.hud;
+        sprite->SetCurrentFrameIndex(2, false);
+        Place(sprite, p.x, p.y, p.z);
+    }
+    Place(back, 88.0f, 40.0f, 0.0f);
+    SmartPointer<Engine::Sprite> viewed = MakeSprite();
+    Place(viewed, -80.0f, -40.0f);
+
+    RenderFrame();
+    FrameBuffer frame(renderer);
+    ExpectFrame(frame, 80.0f, 40.0f, 3, false, false, "the nearer sprite");
+    EXPECT_TRUE(PixelIs(frame, 88.0f + 12.0f, 40.0f + 8.0f, Expected(1, TopRight)));
+    ExpectFrame(frame, -80.0f, -40.0f, 0, false, false, "the sprite through the camera");
+    // Nothing of frame 2 anywhere the NaN sprites might have landed.
+    for (float x : {-150.0f, -40.0f, 0.0f, 40.0f}) {
+        for (float y : {-100.0f, 0.0f, 100.0f}) EXPECT_TRUE(PixelIs(frame, x, y, Background)) << x << ", " << y;
+    }
+}

@@ -18,6 +18,9 @@
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Shapes2D.h"
 #include "math/Math_Vector2D.h"
+#include "physics/Physics_Force.h"
+#include "physics/Physics_ProgramValues.h"
+#include "physics/Physics_RigidBody.h"
 
 namespace {
 
@@ -52,6 +55,13 @@ void FuzzInitialize() {
 
 void FuzzOne(const uint8_t* data, size_t size) {
     if (size > 1 << 20) return;
+    // Loaded bodies set program-wide physics values; each input starts from
+    // the same ones.
+    const Physics2D::ProgramValues physics = Physics2D::g_programValues;
+    struct RestorePhysics {
+        const Physics2D::ProgramValues& saved;
+        ~RestorePhysics() { Physics2D::g_programValues = saved; }
+    } restorePhysics{physics};
     Core::MemoryFile file(data, static_cast<int32_t>(size));
     // Every root stays alive until the stream is done: the stream's table
     // points at the objects it made without holding them.
@@ -188,6 +198,30 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         Core::WriteByte(file, ReadObjectOp);
         file.WriteObject(b.Get());
         seeds.Add("shared-objects", file);
+    }
+
+    // Rigid bodies of every integrator kind, in motion, holding every force
+    // kind and a freed force slot; the second body shares nothing with the
+    // first, so both load.
+    for (int32_t kind : {0, 1, 2, 3}) {
+        Core::SmartPointer<Physics2D::RigidBody> body(new Physics2D::RigidBody(
+            Physics2D::MassProperties(2.0f, 3.0f, Math::Vector2D(1.0f, 2.0f)), kind, nullptr, nullptr, nullptr));
+        body->SetPosition(Math::Vector2D(10.0f, 20.0f));
+        body->SetOrientation(30.0f);
+        body->SetVelocity(Math::Vector2D(4.0f, -5.0f));
+        body->AddForce(new Physics2D::ConstantForce(Math::Vector2D(1.0f, 2.0f), 5.0f));
+        body->AddForce(new Physics2D::DragForce(0.5f, 0.1f));
+        body->AddForce(new Physics2D::GravityForce(Math::Vector2D(0.0f, -1.0f), 9.8f));
+        body->RemoveForce(1);
+        body->AccumulateForces(0.02f);
+        body->Update(0.02f);
+        Core::SmartPointer<Physics2D::RigidBody> copy(new Physics2D::RigidBody(*body, nullptr));
+        Core::MemoryFile file;
+        Core::WriteByte(file, ReadObjectOp);
+        file.WriteObject(body.Get());
+        Core::WriteByte(file, ReadObjectOp);
+        file.WriteObject(copy.Get());
+        seeds.Add("rigid-body-kind-" + std::to_string(kind), file);
     }
 
     // Every value form once.

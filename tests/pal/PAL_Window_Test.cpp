@@ -123,6 +123,8 @@ TEST_F(PAL_Window, OpensHiddenAndShowsCentredWithItsClientSizeAndTitle) {
     EXPECT_FALSE(window.IsVisible());
     EXPECT_FALSE(OS::IsWindowVisible(window.GetHandle()));
     EXPECT_EQ(Shell("xwininfo -id " + Id(window) + " | grep 'Map State'"), "  Map State: IsUnMapped");
+    EXPECT_EQ(Shell("xprop -id " + Id(window) + " WM_CLASS"),
+              "WM_CLASS(STRING) = \"KIV3DRenderingWindow\", \"KIV3DRenderingWindow\"");
 
     window.SetTitle("Pyrdon window test");
     window.SetVisible(true);

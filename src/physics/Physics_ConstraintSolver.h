@@ -1,0 +1,95 @@
+#pragma once
+// The solver every step's joints and contacts feed: it holds one block of
+// constraint rows (Jacobian, bias, softness, bounds, multipliers) and one
+// accumulator of three floats per body taking part, which the step then
+// applies to velocities (before the collision pass) or directly to positions
+// (after it). The arrays only grow, so steady play allocates nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Core_Object.h"
+#include "physics/Physics_Joint.h"
+#include "physics/Physics_RigidBody.h"
+
+namespace Physics2D {
+
+// One row's bookkeeping: the bodies it acts on, and the row whose multiplier
+// bounds this one (friction under its normal row), -1 for none.
+struct ConstraintRowInfo {
+    Core::SmartPointer<RigidBody> body1;
+    Core::SmartPointer<RigidBody> body2;
+    int32_t dependencyIndex = -1;
+    float coefficient = 0.0f;
+};
+
+// Mirrors the position-pass flag of the solver at work, for the constraint
+// kinds that choose their bias by it and for joint records.
+inline uint8_t g_positionPass = 0;
+
+class ConstraintSolver {
+public:
+    static constexpr uint32_t DefaultIterations = 75;
+
+    ConstraintSolver();
+    ~ConstraintSolver();
+    ConstraintSolver(const ConstraintSolver&) = delete;
+    ConstraintSolver& operator=(const ConstraintSolver&) = delete;
+
+    uint32_t GetIterations() const { return m_iterations; }
+    void SetIterations(uint32_t iterations) { m_iterations = iterations; }
+    bool IsWarmStart() const { return m_warmStart != 0; }
+    float GetRelaxation() const { return m_relaxation; }
+
+    // Stored here and in the global mirror.
+    void SetPositionPass(bool positionPass);
+    bool IsPositionPass() const { return m_positionPass != 0; }
+
+    // Sizes and clears the arrays for rows and bodies: every row zero, no
+    // dependencies, every accumulator zero.
+    void Begin(uint32_t rowCount, uint32_t bodyCount);
+    // Sets the row count; true when the arrays had to be made larger.
+    bool Resize(uint32_t rowCount);
+
+    uint32_t GetRowCount() const { return m_rowCount; }
+    uint32_t GetBodyCount() const { return m_bodyCount; }
+    ConstraintRowInfo& GetRowInfo(uint32_t row) { return m_records[row]; }
+    // The views of a constraint whose first row is firstRow.
+    ConstraintRowViews GetRowViews(uint32_t firstRow);
+    // The accumulator (linear x, linear y, angular) of the k-th body.
+    float* GetAccumulator(uint32_t body) { return &m_accumulators[3 * static_cast<size_t>(body)]; }
+    float GetMultiplier(uint32_t row) const { return m_multipliers[row]; }
+
+    // Turns the bound rows into accumulations per body. No constraint kind
+    // writes a row yet: every row stays as Begin left it (zero), and zero
+    // rows leave the zeroed accumulators alone, which is what the iteration
+    // gives for them. The projected Gauss-Seidel sweep belongs here once a
+    // kind fills rows.
+    void Solve();
+
+    // Frees every array; the row records let their bodies go.
+    void Release();
+
+private:
+    uint32_t m_iterations;
+    uint8_t m_warmStart;
+    float m_relaxation;
+    std::vector<float> m_jacobian;        // six floats per row
+    std::vector<float> m_inverseMassRows;  // B = M^-1 J^T, six floats per row
+    uint32_t m_rowCount;
+    uint32_t m_rowCapacity;
+    std::vector<ConstraintRowInfo> m_records;
+    std::vector<float> m_bias;
+    std::vector<float> m_softness;
+    std::vector<float> m_inverseDiagonal;
+    std::vector<float> m_target;
+    std::vector<float> m_lowerBounds;
+    std::vector<float> m_upperBounds;
+    std::vector<float> m_multipliers;
+    std::vector<float> m_accumulators;  // three floats per body
+    uint32_t m_bodyCount;
+    uint32_t m_bodyCapacity;
+    uint8_t m_positionPass;
+};
+
+}  // namespace Physics2D
