@@ -7,25 +7,16 @@
 
 #include <box2d/box2d.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "Physics_BenchSupport.h"
 #include "physics/Physics_Force.h"
 #include "physics/Physics_PhysicsEngine.h"
 
 namespace {
 
-constexpr float kStep = 0.02f;
-constexpr int kStepsPerIteration = 50;  // one simulated second
-constexpr float kScale = 15.0f;         // the game's scale
-constexpr float kGravity = 9.8f;
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using namespace PhysicsBench;
 
 // The game's bodies: mass 1, inertia 0, Euler, a gravity force each.
 struct OurWorld {
@@ -76,19 +67,8 @@ void FreeFall(benchmark::State& state) {
     const Physics2D::ProgramValues saved = Physics2D::g_programValues;
     auto ours = std::make_unique<OurWorld>(count);
     auto peer = std::make_unique<Box2DWorld>(count);
-    double ourSeconds = 0.0, peerSeconds = 0.0;
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        for (int s = 0; s < kStepsPerIteration; ++s) ours->Step();
-        const double our = Seconds(start);
-        start = Clock::now();
-        for (int s = 0; s < kStepsPerIteration; ++s) peer->Step();
-        const double theirs = Seconds(start);
-        ourSeconds += our;
-        peerSeconds += theirs;
-        state.SetIterationTime(our);
-    }
-    const double steps = static_cast<double>(state.iterations()) * kStepsPerIteration;
+    const SideBySide totals = TimeSideBySide(state, *ours, *peer);
+    const double ourSeconds = totals.ourSeconds, peerSeconds = totals.peerSeconds, steps = totals.steps;
     state.counters["ours_us_per_step"] = ourSeconds / steps * 1e6;
     state.counters["box2d_us_per_step"] = peerSeconds / steps * 1e6;
     state.counters["ratio"] = peerSeconds > 0.0 ? ourSeconds / peerSeconds : 0.0;

@@ -27,3 +27,5 @@ int32_t PushVector(lua_State* state, const Math::Vector2D& vector) { return Push
 int32_t PushColor(lua_State* state, const Math::Color& colour) {
     return PushColor(state, colour.r, colour.g, colour.b, colour.a);
 }
+
+int32_t PushMatrix(lua_State* state, const Math::Matrix3& matrix) { return PushMatrix3(state, matrix.m); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "math/Math_Color.h"
+#include "math/Math_Matrix3.h"
 #include "math/Math_Vector2D.h"
 
 struct lua_State;
@@ -29,3 +30,5 @@ Math::Color LuaToColor(lua_State* state, int32_t index);
 int32_t PushPoint(lua_State* state, const Math::Vector2D& point);
 int32_t PushVector(lua_State* state, const Math::Vector2D& vector);
 int32_t PushColor(lua_State* state, const Math::Color& colour);
+// A table from "CreateMatrix" with the fields "Ma00" to "Ma22", row-major.
+int32_t PushMatrix(lua_State* state, const Math::Matrix3& matrix);

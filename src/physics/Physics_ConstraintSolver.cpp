@@ -1,6 +1,9 @@
 #include "physics/Physics_ConstraintSolver.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "physics/Physics_ProgramValues.h"
 
 namespace Physics2D {
 
@@ -12,7 +15,8 @@ ConstraintSolver::ConstraintSolver()
       m_rowCapacity(0),
       m_bodyCount(0),
       m_bodyCapacity(0),
-      m_positionPass(0) {}
+      m_positionPass(0),
+      m_fixedAccumulator{0.0f, 0.0f, 0.0f} {}
 
 ConstraintSolver::~ConstraintSolver() { Release(); }
 
@@ -30,6 +34,7 @@ bool ConstraintSolver::Resize(uint32_t rowCount) {
     m_inverseMassRows.assign(rows * 6, 0.0f);
     m_records.clear();
     m_records.resize(rows);
+    m_rowAccumulators.assign(rows * 2, nullptr);
     for (std::vector<float>* array : {&m_bias, &m_softness, &m_inverseDiagonal, &m_target, &m_lowerBounds,
                                       &m_upperBounds, &m_multipliers})
         array->assign(rows, 0.0f);
@@ -70,7 +75,143 @@ ConstraintRowViews ConstraintSolver::GetRowViews(uint32_t firstRow) {
     return views;
 }
 
-void ConstraintSolver::Solve() {}
+void ConstraintSolver::Solve() {
+    const uint32_t rowCount = m_rowCount;
+    if (rowCount == 0) return;
+    const float invStep = g_programValues.simulationInverseStep;
+    const bool positionPass = m_positionPass != 0;
+    m_fixedAccumulator[0] = m_fixedAccumulator[1] = m_fixedAccumulator[2] = 0.0f;
+
+    // Targets and the inverse-mass rows. In the velocity pass a row's target
+    // takes away what forces and the current velocities already do over the
+    // step; in the position pass the bias alone is the target.
+    for (uint32_t i = 0; i < rowCount; ++i) {
+        const ConstraintRowInfo& info = m_records[i];
+        const float* J = &m_jacobian[6 * static_cast<size_t>(i)];
+        float* B = &m_inverseMassRows[6 * static_cast<size_t>(i)];
+        float u[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        const RigidBody* bodies[2] = {info.body1.Get(), info.body2.Get()};
+        for (int side = 0; side < 2; ++side) {
+            const RigidBody* body = bodies[side];
+            float* accumulator = body ? body->GetAccumulator() : nullptr;
+            const int e = 3 * side;
+            if (accumulator) {
+                const MassProperties& mass = body->GetMassProperties();
+                B[e] = mass.GetInverseMass() * J[e];
+                B[e + 1] = mass.GetInverseMass() * J[e + 1];
+                B[e + 2] = mass.GetInverseInertia() * J[e + 2];
+            } else {
+                accumulator = m_fixedAccumulator;
+                B[e] = B[e + 1] = B[e + 2] = 0.0f;
+            }
+            m_rowAccumulators[2 * static_cast<size_t>(i) + side] = accumulator;
+            if (!positionPass && body) {
+                const MassProperties& mass = body->GetMassProperties();
+                u[e] = mass.GetInverseMass() * body->GetForce().x + invStep * body->GetVelocity().x;
+                u[e + 1] = mass.GetInverseMass() * body->GetForce().y + invStep * body->GetVelocity().y;
+                u[e + 2] = mass.GetInverseInertia() * body->GetTorque() + invStep * body->GetAngularVelocityRadians();
+            }
+        }
+        float target = invStep * m_bias[i];
+        if (!positionPass) {
+            float motion = J[0] * u[0];
+            for (int k = 1; k < 6; ++k) motion += J[k] * u[k];
+            target = target - motion;
+        }
+        m_target[i] = target;
+        m_softness[i] = invStep * m_softness[i];
+    }
+
+    // Start values.
+    if (m_warmStart != 0) {
+        for (uint32_t i = 0; i < rowCount; ++i) {
+            const float lambda = static_cast<float>(static_cast<double>(m_multipliers[i]) * static_cast<double>(0.9f));
+            m_multipliers[i] = lambda;
+            const float* B = &m_inverseMassRows[6 * static_cast<size_t>(i)];
+            float* a1 = m_rowAccumulators[2 * static_cast<size_t>(i)];
+            float* a2 = m_rowAccumulators[2 * static_cast<size_t>(i) + 1];
+            for (int k = 0; k < 3; ++k) a1[k] += lambda * B[k];
+            for (int k = 0; k < 3; ++k) a2[k] += lambda * B[3 + k];
+        }
+    } else {
+        std::fill_n(m_multipliers.begin(), rowCount, 0.0f);
+    }
+    for (uint32_t i = 0; i < rowCount; ++i) {
+        float* J = &m_jacobian[6 * static_cast<size_t>(i)];
+        const float* B = &m_inverseMassRows[6 * static_cast<size_t>(i)];
+        float diagonal = J[0] * B[0];
+        for (int k = 1; k < 6; ++k) diagonal += J[k] * B[k];
+        diagonal += m_softness[i];
+        // A row no body can answer (both static, or all zero) never moves.
+        const float inverse = diagonal == 0.0f ? 0.0f : m_relaxation / diagonal;
+        for (int k = 0; k < 6; ++k) J[k] = inverse * J[k];
+        m_target[i] = inverse * m_target[i];
+        m_inverseDiagonal[i] = inverse * m_softness[i];
+    }
+
+    // The sweeps.
+    const float* jacobian = m_jacobian.data();
+    const float* inverseMassRows = m_inverseMassRows.data();
+    const float* target = m_target.data();
+    const float* damping = m_inverseDiagonal.data();
+    float* lambda = m_multipliers.data();
+    float* lower = m_lowerBounds.data();
+    float* upper = m_upperBounds.data();
+    float* const* accumulators = m_rowAccumulators.data();
+    const ConstraintRowInfo* records = m_records.data();
+    for (uint32_t sweep = 0; sweep < m_iterations; ++sweep) {
+        for (uint32_t i = 0; i < rowCount; ++i) {
+            const float* J = jacobian + 6 * static_cast<size_t>(i);
+            const float* B = inverseMassRows + 6 * static_cast<size_t>(i);
+            float* a1 = accumulators[2 * static_cast<size_t>(i)];
+            float* a2 = accumulators[2 * static_cast<size_t>(i) + 1];
+            float delta = target[i] - damping[i] * lambda[i] - (J[0] * a1[0] + J[1] * a1[1] + J[2] * a1[2]) -
+                          (J[3] * a2[0] + J[4] * a2[1] + J[5] * a2[2]);
+            const int32_t dependency = records[i].dependencyIndex;
+            if (dependency >= 0 && static_cast<uint32_t>(dependency) < rowCount) {
+                upper[i] = lambda[dependency] * records[i].coefficient;
+                lower[i] = -upper[i];
+            }
+            float next = lambda[i] + delta;
+            // Written so that a NaN compares as inside the bounds.
+            if (lower[i] > next)
+                next = lower[i];
+            else if (next > upper[i])
+                next = upper[i];
+            delta = next - lambda[i];
+            lambda[i] = next;
+            a1[0] += delta * B[0];
+            a1[1] += delta * B[1];
+            a1[2] += delta * B[2];
+            a2[0] += delta * B[3];
+            a2[1] += delta * B[4];
+            a2[2] += delta * B[5];
+        }
+    }
+}
+
+void ConstraintSolver::Save(Core::File& file) const {
+    Core::WriteUInt32(file, m_iterations);
+    Core::WriteByte(file, m_warmStart);
+    Core::WriteFloat(file, m_relaxation);
+}
+
+void ConstraintSolver::Load(Core::File& file) {
+    uint32_t iterations = 0;
+    uint8_t warmStart = 0;
+    float relaxation = 0.0f;
+    Core::ReadUInt32(file, iterations);
+    Core::ReadByte(file, warmStart);
+    Core::ReadFloat(file, relaxation);
+    if (file.HasFailed()) return;
+    if (iterations < MinimumIterations || iterations > MaximumIterations || !std::isfinite(relaxation)) {
+        file.SetFailed();
+        return;
+    }
+    m_iterations = iterations;
+    m_warmStart = warmStart;
+    m_relaxation = relaxation;
+}
 
 void ConstraintSolver::Release() {
     for (std::vector<float>* array : {&m_jacobian, &m_inverseMassRows, &m_bias, &m_softness, &m_inverseDiagonal,
@@ -80,6 +221,8 @@ void ConstraintSolver::Release() {
     }
     m_records.clear();
     m_records.shrink_to_fit();
+    m_rowAccumulators.clear();
+    m_rowAccumulators.shrink_to_fit();
     m_rowCount = m_rowCapacity = 0;
     m_bodyCount = m_bodyCapacity = 0;
 }

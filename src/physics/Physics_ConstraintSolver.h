@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Core_File.h"
 #include "core/Core_Object.h"
 #include "physics/Physics_Joint.h"
 #include "physics/Physics_RigidBody.h"
@@ -30,6 +31,11 @@ inline uint8_t g_positionPass = 0;
 class ConstraintSolver {
 public:
     static constexpr uint32_t DefaultIterations = 75;
+    // The sweeps a solve may be asked for: fewer leave contacts soft, more
+    // (a negative script number read as unsigned, a damaged record) would
+    // stall the frame.
+    static constexpr uint32_t MinimumIterations = 10;
+    static constexpr uint32_t MaximumIterations = 10000;
 
     ConstraintSolver();
     ~ConstraintSolver();
@@ -40,6 +46,17 @@ public:
     void SetIterations(uint32_t iterations) { m_iterations = iterations; }
     bool IsWarmStart() const { return m_warmStart != 0; }
     float GetRelaxation() const { return m_relaxation; }
+    // Off by default: each solve starts its multipliers at 0. On, it starts
+    // from 0.9 times the last solve's.
+    void SetWarmStart(bool warmStart) { m_warmStart = warmStart ? 1 : 0; }
+    // Scales every row's step of the iteration; 1 by default.
+    void SetRelaxation(float relaxation) { m_relaxation = relaxation; }
+
+    // Iterations (4 bytes), warm start (1 byte), relaxation (4 bytes).
+    void Save(Core::File& file) const;
+    // Reads that form; an iteration count outside the minimum and maximum or
+    // a relaxation that is not finite fails the stream and changes nothing.
+    void Load(Core::File& file);
 
     // Stored here and in the global mirror.
     void SetPositionPass(bool positionPass);
@@ -60,11 +77,11 @@ public:
     float* GetAccumulator(uint32_t body) { return &m_accumulators[3 * static_cast<size_t>(body)]; }
     float GetMultiplier(uint32_t row) const { return m_multipliers[row]; }
 
-    // Turns the bound rows into accumulations per body. No constraint kind
-    // writes a row yet: every row stays as Begin left it (zero), and zero
-    // rows leave the zeroed accumulators alone, which is what the iteration
-    // gives for them. The projected Gauss-Seidel sweep belongs here once a
-    // kind fills rows.
+    // Turns the filled rows into accumulations per body by projected
+    // Gauss-Seidel sweeps in row order: each row's multiplier moves to meet
+    // its target and is clamped into its bounds (a friction row's bounds
+    // follow its normal row's current multiplier). Every sum runs in float
+    // in element order, so a result does not depend on the build.
     void Solve();
 
     // Frees every array; the row records let their bodies go.
@@ -87,9 +104,14 @@ private:
     std::vector<float> m_upperBounds;
     std::vector<float> m_multipliers;
     std::vector<float> m_accumulators;  // three floats per body
+    // The accumulators of each row's two bodies, found once per solve.
+    std::vector<float*> m_rowAccumulators;
     uint32_t m_bodyCount;
     uint32_t m_bodyCapacity;
     uint8_t m_positionPass;
+    // Stands in for the accumulator of a row's body that has none bound: the
+    // row then treats that body as immovable.
+    float m_fixedAccumulator[3];
 };
 
 }  // namespace Physics2D

@@ -10,12 +10,12 @@
 namespace Physics2D {
 
 class Contact : public Joint {
+    CORE_DECLARE_OBJECT(Contact)
 public:
-    // Kind number and rows of a contact: the normal row and the friction row.
-    static constexpr int32_t TypeCode = 7;
+    // Rows of a contact: the normal row and the friction row.
     static constexpr int32_t ContactRowCount = 2;
 
-    // Zero vectors, type code 0, no rows: what loading fills.
+    // Zero vectors and type code 0: what loading fills.
     Contact();
     // The normal is normalised and the tangent is the normal turned a
     // quarter to the left.
@@ -24,9 +24,19 @@ public:
             uint8_t builderFlag);
 
     int32_t PushToLua(lua_State* state) override;
+    void Save(Core::File& file) override;
+    // Reads what Save wrote; a record that is not whole, or whose row counts
+    // are not a contact's, fails the stream and leaves the contact as it was.
+    void Load(Core::File& file) override;
 
     // How far each body moved since the touch was measured.
     void Initialize() override;
+    // The normal row, kept in [0, INF], and the friction row, bounded by
+    // |friction| times the normal row's multiplier. The normal row's bias
+    // pushes the overlap out in the position pass and restores the
+    // restitution's share of the approach speed otherwise.
+    void FillRows() override;
+    int32_t GetKindRowCount() const override { return ContactRowCount; }
     // The overlap left along the normal after the position pass, from the
     // points the last fill recorded; 0 when the bodies separated.
     float ComputePenetration();
@@ -45,6 +55,8 @@ public:
     float GetRestitution() const { return m_restitution; }
     float GetFriction() const { return m_friction; }
     uint8_t GetBuilderFlag() const { return m_builderFlag; }
+    const Math::Vector2D& GetLocalPoint1() const { return m_localPoint1; }
+    const Math::Vector2D& GetLocalPoint2() const { return m_localPoint2; }
 
 protected:
     Math::Vector2D m_contactPoint;
@@ -56,12 +68,17 @@ protected:
     Math::Vector2D m_displacement2;
     Math::Vector2D m_separationPair;  // q: P2 - P1 at the last refresh
     Math::Vector2D m_separation;      // s: W2 - W1 at the last refresh
+    Math::Vector2D m_spare;
+    int32_t m_reserved1;
+    int32_t m_reserved2;
     Math::Vector2D m_localPoint1;
     Math::Vector2D m_localPoint2;
     Math::Vector2D m_movedPoint1;  // P1, written by the fill
     Math::Vector2D m_movedPoint2;  // P2
     Math::Vector2D m_worldPoint1;  // W1
     Math::Vector2D m_worldPoint2;  // W2
+    Math::Vector2D m_r1;           // P1 - C1 at the last fill
+    Math::Vector2D m_r2;           // P2 - C2
     float m_penetration;
     float m_restitution;
     float m_friction;

@@ -48,6 +48,20 @@ public:
     const Math::Vector2D& GetEvaluatedForce() const { return m_evaluatedForce; }
     float GetEvaluatedTorque() const { return m_evaluatedTorque; }
 
+    // Script bindings: arguments from stack index 1, the result count back.
+    int32_t LuaInitialize(lua_State* state);
+    int32_t LuaEvaluate(lua_State* state);
+    int32_t LuaUpdate(lua_State* state);
+    int32_t LuaSetPosition(lua_State* state);
+    int32_t LuaGetPosition(lua_State* state);
+    int32_t LuaGetVector(lua_State* state);
+    int32_t LuaGetBody(lua_State* state);
+    int32_t LuaGetTime(lua_State* state);
+    int32_t LuaSetTimeToLive(lua_State* state);
+    int32_t LuaGetTimeToLive(lua_State* state);
+    int32_t LuaGetEvaluatedForce(lua_State* state);
+    int32_t LuaGetEvaluatedTorque(lua_State* state);
+
 protected:
     // The copy of the fields a kind's copy shares; the copy is unbound.
     void CopyCommonFrom(const Force& source);

@@ -55,6 +55,15 @@ public:
 
     void Swap(Forces& other);
 
+    // A script sees the list under the name "Forces"; it stays the body's.
+    int32_t PushToLua(lua_State* state);
+    // Script bindings: arguments from stack index 1, the result count back.
+    int32_t LuaSetBody(lua_State* state);
+    int32_t LuaGetBody(lua_State* state);
+    int32_t LuaAddForce(lua_State* state);
+    int32_t LuaRemoveForce(lua_State* state);
+    int32_t LuaRemoveAllForces(lua_State* state);
+
 private:
     std::vector<Core::SmartPointer<Force>> m_slots;
     std::deque<uint32_t> m_freeSlots;  // a stack: pushed and taken at the back

@@ -3,7 +3,11 @@
 // inverses the integration and the constraint rows use. A zero mass or
 // inertia has a zero inverse: such a body is not moved (or turned) by forces.
 
+#include <cstdint>
+
 #include "math/Math_Vector2D.h"
+
+struct lua_State;
 
 namespace Physics2D {
 
@@ -32,6 +36,16 @@ public:
     float GetInertia() const { return m_inertia; }
     float GetInverseInertia() const { return m_inverseInertia; }
     const Math::Vector2D& GetCenterOfMass() const { return m_centreOfMass; }
+
+    // Script bindings: arguments from stack index 1, the result count back.
+    int32_t LuaSetMass(lua_State* state);
+    int32_t LuaGetMass(lua_State* state);
+    int32_t LuaGetInverseMass(lua_State* state);
+    int32_t LuaSetInertia(lua_State* state);
+    int32_t LuaGetInertia(lua_State* state);
+    int32_t LuaGetInverseInertia(lua_State* state);
+    int32_t LuaSetCenterOfMass(lua_State* state);
+    int32_t LuaGetCenterOfMass(lua_State* state);
 
 private:
     float m_mass = 0.0f;

@@ -1,23 +1,11 @@
 #include "physics/Physics_PhysicsEngine.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "core/Core_File.h"
 
 namespace Physics2D {
-
-namespace {
-
-template <class List, class T>
-bool Contains(const List& list, const T* item) {
-    for (const auto& entry : list)
-        if (entry == item) return true;
-    return false;
-}
-
-// Most iterations a solve runs; a larger request (a negative script number
-// read as unsigned, a damaged record) would stall the frame.
-constexpr uint32_t MaximumAccuracy = 10000;
-
-}  // namespace
 
 PhysicsEngine::PhysicsEngine()
     : m_contactListUpdate(nullptr),
@@ -37,9 +25,6 @@ PhysicsEngine::~PhysicsEngine() {
     if (g_programValues.staticBody == m_staticBody.Get()) g_programValues.staticBody = nullptr;
 }
 
-Core::Object* PhysicsEngine::Create() { return new PhysicsEngine(); }
-Core::Object* PhysicsEngine::CreateInstance() { return new PhysicsEngine(); }
-const char* PhysicsEngine::GetClassName() const { return "Physics2D::PhysicsEngine"; }
 int32_t PhysicsEngine::PushToLua(lua_State* state) { return Core::PushObject(state, this, "PhysicsEngine"); }
 
 // Settings.
@@ -256,6 +241,14 @@ void PhysicsEngine::ComputeStep(float dt) {
     program.simulationInverseStep = dt == 0.0f ? 0.0f : 1.0f / step;
 }
 
+uint32_t PhysicsEngine::NextGatherMark() {
+    // Marks are shared by every engine, so a body or joint in two engines is
+    // never taken as marked by the other; 0 is what nothing marked holds.
+    static uint32_t s_lastMark = 0;
+    if (++s_lastMark == 0) ++s_lastMark;
+    return s_lastMark;
+}
+
 void PhysicsEngine::GatherConstraints(bool afterCollision) {
     m_constraints.clear();
     if (!afterCollision) {
@@ -266,35 +259,45 @@ void PhysicsEngine::GatherConstraints(bool afterCollision) {
         return;
     }
 
+    // Membership of the contact-body set and of the constraint list is kept
+    // in marks, so the gathering stays linear in the contacts.
+    const uint32_t inSet = NextGatherMark();
+    const uint32_t listed = NextGatherMark();
+    auto inBodySet = [inSet](const RigidBody* body) { return body && body->GetGatherMark() == inSet; };
+    auto addToSet = [this, inSet](RigidBody* body) {
+        m_contactBodies.push_back(body);
+        if (body) body->SetGatherMark(inSet);
+    };
+
     m_contactBodies.clear();
     for (const Core::SmartPointer<Contact>& contact : m_contacts) {
         if (!contact->IsActive()) continue;
-        const bool has1 = Contains(m_contactBodies, contact->GetBody1());
-        const bool has2 = Contains(m_contactBodies, contact->GetBody2());
-        if (!has1) m_contactBodies.push_back(contact->GetBody1());
-        if (!has2) m_contactBodies.push_back(contact->GetBody2());
+        const bool has1 = inBodySet(contact->GetBody1());
+        const bool has2 = inBodySet(contact->GetBody2());
+        if (!has1) addToSet(contact->GetBody1());
+        if (!has2) addToSet(contact->GetBody2());
         m_constraints.push_back(contact);
+        contact->SetGatherMark(listed);
     }
 
-    // Joints join through the bodies already in the set; a joint that brings
-    // a new body in may connect joints scanned before, so the scan restarts.
+    // A joint joins when one of its bodies is in the set and brings its
+    // other body in; a body brought in may connect joints scanned before, so
+    // the scan restarts from the first joint.
     size_t j = 0;
     while (j < m_joints.size()) {
         Joint* joint = m_joints[j].Get();
         bool restart = false;
-        if (joint->IsActive()) {
-            for (size_t k = 0; k < m_contactBodies.size() && !restart; ++k) {
-                const RigidBody* entry = m_contactBodies[k];
-                for (int side = 0; side < 2 && !restart; ++side) {
-                    RigidBody* near = side == 0 ? joint->GetBody1() : joint->GetBody2();
-                    RigidBody* far = side == 0 ? joint->GetBody2() : joint->GetBody1();
-                    if (entry != near) continue;
-                    if (!Contains(m_constraints, joint)) m_constraints.push_back(m_joints[j]);
-                    if (!Contains(m_contactBodies, far)) {
-                        m_contactBodies.push_back(far);
-                        restart = true;
-                    }
-                }
+        const bool has1 = inBodySet(joint->GetBody1());
+        const bool has2 = inBodySet(joint->GetBody2());
+        if (joint->IsActive() && (has1 || has2)) {
+            if (joint->GetGatherMark() != listed) {
+                m_constraints.push_back(m_joints[j]);
+                joint->SetGatherMark(listed);
+            }
+            RigidBody* other = has1 ? joint->GetBody2() : joint->GetBody1();
+            if (other && !(has1 && has2)) {
+                addToSet(other);
+                restart = true;
             }
         }
         j = restart ? 0 : j + 1;
@@ -303,18 +306,21 @@ void PhysicsEngine::GatherConstraints(bool afterCollision) {
 
 uint32_t PhysicsEngine::GatherBodies() {
     m_stepBodies.clear();
+    const uint32_t listed = NextGatherMark();
     uint32_t added = 0;
     for (const Core::SmartPointer<Joint>& constraint : m_constraints) {
         RigidBody* body1 = constraint->GetBody1();
         RigidBody* body2 = constraint->GetBody2();
-        const bool has1 = !body1 || Contains(m_stepBodies, body1);
-        const bool has2 = !body2 || Contains(m_stepBodies, body2);
+        const bool has1 = !body1 || body1->GetGatherMark() == listed;
+        const bool has2 = !body2 || body2->GetGatherMark() == listed;
         if (!has1) {
             m_stepBodies.push_back(body1);
+            body1->SetGatherMark(listed);
             ++added;
         }
         if (!has2) {
             m_stepBodies.push_back(body2);
+            body2->SetGatherMark(listed);
             ++added;
         }
     }
@@ -386,23 +392,29 @@ void PhysicsEngine::Update(float dt) {
 
 void PhysicsEngine::CarryOverContacts() {
     const RigidBody* staticBody = m_staticBody.Get();
+    // The walk reads the previous contacts' bodies from one flat array, and
+    // a carried contact is only marked: the list keeps its order and nothing
+    // moves while the walks go on (the list is emptied afterwards).
+    const size_t previousCount = m_previousContacts.size();
+    m_previousSides.resize(previousCount);
+    for (size_t p = 0; p < previousCount; ++p)
+        m_previousSides[p] = {m_previousContacts[p]->GetBody1(), m_previousContacts[p]->GetBody2(), false};
+    size_t firstLeft = 0;
     int32_t total = 0;
     for (size_t c = 0; c < m_contacts.size() && total < m_carryOverTotalLimit; ++c) {
-        const Contact* contact = m_contacts[c].Get();
+        const RigidBody* body1 = m_contacts[c]->GetBody1();
+        const RigidBody* body2 = m_contacts[c]->GetBody2();
+        const bool real1 = body1 != staticBody;
+        const bool real2 = body2 != staticBody;
         int32_t taken = 0;
-        size_t p = 0;
-        while (p < m_previousContacts.size() && taken < m_carryOverPerContactLimit) {
-            Contact* previous = m_previousContacts[p].Get();
-            const bool matches =
-                (previous->GetBody1() == contact->GetBody1() && contact->GetBody1() != staticBody) ||
-                (previous->GetBody2() == contact->GetBody2() && contact->GetBody2() != staticBody);
-            if (!matches) {
-                ++p;
-                continue;
-            }
-            previous->Initialize();
+        while (firstLeft < previousCount && m_previousSides[firstLeft].carried) ++firstLeft;
+        for (size_t p = firstLeft; p < previousCount && taken < m_carryOverPerContactLimit; ++p) {
+            PreviousSides& sides = m_previousSides[p];
+            const bool matches = (sides.body1 == body1 && real1) || (sides.body2 == body2 && real2);
+            if (!matches || sides.carried) continue;
+            sides.carried = true;
+            m_previousContacts[p]->Initialize();
             m_carriedContacts.push_back(m_previousContacts[p]);
-            m_previousContacts.erase(m_previousContacts.begin() + static_cast<std::ptrdiff_t>(p));
             ++taken;
             ++total;
         }
@@ -446,5 +458,109 @@ void PhysicsEngine::PostCollisionUpdate(float dt) {
     }
     m_solver.SetPositionPass(false);
 }
+
+// Records.
+
+void PhysicsEngine::Save(Core::File& file) {
+    Core::WriteInt32(file, RecordTag);
+    Core::WriteObjectPointer(file, m_staticBody);
+    // From the top of the stack down, from a copy: the stack stays as it is.
+    Core::WriteInt32(file, static_cast<int32_t>(m_freeIds.size()));
+    for (auto id = m_freeIds.rbegin(); id != m_freeIds.rend(); ++id) Core::WriteUInt32(file, *id);
+    Core::WriteObjectVector(file, m_bodies);
+    Core::WriteObjectVector(file, m_stepBodies);
+    Core::WriteObjectVector(file, m_joints);
+    m_solver.Save(file);
+    Core::WriteInt32(file, m_carryOverTotalLimit);
+    Core::WriteInt32(file, m_carryOverPerContactLimit);
+    const ProgramValues& program = g_programValues;
+    for (float value : {program.plusInfinity, program.simulationStep, program.simulationInverseStep,
+                        program.maximumSimulationStep, program.scale, program.epsilon})
+        Core::WriteFloat(file, value);
+}
+
+namespace {
+
+// The program-wide values a record may set: each finite and in the range its
+// setter (or the pass that computes it) keeps.
+bool ProgramValuesValid(const ProgramValues& values) {
+    for (float value : {values.plusInfinity, values.simulationStep, values.simulationInverseStep,
+                        values.maximumSimulationStep, values.scale, values.epsilon})
+        if (!std::isfinite(value)) return false;
+    return values.plusInfinity > 0.0f && values.simulationStep >= 0.0f && values.simulationInverseStep >= 0.0f &&
+           values.maximumSimulationStep > 0.0f && values.scale != 0.0f && values.epsilon >= 0.0f;
+}
+
+// Free ids must name distinct empty elements of the body array: AddRigidBody
+// stores the next body at id - 1 without looking.
+bool FreeIdsValid(const std::vector<uint32_t>& freeIds, const std::vector<Core::SmartPointer<RigidBody>>& bodies) {
+    std::vector<bool> seen(bodies.size() + 1, false);
+    for (uint32_t id : freeIds) {
+        if (id == 0 || id > bodies.size() || seen[id] || bodies[id - 1]) return false;
+        seen[id] = true;
+    }
+    return true;
+}
+
+}  // namespace
+
+void PhysicsEngine::Load(Core::File& file) {
+    int32_t tag = 0;
+    Core::ReadInt32(file, tag);
+    if (file.HasFailed()) return;
+    if (tag != RecordTag) {
+        file.SetFailed();
+        return;
+    }
+    Core::SmartPointer<RigidBody> staticBody;
+    Core::ReadObjectPointer(file, staticBody);
+    int32_t freeCount = 0;
+    if (file.HasFailed() || !Core::ReadCount(file, freeCount, 4)) return;
+    std::vector<uint32_t> freeIds(static_cast<size_t>(freeCount));
+    for (uint32_t& id : freeIds) Core::ReadUInt32(file, id);
+    std::vector<Core::SmartPointer<RigidBody>> bodies, stepBodies;
+    std::vector<Core::SmartPointer<Joint>> joints;
+    Core::ReadObjectVector(file, bodies);
+    Core::ReadObjectVector(file, stepBodies);
+    Core::ReadObjectVector(file, joints);
+    ConstraintSolver solver;
+    solver.Load(file);
+    int32_t totalLimit = 0, perContactLimit = 0;
+    Core::ReadInt32(file, totalLimit);
+    Core::ReadInt32(file, perContactLimit);
+    ProgramValues program = g_programValues;
+    for (float* value : {&program.plusInfinity, &program.simulationStep, &program.simulationInverseStep,
+                         &program.maximumSimulationStep, &program.scale, &program.epsilon})
+        Core::ReadFloat(file, *value);
+    if (file.HasFailed()) return;
+
+    // Every pass reaches the static body, the step bodies and both bodies of
+    // every joint.
+    const bool bodiesValid =
+        staticBody && std::all_of(stepBodies.begin(), stepBodies.end(), [](const auto& body) { return bool(body); }) &&
+        std::all_of(joints.begin(), joints.end(), [](const auto& joint) { return joint && joint->HasBodies(); });
+    if (!bodiesValid || !FreeIdsValid(freeIds, bodies) || !ProgramValuesValid(program)) {
+        file.SetFailed();
+        return;
+    }
+
+    Reset();
+    m_staticBody = staticBody;
+    // The last id read is pushed first, so the stack's top is the first read.
+    for (auto id = freeIds.rbegin(); id != freeIds.rend(); ++id) m_freeIds.push_back(*id);
+    m_bodies = std::move(bodies);
+    m_stepBodies = std::move(stepBodies);
+    m_joints = std::move(joints);
+    m_solver.SetIterations(solver.GetIterations());
+    m_solver.SetWarmStart(solver.IsWarmStart());
+    m_solver.SetRelaxation(solver.GetRelaxation());
+    m_carryOverTotalLimit = totalLimit;
+    m_carryOverPerContactLimit = perContactLimit;
+    program.staticBody = m_staticBody.Get();
+    program.angularSpeedLimit = g_programValues.angularSpeedLimit;
+    g_programValues = program;
+}
+
+CORE_IMPLEMENT_OBJECT(PhysicsEngine, "Physics2D::PhysicsEngine")
 
 }  // namespace Physics2D

@@ -32,8 +32,11 @@ public:
     // new contact.
     static constexpr int32_t CarryOverTotalLimit = 500;
     static constexpr int32_t CarryOverPerContactLimit = 25;
-    // The fewest solver iterations SetAccuracy stores.
-    static constexpr uint32_t MinimumAccuracy = 10;
+    // The fewest and the most solver iterations SetAccuracy stores.
+    static constexpr uint32_t MinimumAccuracy = ConstraintSolver::MinimumIterations;
+    static constexpr uint32_t MaximumAccuracy = ConstraintSolver::MaximumIterations;
+    // The first field of the engine's record.
+    static constexpr int32_t RecordTag = 245;
 
     // Makes the static body and records it, with plus infinity, as the
     // program's.
@@ -43,6 +46,17 @@ public:
     PhysicsEngine& operator=(const PhysicsEngine&) = delete;
 
     int32_t PushToLua(lua_State* state) override;
+    // The engine's block: tag, static body, free ids (the last freed first),
+    // the body array, the step bodies, the joints, the solver's settings,
+    // the carry-over limits and the program-wide values. Contacts and the
+    // callback are not part of it.
+    void Save(Core::File& file) override;
+    // Reads the block into this engine, replacing its world, and makes the
+    // static body read the program's. A block with another tag, free ids
+    // that name no empty element, missing bodies, an iteration count or a
+    // program-wide value out of range fails the stream and leaves the
+    // engine as it was.
+    void Load(Core::File& file) override;
 
     void SetContactListUpdate(ContactListUpdateFunction callback) { m_contactListUpdate = callback; }
     void SetContactListUpdateData(void* data) { m_contactListUpdateData = data; }
@@ -52,7 +66,7 @@ public:
     // Ignored for 0.
     void SetScale(float scale);
     float GetScale() const { return g_programValues.scale; }
-    // Below the minimum the minimum is stored.
+    // Clamped to the minimum and the maximum.
     void SetAccuracy(uint32_t iterations);
     uint32_t GetAccuracy() const { return m_solver.GetIterations(); }
     // Taken only when greater than 0.
@@ -115,6 +129,44 @@ public:
     const std::vector<Core::SmartPointer<Joint>>& GetConstraints() const { return m_constraints; }
     const std::vector<Core::SmartPointer<RigidBody>>& GetStepBodies() const { return m_stepBodies; }
     const ConstraintSolver& GetSolver() const { return m_solver; }
+    ConstraintSolver& GetSolver() { return m_solver; }
+    const std::deque<uint32_t>& GetFreeIds() const { return m_freeIds; }
+    int32_t GetCarryOverTotalLimit() const { return m_carryOverTotalLimit; }
+    int32_t GetCarryOverPerContactLimit() const { return m_carryOverPerContactLimit; }
+
+    // Script bindings: arguments from stack index 1, the result count back.
+    int32_t LuaAddRigidBody(lua_State* state);
+    int32_t LuaRemoveRigidBody(lua_State* state);
+    int32_t LuaAddJoint(lua_State* state);
+    int32_t LuaRemoveJoint(lua_State* state);
+    int32_t LuaAddContact(lua_State* state);
+    int32_t LuaRemoveContact(lua_State* state);
+    int32_t LuaGetRigidBody(lua_State* state);
+    int32_t LuaGetRigidBodyList(lua_State* state);
+    int32_t LuaSetMassProperties(lua_State* state);
+    int32_t LuaGetMassProperties(lua_State* state);
+    int32_t LuaSetRigidBodyOrientation(lua_State* state);
+    int32_t LuaSetRigidBodyVelocity(lua_State* state);
+    int32_t LuaGetRigidBodyVelocity(lua_State* state);
+    int32_t LuaSetRigidBodyAngularVelocity(lua_State* state);
+    int32_t LuaGetRigidBodyCenterOfMass(lua_State* state);
+    int32_t LuaRemoveRigidBodyForce(lua_State* state);
+    int32_t LuaRemoveAllRigidBodyForces(lua_State* state);
+    int32_t LuaUpdate(lua_State* state);
+    int32_t LuaPostCollisionUpdate(lua_State* state);
+    int32_t LuaReset(lua_State* state);
+    int32_t LuaGetPlusInfinity(lua_State* state);
+    int32_t LuaGetMinusInfinity(lua_State* state);
+    int32_t LuaGetSimulationStep(lua_State* state);
+    int32_t LuaGetSimulationInverseStep(lua_State* state);
+    int32_t LuaSetMaximumSimulationStep(lua_State* state);
+    int32_t LuaGetMaximumSimulationStep(lua_State* state);
+    int32_t LuaSetAccuracy(lua_State* state);
+    int32_t LuaGetAccuracy(lua_State* state);
+    int32_t LuaSetScale(lua_State* state);
+    int32_t LuaGetScale(lua_State* state);
+    int32_t LuaGetEpsilon(lua_State* state);
+    int32_t LuaGetStaticBody(lua_State* state);
 
 private:
     // min(dt, maximum step) and its inverse, into the program-wide values.
@@ -134,6 +186,8 @@ private:
     // Every step body lets go of its accumulator.
     void UnbindAccumulators();
     void CarryOverContacts();
+    // A mark no body or joint carries yet, for one membership test of a pass.
+    static uint32_t NextGatherMark();
     // The body of id, or null.
     RigidBody* FindBody(uint32_t id) const;
     RigidBody* BodyOrStatic(uint32_t id, bool& missing) const;
@@ -150,6 +204,13 @@ private:
     std::vector<Core::SmartPointer<Joint>> m_constraints;
     std::vector<RigidBody*> m_contactBodies;
     std::vector<Core::SmartPointer<Contact>> m_carriedContacts;
+    // The previous contacts' bodies while a position pass carries them over.
+    struct PreviousSides {
+        const RigidBody* body1;
+        const RigidBody* body2;
+        bool carried;
+    };
+    std::vector<PreviousSides> m_previousSides;
     ConstraintSolver m_solver;
     int32_t m_carryOverTotalLimit;
     int32_t m_carryOverPerContactLimit;

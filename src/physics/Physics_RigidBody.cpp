@@ -26,7 +26,8 @@ RigidBody::RigidBody()
       m_orientation(0.0f),
       m_positionCallback(nullptr),
       m_oldPositionCallback(nullptr),
-      m_data(nullptr) {}
+      m_data(nullptr),
+      m_gatherMark(0) {}
 
 RigidBody::RigidBody(const MassProperties& massProperties, int32_t integratorKind, BodyCallback positionCallback,
                      BodyCallback oldPositionCallback, void* data)

@@ -111,6 +111,30 @@ public:
     void SetAccumulator(float* accumulator) { m_accumulator = accumulator; }
     float* GetAccumulator() const { return m_accumulator; }
 
+    // Script bindings: arguments from stack index 1, the result count back.
+    int32_t LuaSetMassProperties(lua_State* state);
+    int32_t LuaGetMassProperties(lua_State* state);
+    int32_t LuaSetVelocity(lua_State* state);
+    int32_t LuaGetVelocity(lua_State* state);
+    int32_t LuaSetAngularVelocity(lua_State* state);
+    int32_t LuaGetAngularVelocity(lua_State* state);
+    int32_t LuaSetPosition(lua_State* state);
+    int32_t LuaGetPosition(lua_State* state);
+    int32_t LuaSetOrientation(lua_State* state);
+    int32_t LuaGetOrientation(lua_State* state);
+    int32_t LuaGetMatrix(lua_State* state);
+    int32_t LuaGetRotationMatrix(lua_State* state);
+    int32_t LuaGetInverseMatrix(lua_State* state);
+    int32_t LuaGetCenterOfMass(lua_State* state);
+    int32_t LuaAddForce(lua_State* state);
+    int32_t LuaRemoveForce(lua_State* state);
+    int32_t LuaRemoveAllForces(lua_State* state);
+
+    // Lets the engine mark a body as already listed in one pass without
+    // searching its lists.
+    uint32_t GetGatherMark() const { return m_gatherMark; }
+    void SetGatherMark(uint32_t mark) { m_gatherMark = mark; }
+
 private:
     void MakeIntegrators(int32_t kind, const std::vector<float>& velocityState,
                          const std::vector<float>& positionState);
@@ -137,6 +161,7 @@ private:
     BodyCallback m_positionCallback;
     BodyCallback m_oldPositionCallback;
     void* m_data;
+    uint32_t m_gatherMark;
 };
 
 }  // namespace Physics2D

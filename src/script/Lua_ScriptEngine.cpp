@@ -53,6 +53,7 @@ const char* const kPrelude = R"lua(
 function CreatePoint() return { className = "Point2D", X = 0, Y = 0 } end
 function CreateVector() return { className = "Vector2D", X = 0, Y = 0 } end
 function CreateColor() return { className = "Color", R = 0, G = 0, B = 0, A = 1 } end
+function CreateSize() return { className = "Size", Width = 0, Height = 0 } end
 function CreateMatrix()
     return { className = "Matrix3", Ma00 = 1, Ma01 = 0, Ma02 = 0, Ma10 = 0, Ma11 = 1, Ma12 = 0,
              Ma20 = 0, Ma21 = 0, Ma22 = 1 }

@@ -27,6 +27,7 @@ int32_t PushTable(lua_State* state, const char* constructor, const char* classNa
 
 const char* const kPointFields[] = {"X", "Y"};
 const char* const kColorFields[] = {"R", "G", "B", "A"};
+const char* const kMatrixFields[] = {"Ma00", "Ma01", "Ma02", "Ma10", "Ma11", "Ma12", "Ma20", "Ma21", "Ma22"};
 
 int Absolute(lua_State* state, int index) {
     return (index > 0 || index <= LUA_REGISTRYINDEX) ? index : lua_gettop(state) + index + 1;
@@ -131,6 +132,12 @@ int32_t PushVector(lua_State* state, float x, float y) {
 int32_t PushColor(lua_State* state, float r, float g, float b, float a) {
     const lua_Number values[] = {r, g, b, a};
     return PushTable(state, "CreateColor", "Color", kColorFields, values, 4);
+}
+
+int32_t PushMatrix3(lua_State* state, const float (&elements)[9]) {
+    lua_Number values[9];
+    for (int i = 0; i < 9; ++i) values[i] = elements[i];
+    return PushTable(state, "CreateMatrix", "Matrix3", kMatrixFields, values, 9);
 }
 
 void LuaToPoint(lua_State* state, int32_t index, float& x, float& y) {

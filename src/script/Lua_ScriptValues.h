@@ -17,6 +17,9 @@
 int32_t PushPoint(lua_State* state, float x, float y);
 int32_t PushVector(lua_State* state, float x, float y);
 int32_t PushColor(lua_State* state, float r, float g, float b, float a);
+// A 3x3 matrix through "CreateMatrix": the nine elements in row-major order
+// become the fields "Ma00" to "Ma22".
+int32_t PushMatrix3(lua_State* state, const float (&elements)[9]);
 
 // A point from the table at index: its "X" and "Y" (a script error when one is
 // missing or not a number); (0, 0) when the value is not a table. The stack is

@@ -3,7 +3,9 @@
 // every registered class are reached both through the full reference form
 // and by loading a class picked by its index in the registry. Some classes
 // load textures (fonts, sprite sheets), so a GL context is made first; the
-// default font's page is kept loaded, as in the game.
+// default font's page is kept loaded, as in the game. The GUI root's block,
+// its drawing object's block and the GUI rectangles are read too; the root
+// is emptied after every input, as the game clears it before a load.
 
 #include "fuzz/Fuzz_Harness.h"
 
@@ -12,6 +14,10 @@
 #include "core/Core_File.h"
 #include "core/Core_Object.h"
 #include "fuzz/Fuzz_Device.h"
+#include "gui/Gui_Control.h"
+#include "gui/Gui_Graphics.h"
+#include "gui/Gui_HUD.h"
+#include "gui/Gui_Rectangle.h"
 #include "pal/PAL_FileSystem.h"
 #include "math/Math_Color.h"
 #include "math/Math_Matrix3.h"
@@ -19,6 +25,8 @@
 #include "math/Math_Shapes2D.h"
 #include "math/Math_Vector2D.h"
 #include "physics/Physics_Force.h"
+#include "physics/Physics_JointNail.h"
+#include "physics/Physics_PhysicsEngine.h"
 #include "physics/Physics_ProgramValues.h"
 #include "physics/Physics_RigidBody.h"
 
@@ -38,8 +46,17 @@ enum Op : uint8_t {
     ReadScalarsOp,
     LoadSegmentOp,
     LoadCircleOp,
+    LoadGuiRootOp,
+    LoadGuiGraphicsOp,
+    ReadGuiRectanglesOp,
     OpCount
 };
+
+// The one GUI root of the process, made on first need and kept to the end.
+GUI::HUD& GuiRoot() {
+    static GUI::HUD* root = new GUI::HUD();
+    return *root;
+}
 
 const char* NameAt(uint8_t index) {
     const Core::ClassRegistry& registry = Core::ClassRegistry::GetInstance();
@@ -150,6 +167,19 @@ void FuzzOne(const uint8_t* data, size_t size) {
                 circle.Load(file);
                 break;
             }
+            case LoadGuiRootOp:
+                GuiRoot().Load(file);
+                break;
+            case LoadGuiGraphicsOp:
+                GuiRoot().GetGraphics()->Load(file);
+                break;
+            case ReadGuiRectanglesOp: {
+                GUI::NRectangle plain;
+                GUI::TRectangle textured;
+                plain.Read(file);
+                textured.Read(file);
+                break;
+            }
             default:
                 break;
         }
@@ -158,7 +188,9 @@ void FuzzOne(const uint8_t* data, size_t size) {
     if (!file.HasFailed()) {
         Core::MemoryFile out;
         for (const Core::ObjectPointer& root : roots) out.WriteObject(root.Get());
+        GuiRoot().Save(out);
     }
+    GuiRoot().Clear();
 }
 
 void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
@@ -222,6 +254,51 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         Core::WriteByte(file, ReadObjectOp);
         file.WriteObject(copy.Get());
         seeds.Add("rigid-body-kind-" + std::to_string(kind), file);
+    }
+
+    // A GUI root with two trees, a child cut by its parent and every role.
+    {
+        GUI::HUD& root = GuiRoot();
+        for (int i = 0; i < 2; ++i) {
+            GUI::Control* top = static_cast<GUI::Control*>(Core::CreateObjectByName("GUI::Control"));
+            root.AddForm(top);
+            GUI::Control* child = static_cast<GUI::Control*>(Core::CreateObjectByName("GUI::Control"));
+            top->AddControl(child);
+            child->SetPosition(Math::Vector2D(32.0f, 8.0f));
+            child->SetUserData(top);
+        }
+        root.Update(0.02f);
+        root.Update(0.02f);
+        root.GetForms()[0]->GetChild(0)->Destroy();
+        Core::MemoryFile file;
+        Core::WriteByte(file, LoadGuiRootOp);
+        root.Save(file);
+        Core::WriteByte(file, LoadGuiGraphicsOp);
+        root.GetGraphics()->Save(file);
+        Core::WriteByte(file, ReadGuiRectanglesOp);
+        GUI::NRectangle(1.0f, 2.0f, 3.0f, 4.0f).Write(file);
+        GUI::TRectangle(5.0f, 6.0f, 7.0f, 8.0f).Write(file);
+        seeds.Add("gui-root", file);
+        root.Clear();
+    }
+
+    // A physics engine holding two bodies, one freed id and a joint that
+    // shares its bodies with the body array.
+    {
+        const Physics2D::ProgramValues physics = Physics2D::g_programValues;
+        Physics2D::PhysicsEngine engine;
+        for (int i = 0; i < 3; ++i)
+            engine.AddRigidBody(new Physics2D::RigidBody(Physics2D::MassProperties(1.0f, 1.0f, Math::Vector2D()), i,
+                                                         nullptr, nullptr, nullptr));
+        engine.RemoveRigidBody(2);
+        engine.AddJoint(1, 3, new Physics2D::JointNail(Math::Vector2D(1.0f, 0.0f), Math::Vector2D(1.0f, 0.0f),
+                                                       Math::Vector2D(0.0f, 1.0f), 30.0f, 0.2f));
+        engine.Update(0.02f);
+        Core::MemoryFile file;
+        Core::WriteByte(file, ReadObjectOp);
+        file.WriteObject(&engine);
+        seeds.Add("physics-engine", file);
+        Physics2D::g_programValues = physics;
     }
 
     // Every value form once.

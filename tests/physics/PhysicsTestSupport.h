@@ -50,4 +50,21 @@ inline std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
+// The object written as an object reference, as a saved game holds it.
+inline std::vector<uint8_t> SaveReference(Core::Object* object) {
+    Core::MemoryFile file;
+    file.WriteObject(object);
+    return Bytes(file);
+}
+
+// An object reference read back as a T; failed tells whether the stream did.
+template <class T>
+Core::SmartPointer<T> LoadReference(const std::vector<uint8_t>& bytes, bool& failed) {
+    Core::MemoryFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
+    Core::SmartPointer<T> object;
+    Core::ReadObjectPointer(file, object);
+    failed = file.HasFailed();
+    return object;
+}
+
 }  // namespace PhysicsTest

@@ -280,9 +280,11 @@ TEST_F(Engine_, OneNewContactCarriesAtMostTwentyFivePrevious) {
     };
     engine.PostCollisionUpdate(0.02f);
     ASSERT_EQ(engine.GetContacts().size(), 30u);
-    script.add = [&](PhysicsEngine& e) { e.AddContact(a, 0, NewContact()); };
+    auto fresh = NewContact();
+    script.add = [&](PhysicsEngine& e) { e.AddContact(a, 0, fresh); };
     engine.PostCollisionUpdate(0.02f);
     EXPECT_EQ(engine.GetContacts().size(), 26u);
+    EXPECT_EQ(engine.GetContacts()[0].Get(), fresh.Get());  // the carried ones follow the new one
 }
 
 // In the position pass a joint is gathered only through the bodies of

@@ -35,18 +35,10 @@ Core::SmartPointer<RigidBody> BusyBody(int32_t kind) {
     return body;
 }
 
-std::vector<uint8_t> SaveReference(RigidBody* body) {
-    Core::MemoryFile file;
-    file.WriteObject(body);
-    return Bytes(file);
-}
+using PhysicsTest::SaveReference;
 
 Core::SmartPointer<RigidBody> LoadReference(const std::vector<uint8_t>& bytes, bool& failed) {
-    Core::MemoryFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
-    Core::SmartPointer<RigidBody> body;
-    Core::ReadObjectPointer(file, body);
-    failed = file.HasFailed();
-    return body;
+    return PhysicsTest::LoadReference<RigidBody>(bytes, failed);
 }
 
 TEST_F(Records, BodiesOfEveryKindRoundTripByteForByte) {

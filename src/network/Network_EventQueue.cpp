@@ -1,0 +1,266 @@
+#include "network/Network_EventQueue.h"
+
+#include <new>
+
+#include "pal/PAL_ThreadManager.h"
+
+namespace Network {
+
+struct EventQueue::PerEventRecord {
+    Event event;
+    QueueCallback callback;
+    EventQueue* queue;
+};
+
+namespace {
+
+class QueueLock {
+public:
+    explicit QueueLock(PAL::Mutex* mutex) : m_mutex(mutex), m_locked(PAL::ThreadManager::LockMutex(mutex)) {}
+    ~QueueLock() { Unlock(); }
+    QueueLock(const QueueLock&) = delete;
+    QueueLock& operator=(const QueueLock&) = delete;
+    bool IsLocked() const { return m_locked; }
+    void Unlock() {
+        if (m_locked) PAL::ThreadManager::UnlockMutex(m_mutex);
+        m_locked = false;
+    }
+
+private:
+    PAL::Mutex* m_mutex;
+    bool m_locked;
+};
+
+void Restart(Core::Timer& timer) {
+    timer.Reset();
+    timer.Start();
+}
+
+}  // namespace
+
+EventQueue::EventQueue()
+    : m_threads(new (__FILE__, __LINE__) PAL::ThreadManager()),
+      m_count(0),
+      m_mode(DISPATCH_BY_CALLER),
+      m_stopping(false),
+      m_queueMutex(nullptr),
+      m_endMutex(nullptr),
+      m_endCondition(nullptr),
+      m_dispatcher(nullptr),
+      m_dispatcherEnded(false),
+      m_callback(nullptr),
+      m_running(0),
+      m_limit(0),
+      m_dispatchSleep(0) {}
+
+EventQueue::~EventQueue() {
+    Stop();
+    for (Event& event : m_events) event.ReleaseBuffer();
+    m_events.clear();
+    m_count.store(0, std::memory_order_release);
+    delete m_threads;
+}
+
+void EventQueue::DestroyLocks() {
+    m_threads->DestroyMutex(m_queueMutex);
+    m_threads->DestroyMutex(m_endMutex);
+    m_threads->DestroyCondition(m_endCondition);
+    m_queueMutex = m_endMutex = nullptr;
+    m_endCondition = nullptr;
+}
+
+bool EventQueue::Start(QueueCallback callback, bool threaded, int32_t limit, int32_t priority,
+                       uint32_t dispatchSleepMs) {
+    if (!callback || m_queueMutex) return false;
+    m_queueMutex = m_threads->CreateMutex(0);
+    m_endMutex = m_threads->CreateMutex(0);
+    m_endCondition = m_threads->CreateCondition();
+    if (!m_queueMutex || !m_endMutex || !m_endCondition) {
+        DestroyLocks();
+        return false;
+    }
+    m_callback = callback;
+    m_dispatchSleep = dispatchSleepMs;
+    if (!threaded) {
+        m_mode = DISPATCH_BY_CALLER;
+        return true;
+    }
+    m_limit = limit;
+    m_dispatcherEnded = false;
+    m_dispatcher = m_threads->CreateThread(limit == 0 ? &DispatcherBody : &SpawnerBody, nullptr, this, priority, false);
+    if (!m_dispatcher) {
+        DestroyLocks();
+        m_callback = nullptr;
+        return false;
+    }
+    m_mode = limit == 0 ? DISPATCH_ONE_THREAD : DISPATCH_THREAD_PER_EVENT;
+    return true;
+}
+
+bool EventQueue::Push(const Event& event, PAL::Thread* producer) {
+    if (IsStopping() || !m_queueMutex || !producer || producer->IsStopRequested()) return false;
+    QueueLock lock(m_queueMutex);
+    if (!lock.IsLocked() || IsStopping() || producer->IsStopRequested()) return false;
+    m_events.push_back(event);
+    m_count.store(m_events.size(), std::memory_order_release);
+    return true;
+}
+
+bool EventQueue::Post(const Event& event) {
+    if (IsStopping() || !m_queueMutex) return false;
+    QueueLock lock(m_queueMutex);
+    if (!lock.IsLocked() || IsStopping()) return false;
+    m_events.push_back(event);
+    m_count.store(m_events.size(), std::memory_order_release);
+    return true;
+}
+
+bool EventQueue::PopFront(Event& event) {
+    QueueLock lock(m_queueMutex);
+    if (!lock.IsLocked() || m_events.empty()) return false;
+    event = m_events.front();
+    m_events.pop_front();
+    m_count.store(m_events.size(), std::memory_order_release);
+    return true;
+}
+
+void EventQueue::Stop() {
+    if (IsStopping()) return;
+    if (!m_dispatcher) {
+        // Caller-driven: nothing runs; the owner drains what is left.
+        m_stopping.store(true, std::memory_order_release);
+        return;
+    }
+    QueueLock queueLock(m_queueMutex);
+    m_stopping.store(true, std::memory_order_release);
+    PAL::ThreadManager::LockMutex(m_endMutex);
+    m_threads->StopAllThreads(false);
+    queueLock.Unlock();
+    while (!m_dispatcherEnded) {
+        if (!PAL::ThreadManager::WaitCondition(m_endCondition, m_endMutex)) break;
+    }
+    PAL::ThreadManager::UnlockMutex(m_endMutex);
+    m_dispatcher = nullptr;
+    // Per-event threads still in their callback use the queue: wait for them.
+    while (m_running.load(std::memory_order_acquire) > 0) PAL::ThreadManager::Sleep(1, nullptr);
+}
+
+void EventQueue::SignalEnd() {
+    PAL::ThreadManager::UnlockMutex(m_queueMutex);
+    PAL::ThreadManager::LockMutex(m_endMutex);
+    m_dispatcherEnded = true;
+    PAL::ThreadManager::SignalCondition(m_endCondition, false);
+    PAL::ThreadManager::UnlockMutex(m_endMutex);
+}
+
+bool EventQueue::LockForDispatcher(PAL::Thread* thread) {
+    while (!PAL::ThreadManager::LockMutex(m_queueMutex)) PAL::ThreadManager::Sleep(0, nullptr);
+    if (!thread->IsStopRequested()) return true;
+    SignalEnd();
+    return false;
+}
+
+void EventQueue::DispatcherBody(PAL::Thread* thread) {
+    auto* queue = static_cast<EventQueue*>(thread->GetUserData());
+    while (queue->LockForDispatcher(thread)) {
+        if (!queue->m_events.empty()) {
+            Event event = queue->m_events.front();
+            queue->m_events.pop_front();
+            queue->m_count.store(queue->m_events.size(), std::memory_order_release);
+            PAL::ThreadManager::UnlockMutex(queue->m_queueMutex);
+            queue->m_callback(event);
+            continue;
+        }
+        PAL::ThreadManager::UnlockMutex(queue->m_queueMutex);
+        PAL::ThreadManager::Sleep(queue->m_dispatchSleep, thread);
+    }
+}
+
+void EventQueue::SpawnerBody(PAL::Thread* thread) {
+    auto* queue = static_cast<EventQueue*>(thread->GetUserData());
+    while (queue->LockForDispatcher(thread)) {
+        if (queue->m_running.load(std::memory_order_acquire) < queue->m_limit && !queue->m_events.empty()) {
+            auto* record = new (std::nothrow) PerEventRecord{queue->m_events.front(), queue->m_callback, queue};
+            bool started = false;
+            if (record) {
+                queue->m_running.fetch_add(1, std::memory_order_acq_rel);
+                started = queue->m_threads->CreateThread(&PerEventBody, &PerEventEnd, record, 0, true) != nullptr;
+                if (!started) {
+                    // The event stays at the front and is tried again later.
+                    queue->m_running.fetch_sub(1, std::memory_order_acq_rel);
+                    delete record;
+                }
+            }
+            if (started) {
+                queue->m_events.pop_front();
+                queue->m_count.store(queue->m_events.size(), std::memory_order_release);
+                PAL::ThreadManager::UnlockMutex(queue->m_queueMutex);
+                continue;
+            }
+        }
+        PAL::ThreadManager::UnlockMutex(queue->m_queueMutex);
+        PAL::ThreadManager::Sleep(queue->m_dispatchSleep, thread);
+    }
+}
+
+void EventQueue::PerEventBody(PAL::Thread* thread) {
+    auto* record = static_cast<PerEventRecord*>(thread->GetUserData());
+    record->callback(record->event);
+}
+
+void EventQueue::PerEventEnd(PAL::Thread* thread) {
+    auto* record = static_cast<PerEventRecord*>(thread->GetUserData());
+    EventQueue* queue = record->queue;
+    delete record;
+    thread->SetUserData(nullptr);
+    // Counted down in every case, and last: stopping waits for the count to
+    // reach 0, after which the queue may be gone.
+    queue->m_running.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void EventQueue::DispatchEvents(uint32_t budgetMs, uint32_t idleBudgetMs, int32_t* delivered, int32_t* remaining) {
+    int32_t count = 0;
+    if (delivered) *delivered = 0;
+    if (remaining) *remaining = static_cast<int32_t>(GetQueuedCount());
+    if (m_mode != DISPATCH_BY_CALLER || !m_queueMutex || !m_callback) return;
+
+    Restart(m_timer);
+    Core::Timer local;
+    local.Start();
+    double oversleep = 0.0;
+    for (;;) {
+        Event event;
+        if (PopFront(event)) {
+            const auto left = static_cast<int32_t>(GetQueuedCount());
+            m_callback(event);
+            ++count;
+            if (delivered) *delivered = count;
+            if (remaining) *remaining = left;
+        } else {
+            if (remaining) *remaining = 0;
+            if (m_timer.GetElapsedTime() >= idleBudgetMs) return;
+            // Pacing: pay back an oversleep with zero-length sleeps.
+            if (local.GetElapsedTime() <= oversleep) {
+                PAL::ThreadManager::Sleep(0, nullptr);
+            } else {
+                Restart(local);
+                PAL::ThreadManager::Sleep(m_dispatchSleep, nullptr);
+                oversleep = local.GetElapsedTime() - m_dispatchSleep;
+                Restart(local);
+            }
+        }
+        if (m_timer.GetElapsedTime() >= budgetMs) return;
+    }
+}
+
+int32_t EventQueue::DeliverAll() {
+    int32_t count = 0;
+    Event event;
+    while (m_callback && PopFront(event)) {
+        m_callback(event);
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace Network

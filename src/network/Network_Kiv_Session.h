@@ -1,0 +1,195 @@
+#pragma once
+// One network session of the socket engine: the local host's identity, the
+// sockets its user opened (each under an id of the user's choosing), the
+// connections accepted on listening sockets, the socket thread that watches
+// them, and the event queue that reports to the user's callback.
+//
+// Locks: the socket-list lock comes before an entry's use mutex; an entry's
+// receive and send mutexes are taken only with the list lock released; the
+// event queue's mutex is never held while the callback runs. Only the socket
+// thread (and Close) closes handles and removes entries, and only once no
+// operation holds a use on them.
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "core/Core_Object.h"
+#include "core/Core_String.h"
+#include "core/Core_Timer.h"
+#include "network/Network_Address.h"
+#include "network/Network_Event.h"
+#include "network/Network_EventQueue.h"
+#include "network/Network_Socket.h"
+
+namespace PAL {
+class Thread;
+class ThreadManager;
+struct Mutex;
+struct ReadWriteLock;
+struct Condition;
+}  // namespace PAL
+
+namespace Network {
+
+using EventList = std::vector<Event>;
+
+class Kiv_Session : public Core::Object {
+public:
+    // A synchronous receive waits without limit unless told otherwise.
+    static constexpr int32_t WAIT_FOREVER = -1;
+    // How long a send, or the rest of a split message on a non-blocking
+    // socket, may wait for the peer before the connection counts as broken.
+    static constexpr int32_t STALL_LIMIT_MS = 1000;
+    // While this many events wait in the queue the socket thread reads no
+    // more: a peer that floods a user who dispatches slowly is held back by
+    // the transport instead of growing the queue without end.
+    static constexpr size_t MAX_QUEUED_EVENTS = 1 << 16;
+    // At most this many handles per readiness set in one pass.
+    static constexpr size_t MAX_WATCHED_PER_SET = 64;
+
+    Kiv_Session();
+    ~Kiv_Session() override;
+
+    // Settings, read by Create: the local address (a dotted address or a
+    // host name; empty looks up the machine's host name).
+    void SetLocalAddressSetting(const Core::String& address) { m_localAddressSetting = address; }
+    // A pointer the session keeps for its user's callback.
+    void SetUserData(void* data) { m_userData = data; }
+    void* GetUserData() const { return m_userData; }
+
+    bool Create(const Core::String& sessionName, const Core::String& password, bool hasPassword, EventCallback callback,
+                int32_t threadPriority, bool threadedDispatch, int32_t dispatcherLimit, uint32_t dispatchSleepMs,
+                uint32_t selectTimeoutMs);
+    bool ResolveLocalHost();
+
+    // A new entry bound to localAddress, or null (an id already open, or a
+    // failure of the platform; such an entry is closed again by the socket
+    // thread, which then posts its kind 6).
+    Socket* OpenSocket(int32_t socketId, int32_t socketType, const Address& localAddress, int32_t mode,
+                       int32_t options);
+    // Queues the close of a socket (true only when it was queued); waiting
+    // returns once the socket thread has removed it.
+    bool CloseSocket(int32_t socketId, bool wait);
+    // The same for a connection accepted on a listening socket.
+    bool Disconnect(int32_t socketId, const Address& peerAddress, bool wait);
+    bool Connect(int32_t socketId, const Address& destination);
+    // Frames [type][length + 8][data] and sends it to destination (the
+    // connection's peer, an accepted peer of a listening socket, or any
+    // address for a datagram). A stream frame goes out whole or the send
+    // fails and the connection is closed.
+    bool Send(int32_t socketId, int32_t messageType, const void* data, int32_t length, const Address& destination,
+              int32_t* sentCount);
+    // Reads every whole message waiting on a socket the socket thread does
+    // not watch, as kind-3 events appended to out. waitLimitMs bounds each
+    // wait for the peer (WAIT_FOREVER: the socket's mode decides). out may
+    // hold messages even when the stream turned out broken; hand it to
+    // DeliverEvents or FreeEvents in every case.
+    bool Receive(int32_t socketId, EventList& out, int32_t waitLimitMs = WAIT_FOREVER);
+    // Calls the callback of each event in order (a message whose callback
+    // answers false keeps its buffer with the callback), then empties out.
+    void DeliverEvents(EventList& events);
+    // Releases every buffer still in the list and empties it.
+    void FreeEvents(EventList& events);
+
+    bool Listen(int32_t socketId, int32_t backlog);
+    // Opens socket id 2 as a watched, non-blocking stream on address and
+    // listens on it.
+    bool StartListening(const Address& address, int32_t backlog);
+    bool StopListening(bool wait);
+
+    bool SetSocketMode(int32_t socketId, int32_t mode);
+    bool GetLocalAddress(int32_t socketId, Address& out);
+    bool GetPeerAddress(int32_t socketId, Address& out);
+
+    void DispatchEvents(uint32_t budgetMs, uint32_t idleBudgetMs, int32_t* delivered, int32_t* remaining) {
+        m_queue.DispatchEvents(budgetMs, idleBudgetMs, delivered, remaining);
+    }
+
+    // Stops the threads, closes every socket (kind 6 each, then kind 7 for
+    // each accepted connection, through the queue, delivered here), then
+    // delivers kind 8. False when the session was not created.
+    bool Close();
+
+    const Core::String& GetLocalAddressText() const { return m_localAddressText; }
+    const Address& GetLocalHostAddress() const { return m_localAddress; }
+    const Core::String& GetHostName() const { return m_hostName; }
+    const Core::String& GetSessionName() const { return m_sessionName; }
+    bool HasPassword() const { return m_hasPassword != 0; }
+    const Core::String& GetPassword() const { return m_password; }
+    bool IsCreated() const { return m_created.load(std::memory_order_acquire) != 0; }
+    bool IsListening() const { return m_listening != 0; }
+    EventQueue& GetEventQueue() { return m_queue; }
+    // Entries open in the socket list and the peer list (closing ones too).
+    size_t GetSocketCount();
+    size_t GetPeerCount();
+
+private:
+    struct PassState;
+
+    static void SocketThreadBody(PAL::Thread* thread);
+    // One pass of the socket thread; false once it has ended.
+    bool RunSocketPass(PAL::Thread* thread, PassState& state);
+    void ReadSocket(Socket* entry, PAL::Thread* thread);
+    void AcceptConnection(Socket* listener, PAL::Thread* thread);
+    void CompleteWrite(Socket* entry, PAL::Thread* thread);
+    void FailConnect(Socket* entry, PAL::Thread* thread);
+    // Closes an entry whose stream ended or broke, without waiting.
+    void CloseEnded(Socket* entry);
+    void PostFromThread(Event& event, PAL::Thread* thread);
+
+    // Under the list lock.
+    Socket* FindSocket(int32_t socketId) const;
+    Socket* FindPeer(int32_t socketId, const Address& peerAddress) const;
+    void QueueClose(Socket* entry, uint8_t flag, const Address& address, std::atomic<uint8_t>* done);
+    bool HasConnectRequest(int32_t socketId) const;
+    // Takes the read lock: the open entry with the id, with one use taken for
+    // the caller, and its peer address when asked; null when there is none.
+    Socket* TakeSocket(int32_t socketId, Address* peerAddress);
+
+    bool ReadLock();
+    bool WriteLock();
+    void Unlock();
+    // The list lock, the end mutex and the end condition.
+    void DestroyLocks();
+
+    // CloseSocket (peer false) and Disconnect (peer true).
+    bool RequestClose(bool peer, int32_t socketId, const Address& address, bool wait);
+
+    bool ReceiveStream(Socket* entry, const Address& peer, EventList& out, int32_t waitLimitMs);
+    bool ReceiveFromPeers(int32_t socketId, bool nonBlocking, EventList& out, int32_t waitLimitMs);
+    bool ReceiveDatagrams(Socket* entry, EventList& out, int32_t waitLimitMs);
+    // Cuts the received bytes into messages, reading the rest of a message
+    // that extends beyond them; false when the stream is broken.
+    bool WalkStream(Socket* entry, const Address& peer, const uint8_t* bytes, int32_t count, EventList& out,
+                    int32_t waitLimitMs);
+
+    EventQueue m_queue;
+    PAL::ThreadManager* m_threads;
+    std::atomic<uint8_t> m_created;
+    uint8_t m_hasPassword;
+    uint8_t m_listening;
+    Core::String m_hostName;
+    Core::String m_localAddressText;
+    Address m_localAddress;
+    Core::String m_sessionName;
+    Core::String m_password;
+    std::list<Socket*> m_sockets;
+    std::list<Socket*> m_peers;
+    std::list<Event> m_closeRequests;
+    std::list<Event> m_connectRequests;
+    std::list<Event> m_sendRequests;
+    PAL::Thread* m_socketThread;
+    PAL::Thread* m_broadcastThread;
+    PAL::ReadWriteLock* m_listLock;
+    PAL::Mutex* m_endMutex;
+    PAL::Condition* m_endCondition;
+    bool m_socketThreadEnded;
+    uint32_t m_selectTimeout;
+    EventCallback m_callback;
+    Core::String m_localAddressSetting;
+    void* m_userData;
+};
+
+}  // namespace Network

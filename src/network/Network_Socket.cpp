@@ -1,0 +1,163 @@
+#include "network/Network_Socket.h"
+
+#include "network/Network_Frame.h"
+#include "pal/PAL_ThreadManager.h"
+
+namespace Network {
+
+namespace {
+
+struct OptionEntry {
+    int32_t bit;
+    OS::SocketOption option;
+};
+
+// The option bits in the order they are applied; non-blocking mode is a
+// switch of the handle, not a socket option.
+constexpr OptionEntry kOptions[] = {
+    {OPTION_BROADCAST, OS::SocketOption::Broadcast},   {OPTION_DEBUG, OS::SocketOption::Debug},
+    {OPTION_DONT_ROUTE, OS::SocketOption::DontRoute},  {OPTION_KEEP_ALIVE, OS::SocketOption::KeepAlive},
+    {OPTION_REUSE_ADDRESS, OS::SocketOption::ReuseAddress}, {OPTION_NO_DELAY, OS::SocketOption::NoDelay},
+};
+
+}  // namespace
+
+Socket::~Socket() {
+    ReleaseMessageBuffer(receiveBuffer);
+    ReleaseMessageBuffer(sendBuffer);
+}
+
+bool Socket::OpenHandle(int32_t socketType, const Address& address) {
+    if (handle != OS::INVALID_SOCKET_HANDLE) return true;
+    OS::SocketHandle created = OS::CreateSocket(socketType);
+    if (created == OS::INVALID_SOCKET_HANDLE) return false;
+    if (!OS::BindSocket(created, address.GetSocketAddress())) {
+        OS::CloseSocketHandle(created);
+        return false;
+    }
+    OS::SocketAddress bound{};
+    if (OS::GetSocketLocalAddress(created, bound)) localAddress.SetSocketAddress(bound);
+    localAddress.UpdateText();
+    handle = created;
+    type = socketType;
+    return true;
+}
+
+bool Socket::ApplyOptions(int32_t optionBits) {
+    for (int32_t bit = 1; bit <= OPTION_LINGER; bit <<= 1) {
+        if (!(optionBits & bit)) continue;
+        bool applied = true;
+        if (bit == OPTION_NON_BLOCKING) {
+            applied = OS::SetSocketNonBlocking(handle, true);
+        } else if (bit == OPTION_LINGER) {
+            if (type == SOCKET_TYPE_STREAM) applied = OS::SetSocketOption(handle, OS::SocketOption::NoLinger, true);
+        } else {
+            for (const OptionEntry& entry : kOptions)
+                if (entry.bit == bit) applied = OS::SetSocketOption(handle, entry.option, true);
+        }
+        if (!applied) return false;
+    }
+    return true;
+}
+
+bool Socket::CloseHandle() {
+    if (handle == OS::INVALID_SOCKET_HANDLE) return true;
+    if (!OS::CloseSocketHandle(handle)) return false;
+    handle = OS::INVALID_SOCKET_HANDLE;
+    type = SOCKET_TYPE_NONE;
+    return true;
+}
+
+bool Socket::EnsureBuffer(uint32_t size, int32_t which) {
+    uint8_t*& buffer = which == BUFFER_RECEIVE ? receiveBuffer : sendBuffer;
+    uint32_t& capacity = which == BUFFER_RECEIVE ? receiveCapacity : sendCapacity;
+    if (buffer && capacity >= size) return true;
+    ReleaseMessageBuffer(buffer);
+    buffer = AllocateMessageBuffer(size);
+    capacity = buffer ? size : 0;
+    return buffer != nullptr;
+}
+
+bool Socket::CreateMutexes(PAL::ThreadManager& threads) {
+    receiveMutex = threads.CreateMutex(0);
+    sendMutex = threads.CreateMutex(0);
+    useMutex = threads.CreateMutex(0);
+    return receiveMutex && sendMutex && useMutex;
+}
+
+void Socket::DestroyMutexes(PAL::ThreadManager& threads) {
+    threads.DestroyMutex(receiveMutex);
+    threads.DestroyMutex(sendMutex);
+    threads.DestroyMutex(useMutex);
+    receiveMutex = sendMutex = useMutex = nullptr;
+}
+
+void Socket::AddUse(PAL::ThreadManager*) {
+    const bool locked = PAL::ThreadManager::LockMutex(useMutex);
+    m_useCount.fetch_add(1, std::memory_order_acq_rel);
+    if (locked) PAL::ThreadManager::UnlockMutex(useMutex);
+}
+
+void Socket::ReleaseUse(PAL::ThreadManager*) {
+    const bool locked = PAL::ThreadManager::LockMutex(useMutex);
+    m_useCount.fetch_sub(1, std::memory_order_acq_rel);
+    if (locked) PAL::ThreadManager::UnlockMutex(useMutex);
+}
+
+int32_t Socket::GetUseCount() const { return m_useCount.load(std::memory_order_acquire); }
+
+const Address& Socket::RefreshLocalAddress() {
+    OS::SocketAddress bound{};
+    if (handle != OS::INVALID_SOCKET_HANDLE && OS::GetSocketLocalAddress(handle, bound)) {
+        localAddress.SetSocketAddress(bound);
+        localAddress.UpdateText();
+    }
+    return localAddress;
+}
+
+int32_t Socket::ReceiveBytes(void* buffer, int32_t size) {
+    if (handle == OS::INVALID_SOCKET_HANDLE || !buffer || size <= 0) return -1;
+    return OS::ReceiveFromSocket(handle, buffer, size);
+}
+
+int32_t Socket::SendBytes(const void* data, int32_t size) {
+    if (handle == OS::INVALID_SOCKET_HANDLE || !data || size <= 0) return -1;
+    return OS::SendOnSocket(handle, data, size);
+}
+
+int32_t Socket::SendBytesTo(const void* data, int32_t size, const Address& destination) {
+    if (handle == OS::INVALID_SOCKET_HANDLE || !data) return -1;
+    return OS::SendDatagram(handle, data, size, destination.GetSocketAddress());
+}
+
+bool Socket::SendWhole(const void* data, int32_t size, int32_t stallLimitMs) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const int32_t sent = SendBytes(bytes, size);
+        if (sent > 0) {
+            bytes += sent;
+            size -= sent;
+            continue;
+        }
+        if (sent == 0 || OS::GetLastSocketError() != OS::SocketError::WouldBlock) return false;
+        if (!OS::WaitForSocket(handle, true, stallLimitMs)) return false;
+    }
+    return true;
+}
+
+bool Socket::ReceiveWhole(void* buffer, int32_t size, int32_t waitLimitMs) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    while (size > 0) {
+        if (!OS::WaitForSocket(handle, false, waitLimitMs)) return false;
+        const int32_t received = ReceiveBytes(bytes, size);
+        if (received > 0) {
+            bytes += received;
+            size -= received;
+            continue;
+        }
+        if (received == 0 || OS::GetLastSocketError() != OS::SocketError::WouldBlock) return false;
+    }
+    return true;
+}
+
+}  // namespace Network
