@@ -1,5 +1,6 @@
-# pyrdon_subsystem(<name> [DEPS <subsystem>...] [LIBS <library>...])
-#   One OBJECT library per folder of src/, from every .cpp in it, so that the
+# pyrdon_subsystem(<name> [DEPS <subsystem>...] [LIBS <library>...] [SUBDIRS <folder>...])
+#   One OBJECT library per folder of src/, from every .cpp in it and in the
+#   named SUBDIRS (the game keeps objects/, levels/ and content/), so that the
 #   static class registrars and script tables survive linking. DEPS are
 #   exactly the lower subsystems whose headers this one includes (the CTest
 #   entry `layering`, scripts/check-layering.py, holds every subsystem to
@@ -13,8 +14,12 @@
 define_property(GLOBAL PROPERTY PYRDON_SUBSYSTEMS BRIEF_DOCS "subsystems" FULL_DOCS "subsystems")
 
 function(pyrdon_subsystem name)
-  cmake_parse_arguments(PS "" "" "DEPS;LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(PS "" "" "DEPS;LIBS;SUBDIRS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(sub ${PS_SUBDIRS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(NOT sources)
     # A subsystem whose first class has not landed yet.
     set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp)

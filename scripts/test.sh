@@ -21,7 +21,10 @@ CC=clang CXX=clang++ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -
   -DPYRDON_BENCH=OFF -DPYRDON_GAME=OFF
 
 export ALSOFT_DRIVERS=null
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
+# Leaks fail the sanitizer run; only system libraries' known leaks are
+# suppressed, from the one list the fuzz runs use too.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export LSAN_OPTIONS=suppressions=$here/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 passed=0

@@ -156,7 +156,9 @@ void CollisionLayer::DeleteStaticLineSegments() {
 
 bool CollisionLayer::SetPartition(const Math::Vector2D& origin, int32_t width, int32_t height, int32_t rows,
                                   int32_t columns, int32_t cellSize) {
-    return grid.Build(origin, width, height, rows, columns, cellSize);
+    if (!grid.Build(origin, width, height, rows, columns, cellSize)) return false;
+    occupiedKnown = false;
+    return true;
 }
 
 // ---------------------------------------------------------------- the pass
@@ -175,12 +177,14 @@ void CollisionLayer::Update(float dt) {
     // 6. Dynamic against dynamic.
     TestDynamicPairs();
     // 7 and 8, object by object: static shapes, then tile maps.
+    ClearStaticMarks();
     for (int32_t slot = 1; slot < dynamicObjects.count; ++slot) {
         DynamicObject* object = dynamicObjects.Get(slot);
         if (!object || !object->GetCurrentFrame()) continue;
         TestStaticShapes(*object);
         TestTileMaps(*object);
     }
+    markedShapes.clear();
     // 9. The new pose becomes the old one.
     for (int32_t slot = 1; slot < dynamicObjects.count; ++slot) {
         DynamicObject* object = dynamicObjects.Get(slot);
@@ -190,46 +194,65 @@ void CollisionLayer::Update(float dt) {
 
 void CollisionLayer::EnterDynamicObjects() {
     if (!grid.HasCells()) return;
-    for (int32_t column = 0; column < grid.GetColumns(); ++column)
-        for (int32_t row = 0; row < grid.GetRows(); ++row) grid.ClearDynamicObjects(column, row);
+    const int32_t rows = grid.GetRows();
+    if (occupiedKnown && occupiedColumns == grid.GetColumns() && occupiedRows == rows) {
+        for (int64_t cell : occupiedCells)
+            grid.ClearDynamicObjects(static_cast<int32_t>(cell / rows), static_cast<int32_t>(cell % rows));
+    } else {
+        for (int32_t column = 0; column < grid.GetColumns(); ++column)
+            for (int32_t row = 0; row < rows; ++row) grid.ClearDynamicObjects(column, row);
+    }
+    occupiedCells.clear();
+    occupiedKnown = true;
+    occupiedColumns = grid.GetColumns();
+    occupiedRows = rows;
     for (int32_t slot = 1; slot < dynamicObjects.count; ++slot) {
         DynamicObject* object = dynamicObjects.Get(slot);
         if (!object || !object->GetCurrentFrame()) continue;
         const KivRect& swept = object->sweptBoundingRectangle;
         grid.GetCellIndex(swept.left, swept.bottom, object->cellMinColumn, object->cellMinRow);
         grid.GetCellIndex(swept.right, swept.top, object->cellMaxColumn, object->cellMaxRow);
-        for (int32_t column = object->cellMinColumn; column <= object->cellMaxColumn; ++column)
-            for (int32_t row = object->cellMinRow; row <= object->cellMaxRow; ++row)
-                grid.AddDynamicObject(column, row, slot);
+        for (int32_t column = object->cellMinColumn; column <= object->cellMaxColumn; ++column) {
+            for (int32_t row = object->cellMinRow; row <= object->cellMaxRow; ++row) {
+                CollisionGridCell* cell = grid.GetCell(column, row);
+                if (!cell) continue;
+                if (cell->dynamicObjects.GetCount() == 0)
+                    occupiedCells.push_back(static_cast<int64_t>(column) * rows + row);
+                cell->dynamicObjects.Append(slot);
+            }
+        }
     }
+    // Column by column, and row by row within a column, as the pairs are
+    // searched.
+    std::sort(occupiedCells.begin(), occupiedCells.end());
 }
 
 void CollisionLayer::FindCandidatePairs() {
-    for (int32_t column = 0; column < grid.GetColumns(); ++column) {
-        for (int32_t row = 0; row < grid.GetRows(); ++row) {
-            const CollisionGridCell* cell = grid.GetCell(column, row);
-            if (!cell) continue;
-            const SlotList& list = cell->dynamicObjects;
-            for (int32_t i = 0; i < list.GetCount(); ++i) {
-                DynamicObject* a = dynamicObjects.Get(list[i]);
-                if (!a) continue;
-                for (int32_t j = i + 1; j < list.GetCount(); ++j) {
-                    DynamicObject* b = dynamicObjects.Get(list[j]);
-                    if (!b || !a->GetCanCollid(b->zCollision) ||
-                        !RectanglesOverlap(a->sweptBoundingRectangle, b->sweptBoundingRectangle))
-                        continue;
-                    // The pair is carried by the object that moved (the
-                    // first when both did), else by one that asks to be
-                    // tested while idle.
-                    if (a->interpolation)
-                        a->AddCandidate(b->slotIndex);
-                    else if (b->interpolation)
-                        b->AddCandidate(a->slotIndex);
-                    else if (a->updateOnIdle)
-                        a->AddCandidate(b->slotIndex);
-                    else if (b->updateOnIdle)
-                        b->AddCandidate(a->slotIndex);
-                }
+    const int32_t rows = grid.GetRows();
+    for (int64_t index : occupiedCells) {
+        const CollisionGridCell* cell =
+            grid.GetCell(static_cast<int32_t>(index / rows), static_cast<int32_t>(index % rows));
+        if (!cell) continue;
+        const SlotList& list = cell->dynamicObjects;
+        for (int32_t i = 0; i < list.GetCount(); ++i) {
+            DynamicObject* a = dynamicObjects.Get(list[i]);
+            if (!a) continue;
+            for (int32_t j = i + 1; j < list.GetCount(); ++j) {
+                DynamicObject* b = dynamicObjects.Get(list[j]);
+                if (!b || !a->GetCanCollid(b->zCollision) ||
+                    !RectanglesOverlap(a->sweptBoundingRectangle, b->sweptBoundingRectangle))
+                    continue;
+                // The pair is carried by the object that moved (the first
+                // when both did), else by one that asks to be tested while
+                // idle.
+                if (a->interpolation)
+                    a->AddCandidate(b->slotIndex);
+                else if (b->interpolation)
+                    b->AddCandidate(a->slotIndex);
+                else if (a->updateOnIdle)
+                    a->AddCandidate(b->slotIndex);
+                else if (b->updateOnIdle)
+                    b->AddCandidate(a->slotIndex);
             }
         }
     }
@@ -257,12 +280,18 @@ void CollisionLayer::ClearStaticMarks() {
         if (StaticCollisionCircle* circle = staticCircles.Get(slot)) circle->testedMark = 0;
     for (int32_t slot = 1; slot < staticLineSegments.count; ++slot)
         if (StaticCollisionLineSegment* segment = staticLineSegments.Get(slot)) segment->testedMark = 0;
+    markedShapes.clear();
+}
+
+void CollisionLayer::ClearLastMarks() {
+    for (StaticCollisionShape* shape : markedShapes) shape->testedMark = 0;
+    markedShapes.clear();
 }
 
 void CollisionLayer::TestStaticShapes(DynamicObject& object) {
     const bool moving = object.interpolation;
     if (!moving && !object.updateOnIdle) return;
-    ClearStaticMarks();
+    ClearLastMarks();
     const bool geometry = object.collisionType != COLLISION_TYPE_RECTANGLE;
     uint8_t layer = layerNumber;
     // The range was found in this pass; the clamp only guards the walk.
@@ -285,6 +314,7 @@ void CollisionLayer::TestStaticShapes(DynamicObject& object) {
                         object.CheckStaticCollision(circle, layer);
                 }
                 circle->testedMark = 1;
+                markedShapes.push_back(circle);
             }
             for (int32_t slot : cell->staticLineSegments) {
                 StaticCollisionLineSegment* segment = staticLineSegments.Get(slot);
@@ -296,6 +326,7 @@ void CollisionLayer::TestStaticShapes(DynamicObject& object) {
                         object.CheckStaticCollision(segment, layer);
                 }
                 segment->testedMark = 1;
+                markedShapes.push_back(segment);
             }
         }
     }

@@ -277,6 +277,15 @@ int32_t HeldWithin(const RecordList<Record>& list, int32_t count) {
     return count < held ? count : held;
 }
 
+// The records a pass can have written: tests fill only the record at the
+// used count and then advance it, and a loaded list starts from fresh
+// records, so every record past the used one is still as the last reset
+// left it.
+template <class Record>
+int32_t Touched(const RecordList<Record>& list) {
+    return HeldWithin(list, list.used < list.capacity ? list.used + 1 : list.capacity);
+}
+
 }  // namespace
 
 CollisionBuffer::CollisionBuffer() {
@@ -308,7 +317,7 @@ void CollisionBuffer::Reset() {
 
     // Only entry 0 of the nested records' own-shape ids: the pair tests of two
     // dynamic objects write one own shape per record.
-    for (int32_t i = 0, n = HeldWithin(geometryContacts, geometryContacts.capacity); i < n; ++i) {
+    for (int32_t i = 0, n = Touched(geometryContacts); i < n; ++i) {
         DGEO_C& record = geometryContacts[i];
         const auto clearFirst = [](PointContact& contact) {
             contact.myLineSegmentUserId[0] = FREE_USER_ID;
@@ -323,15 +332,14 @@ void CollisionBuffer::Reset() {
     }
     geometryContacts.used = 0;
 
-    for (int32_t i = 0, n = HeldWithin(circleContacts, circleContacts.capacity); i < n; ++i) circleContacts[i].ClearPoints();
+    for (int32_t i = 0, n = Touched(circleContacts); i < n; ++i) circleContacts[i].ClearPoints();
     circleContacts.used = 0;
-    for (int32_t i = 0, n = HeldWithin(segmentContacts, segmentContacts.capacity); i < n; ++i)
-        segmentContacts[i].ClearPoints();
+    for (int32_t i = 0, n = Touched(segmentContacts); i < n; ++i) segmentContacts[i].ClearPoints();
     segmentContacts.used = 0;
 
-    for (TMAP_C& record : tileMapContacts.records) {
-        record.currentNewIdsNumber = 0;
-        record.currentStaticIdsNumber = 0;
+    for (int32_t i = 0, n = Touched(tileMapContacts); i < n; ++i) {
+        tileMapContacts[i].currentNewIdsNumber = 0;
+        tileMapContacts[i].currentStaticIdsNumber = 0;
     }
     tileMapContacts.used = 0;
 }

@@ -89,7 +89,7 @@ void DynamicObject::ResetOldState() {
     oldPosition = position;
     oldOrientation = orientation;
     if (currentFrame)
-        TransformRectangle(currentFrame->rectangleNoFlip, currentBoundingRectangle, position.x, position.y, orientation);
+        currentBoundingRectangle = PoseRectangle(currentFrame->rectangleNoFlip, position, orientation);
     displacement = position - oldPosition;
     rotationDelta = orientation - oldOrientation;
 }
@@ -100,7 +100,28 @@ void DynamicObject::StoreOldState() {
 }
 
 Math::Matrix3 DynamicObject::PoseMatrix(const Math::Vector2D& at, float degrees) const {
-    return Math::Matrix3::Translation(at + center) * Math::Matrix3::Rotation(degrees) * Math::Matrix3::Translation(-center);
+    // Translation(at + center) x Rotation(degrees) x Translation(-center),
+    // written out in the order the matrix product adds its terms. The
+    // rotation of the last angle is kept: most objects do not turn, and the
+    // sub-stepped tests ask for many poses of one pass.
+    if (!(degrees == poseRotationDegrees)) {
+        poseRotation = Math::Matrix3::Rotation(degrees);
+        poseRotationDegrees = degrees;
+    }
+    Math::Matrix3 pose = poseRotation;
+    const Math::Vector2D moved = at + center;
+    pose.m[2] = (pose.m[0] * -center.x + pose.m[1] * -center.y) + moved.x;
+    pose.m[5] = (pose.m[3] * -center.x + pose.m[4] * -center.y) + moved.y;
+    return pose;
+}
+
+KivRect DynamicObject::PoseRectangle(const KivRect& local, const Math::Vector2D& at, float degrees) const {
+    const KivRect aboutCentre(local.top - center.y, local.left - center.x, local.right - center.x,
+                              local.bottom - center.y);
+    const Math::Vector2D offset = at + center;
+    KivRect out;
+    TransformRectangle(aboutCentre, out, offset.x, offset.y, degrees);
+    return out;
 }
 
 Math::Vector2D DynamicObject::GetPointAtTime(const Math::Vector2D& p, float t) const {

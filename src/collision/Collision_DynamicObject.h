@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "collision/Collision_CollisionRecords.h"
@@ -98,6 +99,9 @@ public:
     void StoreOldState();
     // The world matrix of a pose: about the rotation centre, then moved.
     Math::Matrix3 PoseMatrix(const Math::Vector2D& at, float degrees) const;
+    // The world box of a rectangle of object space at a pose, turned about
+    // the rotation centre like the shapes, so that it holds them.
+    KivRect PoseRectangle(const KivRect& local, const Math::Vector2D& at, float degrees) const;
     // The point p of object space at the fraction t of this pass's motion.
     Math::Vector2D GetPointAtTime(const Math::Vector2D& p, float t) const;
     // p turned by t of the rotation about the world origin, then moved by t
@@ -136,12 +140,43 @@ public:
     void CheckRectangleCollision(DynamicObject* other, uint8_t& layerIndex);
     // Geometry test of two geometry-type objects.
     void CheckDynamicCollision(DynamicObject* other, uint8_t& layerIndex);
-    // Sub-stepped tests of a moving object against one static shape.
+    // Sub-stepped tests of a moving object against one static shape: the
+    // first sub-step with a contact fills one record with every point of the
+    // earliest contact time (at most 4) and commits it.
     void SweepAgainstStaticSegments(StaticCollisionLineSegment* segment, uint8_t& layerIndex);
     void SweepAgainstStaticCircles(StaticCollisionCircle* circle, uint8_t& layerIndex);
-    // Plain tests of a still object that updates on idle.
+    // Plain tests of a still object that updates on idle, at its old pose.
     void CheckStaticCollision(StaticCollisionLineSegment* segment, uint8_t& layerIndex);
     void CheckStaticCollision(StaticCollisionCircle* circle, uint8_t& layerIndex);
+
+    // The shape tests of one sub-step (of length s, index i from 1) of this
+    // moving object against a still one. Each records into this object's
+    // current geometry record, mirrors its last record into the other's, and
+    // reports whether a contact exists within the sub-step, recorded or not.
+    // `contactTime` is the fraction of the sub-step of the earliest contact
+    // recorded so far (2 for none).
+    bool SweepSegmentsAgainstSegments(DynamicObject* other, uint8_t& layerIndex, float s, float i, float& contactTime);
+    bool SweepSegmentsAgainstCircles(DynamicObject* other, uint8_t& layerIndex, float s, float i, float& contactTime);
+    bool SweepCirclesAgainstSegments(DynamicObject* other, uint8_t& layerIndex, float s, float i, float& contactTime);
+    bool SweepCirclesAgainstCircles(DynamicObject* other, uint8_t& layerIndex, float s, float i, float& contactTime);
+    // The same when both moved: this object's shapes move against the
+    // other's held at the start of the sub-step, then (until this object has
+    // a contact) the other's against this one's held at the end. An object
+    // whose own pass never approached takes the other's contact, mirrored,
+    // at the end of the sub-step.
+    void SweepSegmentsAgainstMovingSegments(DynamicObject* other, uint8_t& layerIndex, float s, float i,
+                                            float& contactTime, float& otherContactTime, bool& hit, bool& otherHit);
+    void SweepSegmentsAgainstMovingCircles(DynamicObject* other, uint8_t& layerIndex, float s, float i,
+                                           float& contactTime, float& otherContactTime, bool& hit, bool& otherHit);
+    void SweepCirclesAgainstMovingCircles(DynamicObject* other, uint8_t& layerIndex, float s, float i,
+                                          float& contactTime, float& otherContactTime, bool& hit, bool& otherHit);
+    // The plain tests of two still objects at their old poses: every
+    // intersecting shape pair records into both objects' current geometry
+    // records; true when any did.
+    bool CheckLineSegmentsAgainstLineSegments(DynamicObject* other, uint8_t& layerIndex);
+    bool CheckLineSegmentsAgainstCircles(DynamicObject* other, uint8_t& layerIndex);
+    bool CheckCirclesAgainstLineSegments(DynamicObject* other, uint8_t& layerIndex);
+    bool CheckCirclesAgainstCircles(DynamicObject* other, uint8_t& layerIndex);
 
     // --- streams
     // The block: 410 bytes, 4 per candidate, and the buffer's form.
@@ -230,7 +265,17 @@ public:
     CollisionBuffer collisionBuffer;
     bool boundingRectangleCheckingTileMap = true;
 
+    // The box of every world shape at both poses of this pass (set by the
+    // geometry placement): shapes that only move hold it at every sub-step.
+    KivRect shapeSweepBox;
+
 private:
+    // The rotation of the last pose asked for (not copied or saved).
+    mutable float poseRotationDegrees = std::numeric_limits<float>::quiet_NaN();
+    mutable Math::Matrix3 poseRotation;
+
+    // The box of the frame's world shapes at both poses.
+    KivRect ShapeBox(const CollisionFrame& frame) const;
     // Appends world shapes for the actor's largest frame of each kind.
     void SizeWorldShapes();
     // Lengthens the world lists when the current frame has more shapes than

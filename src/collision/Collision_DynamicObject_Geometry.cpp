@@ -3,6 +3,7 @@
 // old and the new pose.
 
 #include <cmath>
+#include <limits>
 
 #include "collision/Collision_CollisionActor.h"
 #include "collision/Collision_CollisionGrid.h"
@@ -121,8 +122,8 @@ void DynamicObject::UpdateGeometry() {
     for (size_t i = 0; i < frame.hotSpotList.size(); ++i) frameHotSpots[i] = frame.hotSpotList[i]->GetForm(form);
     boundingRectangle = frame.GetRectangle(form);
 
-    TransformRectangle(boundingRectangle, oldBoundingRectangle, oldPosition.x, oldPosition.y, oldOrientation);
-    TransformRectangle(boundingRectangle, currentBoundingRectangle, position.x, position.y, orientation);
+    oldBoundingRectangle = PoseRectangle(boundingRectangle, oldPosition, oldOrientation);
+    currentBoundingRectangle = PoseRectangle(boundingRectangle, position, orientation);
     UniteRectangles(oldBoundingRectangle, currentBoundingRectangle, sweptBoundingRectangle);
 
     // The world shapes at both poses.
@@ -147,7 +148,30 @@ void DynamicObject::UpdateGeometry() {
         currentWorldHotSpots[i] = hotSpotPose.TransformPoint(piece);
     }
 
+    shapeSweepBox = ShapeBox(frame);
     candidateCount = 0;
+}
+
+KivRect DynamicObject::ShapeBox(const CollisionFrame& frame) const {
+    float left = std::numeric_limits<float>::max(), bottom = left;
+    float right = -left, top = -left;
+    const auto take = [&](const Math::Vector2D& p, float reach) {
+        if (p.x - reach < left) left = p.x - reach;
+        if (p.x + reach > right) right = p.x + reach;
+        if (p.y - reach < bottom) bottom = p.y - reach;
+        if (p.y + reach > top) top = p.y + reach;
+    };
+    for (size_t i = 0; i < frame.segmentList.size(); ++i) {
+        for (const Math::LineSegment2D* s : {&oldWorldLineSegments[i], &currentWorldLineSegments[i]}) {
+            take(s->A, 0.0f);
+            take(s->B, 0.0f);
+        }
+    }
+    for (size_t i = 0; i < frame.circleList.size(); ++i) {
+        take(oldWorldCircles[i].center, oldWorldCircles[i].radius);
+        take(currentWorldCircles[i].center, currentWorldCircles[i].radius);
+    }
+    return KivRect(top, left, right, bottom);
 }
 
 }  // namespace Collision2D

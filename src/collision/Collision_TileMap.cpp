@@ -5,6 +5,18 @@
 
 namespace Collision2D {
 
+void Tile::SetFrames(int32_t count, const int32_t* newImages, const float* newDurations, const uint8_t* newIds) {
+    if (count < 0 || !newImages || !newDurations || !newIds) count = 0;
+    const auto n = static_cast<size_t>(count);
+    images.assign(newImages, newImages + n);
+    durations.assign(newDurations, newDurations + n);
+    ids.assign(newIds, newIds + n);
+    frameCount = count;
+    currentFrame = 0;
+    elapsed = 0.0f;
+    animated = true;
+}
+
 void Tile::Update(float dt) {
     if (!animated || frameCount <= 1 || currentFrame < 0 || currentFrame >= frameCount) return;
     elapsed += dt;
@@ -14,10 +26,19 @@ void Tile::Update(float dt) {
     }
 }
 
-uint8_t Cell::Id() const {
-    if (!tile || tile->currentFrame < 0 || tile->currentFrame >= tile->frameCount) return 255;
-    return tile->ids[static_cast<size_t>(tile->currentFrame)];
+uint8_t Tile::CurrentId() const {
+    if (currentFrame < 0 || currentFrame >= frameCount) return NO_TILE_ID;
+    return ids[static_cast<size_t>(currentFrame)];
 }
+
+int32_t Tile::CurrentImage() const {
+    if (currentFrame < 0 || currentFrame >= frameCount) return 0;
+    return images[static_cast<size_t>(currentFrame)];
+}
+
+uint8_t Cell::Id() const { return tile ? tile->CurrentId() : NO_TILE_ID; }
+
+int32_t Cell::MyImage() const { return tile ? tile->CurrentImage() : 0; }
 
 TileMap::TileMap() {
     kind = KIND_TILE_MAP;
@@ -26,7 +47,7 @@ TileMap::TileMap() {
 
 TileMap::TileMap(const TileMap& other)
     : MainCollisionObject(other),
-      tiles(static_cast<size_t>(other.tiles.size())),
+      tiles(other.tiles),
       boundingRect(other.boundingRect),
       position(other.position),
       center(other.center),
@@ -37,9 +58,13 @@ TileMap::TileMap(const TileMap& other)
       rows(other.rows),
       columns(other.columns),
       tileCount(other.tileCount),
-      cells(other.cells.size(), std::vector<Cell>(other.cells.empty() ? 0 : other.cells.front().size())) {
+      cells(other.cells) {
     kind = KIND_TILE_MAP;
     serial = GetCollisionCounters().tileMapSerial++;
+    // The copied cells point at the source's tiles: point them at our own.
+    for (auto& column : cells)
+        for (Cell& cell : column)
+            if (cell.tile) cell.tile = &tiles[static_cast<size_t>(cell.tile - other.tiles.data())];
 }
 
 void TileMap::SetCenter(const Math::Vector2D& point) {
@@ -53,15 +78,22 @@ void TileMap::Update(float dt) {
                           boundingRect.bottom + position.y);
 }
 
-void TileMap::CheckCollision(DynamicObject*, uint8_t) {}
-
 bool TileMap::IsValidCell(int32_t column, int32_t row) const {
     return column >= 0 && row >= 0 && column < static_cast<int32_t>(cells.size()) &&
            row < static_cast<int32_t>(cells[static_cast<size_t>(column)].size());
 }
 
 bool TileMap::IsCellUsed(int32_t column, int32_t row) const {
-    return IsValidCell(column, row) && cells[static_cast<size_t>(column)][static_cast<size_t>(row)].used;
+    const Cell* cell = GetCell(column, row);
+    return cell && cell->used;
+}
+
+Cell* TileMap::GetCell(int32_t column, int32_t row) {
+    return IsValidCell(column, row) ? &cells[static_cast<size_t>(column)][static_cast<size_t>(row)] : nullptr;
+}
+
+const Cell* TileMap::GetCell(int32_t column, int32_t row) const {
+    return IsValidCell(column, row) ? &cells[static_cast<size_t>(column)][static_cast<size_t>(row)] : nullptr;
 }
 
 void TileMap::Save(Core::File& file) const {

@@ -1,6 +1,7 @@
 #include "core/Core_File.h"
 
 #include <cstring>
+#include <exception>
 #include <limits>
 
 #include "os/OS_FileSystem.h"
@@ -10,9 +11,84 @@ namespace Core {
 
 // ---------------------------------------------------------------- File
 
-File::File() : m_lastId(0), m_highestId(0), m_nesting(0), m_failed(false) {}
+File::File() : m_lastId(0), m_highestId(0), m_nesting(0), m_failed(false), m_readDepth(0), m_readFirstEntry(0) {}
 
 File::~File() = default;
+
+// One read from its outermost call to its end. An exception out of a load
+// counts as a failure: what the read made is undone on the way out.
+class File::ReadScope {
+public:
+    explicit ReadScope(File& file) : m_file(file), m_exceptions(std::uncaught_exceptions()) {
+        if (m_file.m_readDepth++ == 0) {
+            m_file.m_readFirstEntry = m_file.m_objects.size();
+        }
+    }
+    ~ReadScope() {
+        if (std::uncaught_exceptions() > m_exceptions) m_file.SetFailed();
+        if (--m_file.m_readDepth == 0) m_file.FinishRead();
+    }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+private:
+    File& m_file;
+    int m_exceptions;
+};
+
+void File::NotePlainReference(void* location, const void* value) {
+    if (m_readDepth == 0 || !value || m_loading.empty()) return;
+    const Object* holder = m_loading.back();
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(holder);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(location);
+    const int32_t size = holder->GetSize();
+    if (size < 0 || at < begin || at - begin + sizeof(void*) > static_cast<uintptr_t>(size)) return;
+    m_plainReferences.push_back(PlainReference{location, value});
+}
+
+// Marks an object as the one being loaded while its Load runs, also when the
+// Load throws.
+class File::LoadingMark {
+public:
+    LoadingMark(File& file, Object& object) : m_file(file) { m_file.m_loading.push_back(&object); }
+    ~LoadingMark() { m_file.m_loading.pop_back(); }
+    LoadingMark(const LoadingMark&) = delete;
+    LoadingMark& operator=(const LoadingMark&) = delete;
+
+private:
+    File& m_file;
+};
+
+void File::FinishRead() {
+    if (!m_failed) {
+        // The callers take the first references, as for a single object.
+        for (Object* created : m_created) created->DropReference();
+        m_created.clear();
+        m_plainReferences.clear();
+        return;
+    }
+    // Plain references into what is about to go are cleared first, while
+    // every object that holds one is still alive.
+    for (const PlainReference& reference : m_plainReferences) {
+        const void* current = nullptr;
+        std::memcpy(&current, reference.location, sizeof(current));
+        if (current != reference.value) continue;
+        const void* none = nullptr;
+        std::memcpy(reference.location, &none, sizeof(none));
+    }
+    m_plainReferences.clear();
+    // The table forgets the read's objects: their addresses may be reused.
+    for (size_t i = m_readFirstEntry; i < m_objects.size(); ++i) {
+        m_idsByObject.erase(m_objects[i].object);
+        m_objectsById.erase(m_objects[i].id);
+    }
+    m_objects.resize(m_readFirstEntry);
+    // Releasing the stream's holds frees whatever nothing else holds, the
+    // objects they hold in turn included.
+    std::vector<Object*> created;
+    created.swap(m_created);
+    for (Object* object : created) object->ReleaseReference();
+}
 
 bool File::CanRead(int64_t count) const {
     if (count < 0) return false;
@@ -57,7 +133,28 @@ void File::WriteObject(Object* object) {
     object->Save(*this);
 }
 
-Object* File::ReadObject() {
+Object* File::ReadObject() { return ReadOne(nullptr); }
+
+Object* File::ReadObjectAccepting(Accepts accepts) { return ReadOne(accepts); }
+
+void File::LoadObject(Object& object) {
+    ReadScope scope(*this);
+    LoadingMark loading(*this, object);
+    object.Load(*this);
+}
+
+Object* File::ReadOne(Accepts accepts) {
+    if (m_failed) return nullptr;
+    ReadScope scope(*this);
+    Object* object = ReadObjectForm();
+    if (object && accepts && !accepts(object)) SetFailed();
+    // The outermost read of a failed stream gives nothing: what it made is
+    // gone, or held by whoever took it meanwhile.
+    if (m_failed && m_readDepth == 1) return nullptr;
+    return object;
+}
+
+Object* File::ReadObjectForm() {
     if (m_failed) return nullptr;
     uint8_t presence = 0;
     ReadByte(*this, presence);
@@ -84,6 +181,10 @@ Object* File::ReadObject() {
     }
     Object* object = CreateObjectByName(className.c_str());
     Remember(id, object);
+    if (object) {
+        m_created.push_back(object);
+        object->AddReference();  // held until the read ends
+    }
     if (!object) {
         // The data of an unknown class has no length to skip it by: nothing
         // after it can be trusted.
@@ -95,6 +196,7 @@ Object* File::ReadObject() {
         explicit Nesting(int32_t& d) : depth(d) { ++depth; }
         ~Nesting() { --depth; }  // also when a Load throws
     } nesting(m_nesting);
+    LoadingMark loading(*this, *object);
     object->Load(*this);
     return object;
 }

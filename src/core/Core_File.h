@@ -41,7 +41,20 @@ public:
     // it; a known id returns the same object. The caller takes the first
     // reference. Damaged input (bad presence byte, unknown class, an id out
     // of sequence, nesting too deep) gives null and fails the stream.
+    // One read, with every reference its object's data reads in turn, is a
+    // whole: when the stream fails in it, the objects it created are freed
+    // (unless something outside took a reference meanwhile), the plain
+    // references it set to them are cleared, and the outermost call gives
+    // null.
     virtual Object* ReadObject();
+    // The same, for a field that takes only some classes: an object that
+    // `accepts` refuses fails the stream inside the read.
+    using Accepts = bool (*)(const Object* object);
+    Object* ReadObjectAccepting(Accepts accepts);
+    // Loads an object the caller holds, as one read: when the stream fails,
+    // what the load created is freed as with ReadObject. The object itself
+    // stays the caller's.
+    void LoadObject(Object& object);
 
     // True once a read or write could not be carried out; reads on a failed
     // stream deliver nothing.
@@ -52,6 +65,13 @@ public:
     virtual int64_t GetRemaining() const { return -1; }
     // Whether count more bytes can be read, as far as the stream can tell.
     bool CanRead(int64_t count) const;
+
+    // For readers of plain (uncounted) references: records that the pointer
+    // at location now holds value, so a failure of the enclosing read clears
+    // it before it can dangle. Only a location inside the object being
+    // loaded is recorded (within its GetSize bytes): a local variable or a
+    // container's storage may be gone by the time the read ends.
+    void NotePlainReference(void* location, const void* value);
 
 protected:
     void ClearFailed() { m_failed = false; }
@@ -71,7 +91,26 @@ private:
     int32_t m_nesting;
     bool m_failed;
 
+    // The read under way: the objects it created, each held by the stream
+    // until the read ends, and the plain references set to objects.
+    struct PlainReference {
+        void* location;  // a pointer variable of any object type
+        const void* value;
+    };
+    int32_t m_readDepth;
+    size_t m_readFirstEntry;  // the table's size when the outermost read began
+    std::vector<Object*> m_loading;  // the objects whose Load runs, innermost last
+    std::vector<Object*> m_created;  // each with one reference of the stream's
+    std::vector<PlainReference> m_plainReferences;
+
+    class ReadScope;
+    class LoadingMark;
+    Object* ReadOne(Accepts accepts);
+    Object* ReadObjectForm();
     void Remember(int32_t id, Object* object);
+    // Ends the outermost read: hands what it created to the callers (no
+    // reference kept) or, when the stream failed, undoes it.
+    void FinishRead();
 };
 
 // A stream over a file on disk, raw bytes without newline translation.
@@ -188,9 +227,31 @@ File& WriteObjectPointer(File& file, const SmartPointer<T>& object) {
     return file;
 }
 
+// Whether the object is a T; the filter of typed reads.
+template <class T>
+bool IsObjectOf(const Object* object) {
+    if constexpr (std::is_same_v<T, Object>) {
+        return true;
+    } else {
+        return dynamic_cast<const T*>(object) != nullptr;
+    }
+}
+
+// One reference read as a T, or null: an object of another class than the
+// caller expects fails the stream inside the read, so what it made is freed.
+template <class T>
+T* ReadObjectOf(File& file) {
+    Object* object = file.ReadObjectAccepting(&IsObjectOf<T>);
+    if constexpr (std::is_same_v<T, Object>) {
+        return object;
+    } else {
+        return object ? dynamic_cast<T*>(object) : nullptr;
+    }
+}
+
 // The object read as a T, or null. An object of another class than the
 // caller expects fails the stream: a damaged stream must not pass a wrong
-// type on.
+// type on. Prefer ReadObjectOf, which fails inside the read.
 template <class T>
 T* CastReadObject(File& file, Object* object) {
     if (!object) return nullptr;
@@ -207,26 +268,37 @@ T* CastReadObject(File& file, Object* object) {
 // releasing the old one; the null reference stores null.
 template <class T>
 File& ReadObjectPointer(File& file, SmartPointer<T>& pointer) {
-    pointer = CastReadObject<T>(file, file.ReadObject());
+    pointer = ReadObjectOf<T>(file);
     return file;
 }
 
-// Reads one reference into a plain pointer; no reference is added.
+// Reads one reference into a plain pointer; no reference is added. When the
+// pointer is a member of the object being loaded, a failure of the enclosing
+// read that frees the object read clears it.
 template <class T>
 File& ReadObjectReference(File& file, T*& pointer) {
-    pointer = CastReadObject<T>(file, file.ReadObject());
+    pointer = ReadObjectOf<T>(file);
+    file.NotePlainReference(&pointer, pointer);
     return file;
 }
 
 // Reads an int32 count, resizes the vector to it and reads each entry as an
 // object reference, replacing the entry. A bad count fails the stream and
-// leaves the vector as it was.
+// leaves the vector as it was; a failure while reading the entries empties
+// it, and the objects they made are freed. Plain entries are not cleared by
+// a failure after the list: inside a larger object, prefer counted entries.
 template <class T, class A>
 File& ReadObjectVector(File& file, std::vector<SmartPointer<T>, A>& vector) {
     int32_t count = 0;
     if (!ReadCount(file, count)) return file;
     vector.resize(static_cast<size_t>(count));
-    for (auto& entry : vector) entry = CastReadObject<T>(file, file.ReadObject());
+    for (auto& entry : vector) {
+        entry = ReadObjectOf<T>(file);
+        if (file.HasFailed()) {
+            vector.clear();
+            break;
+        }
+    }
     return file;
 }
 
@@ -235,7 +307,13 @@ File& ReadObjectVector(File& file, std::vector<T*, A>& vector) {
     int32_t count = 0;
     if (!ReadCount(file, count)) return file;
     vector.resize(static_cast<size_t>(count));
-    for (auto& entry : vector) entry = CastReadObject<T>(file, file.ReadObject());
+    for (auto& entry : vector) {
+        entry = ReadObjectOf<T>(file);
+        if (file.HasFailed()) {
+            vector.clear();
+            break;
+        }
+    }
     return file;
 }
 

@@ -58,6 +58,12 @@ public:
     static void operator delete(void*, void*) noexcept {}
 
 private:
+    friend class File;
+    // Drops one reference without destroying the object at 0: a stream
+    // hands an object it held while reading to a caller that takes the
+    // first reference.
+    void DropReference() { --m_referenceCount; }
+
     int32_t m_referenceCount;
     static std::atomic<int32_t> s_liveCount;
 };

@@ -1,5 +1,7 @@
 #include "engine/Engine_BoundingVolume.h"
 
+#include <cstring>
+
 #include "core/Core_Random.h"
 #include "engine/Engine_Mesh.h"
 
@@ -14,7 +16,12 @@ BoundingVolume::BoundingVolume() {
     BuildMesh(r, g, b, 0.5f);
 }
 
-BoundingVolume::BoundingVolume(const BoundingVolume& other) : m_world(other.m_world), m_local(other.m_local) {
+BoundingVolume::BoundingVolume(const BoundingVolume& other)
+    : m_world(other.m_world),
+      m_local(other.m_local),
+      m_planesKnown(other.m_planesKnown),
+      m_planesHigh(other.m_planesHigh),
+      m_planesLow(other.m_planesLow) {
     if (other.m_mesh) m_mesh = static_cast<Mesh*>(other.m_mesh->CreateInstance());
 }
 
@@ -22,6 +29,9 @@ BoundingVolume& BoundingVolume::operator=(const BoundingVolume& other) {
     if (this == &other) return *this;
     m_world = other.m_world;
     m_local = other.m_local;
+    m_planesKnown = other.m_planesKnown;
+    m_planesHigh = other.m_planesHigh;
+    m_planesLow = other.m_planesLow;
     Core::SmartPointer<Mesh> mesh;
     if (other.m_mesh) mesh = static_cast<Mesh*>(other.m_mesh->CreateInstance());
     m_mesh = mesh;
@@ -33,15 +43,29 @@ BoundingVolume::~BoundingVolume() = default;
 void BoundingVolume::Set(const Math::BoundingVolume& box) {
     m_local = box;
     m_world = box;
+    m_planesKnown = false;
     RefreshMesh();
 }
 
 void BoundingVolume::Transform(const Math::Matrix4x4& matrix) {
-    for (int i = 0; i < 8; ++i) Math::Matrix4x4::TransformPoint(m_world.corners[i], matrix, m_local.corners[i]);
+    Math::Matrix4x4::TransformPoints(m_world.corners, matrix, m_local.corners, 8);
 }
 
+namespace {
+bool SameBits(const Math::Vector3D& a, const Math::Vector3D& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
 void BoundingVolume::Merge(const BoundingVolume& other) {
-    Math::BoundingVolume::Merge(m_world, m_world, other.m_world, 0.0f);
+    // The planes are a function of the box's corners, which follow from its
+    // highest and lowest corner: rebuilt only when those moved.
+    Math::BoundingVolume::MergeCorners(m_world, m_world, other.m_world, 0.0f);
+    const Math::Vector3D& high = m_world.corners[0];
+    const Math::Vector3D& low = m_world.corners[6];
+    if (m_planesKnown && SameBits(high, m_planesHigh) && SameBits(low, m_planesLow)) return;
+    m_world.BuildFacePlanes();
+    m_planesKnown = true;
+    m_planesHigh = high;
+    m_planesLow = low;
 }
 
 Core::SmartPointer<Mesh> BoundingVolume::GetMesh() const { return m_mesh; }
@@ -71,6 +95,7 @@ void BoundingVolume::BuildMesh(float r, float g, float b, float a) {
                                      {5, -5, 5},  {-5, -5, 5},  {-5, -5, -5}, {5, -5, -5}};
     for (int i = 0; i < 8; ++i) m_local.corners[i] = Math::Vector3D(CUBE[i][0], CUBE[i][1], CUBE[i][2]);
     m_world = m_local;
+    m_planesKnown = false;
 }
 
 Core::File& WriteBoundingVolume(Core::File& file, const BoundingVolume&) { return file; }

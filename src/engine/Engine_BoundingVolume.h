@@ -38,6 +38,12 @@ private:
     Math::BoundingVolume m_world;
     Math::BoundingVolume m_local;
     Core::SmartPointer<Mesh> m_mesh;
+    // The box the world planes were last built for by Merge (its highest and
+    // lowest corners): a merge that ends on the same box keeps them, since
+    // Transform moves corners only. Cleared when the planes come from elsewhere.
+    bool m_planesKnown = false;
+    Math::Vector3D m_planesHigh;
+    Math::Vector3D m_planesLow;
 };
 
 // Stream forms of a bounding volume: nothing is written or read, so a loaded

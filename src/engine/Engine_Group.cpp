@@ -39,15 +39,10 @@ void Group::LoadGroup(Core::File& file) {
     int32_t count = 0;
     if (!Core::ReadCount(file, count, 1)) return;
     for (int32_t i = 0; i < count && !file.HasFailed(); ++i) {
-        // What was read is kept even when the stream fails after it, so the
-        // group owns it rather than leaking it.
-        Core::Object* object = file.ReadObject();
-        Node* child = Core::CastReadObject<Node>(file, object);
-        if (object && !child) {
-            // Not a node: the stream is damaged; free what it made.
-            Core::ObjectPointer discard(object);
-            break;
-        }
+        // A failure frees what the read made; the group keeps only the
+        // children read before it.
+        Node* child = Core::ReadObjectOf<Node>(file);
+        if (file.HasFailed()) break;
         if (child && !CanList(child)) {
             // Listed twice, or an ancestor of this group: a tree never has
             // either, so the stream is damaged. The node is held elsewhere.

@@ -7,16 +7,37 @@
 #include "core/Core_InstanceSlot.h"
 #include "engine/Engine_Camera.h"
 #include "engine/Engine_DepthOrder.h"
+#include "renderer/Renderer_AlphaBlendingState.h"
+#include "renderer/Renderer_AlphaTestingState.h"
+#include "renderer/Renderer_DepthBufferState.h"
 #include "renderer/Renderer_Effect.h"
+#include "renderer/Renderer_FogState.h"
 #include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_ITexture.h"
 #include "renderer/Renderer_ScissorState.h"
+#include "renderer/Renderer_StencilBufferState.h"
+#include "renderer/Renderer_TriangleOffsetState.h"
 
 namespace Engine {
 
 using CurrentRenderQueue = Core::InstanceSlot<RenderQueue>;
 
 namespace {
+
+// The unit quad: its four corners and their texture coordinates, and the two
+// triangles (corner indices) its mesh draws.
+constexpr float QUAD_CORNERS[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+constexpr float QUAD_COORDINATES[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+constexpr uint32_t QUAD_TRIANGLES[6] = {0, 1, 2, 2, 3, 0};
+
+// Renderer codes used by the opaque runs.
+constexpr int32_t COMPARE_LESS = 1;
+constexpr int32_t COMPARE_LESS_EQUAL = 3;
+constexpr int32_t BLEND_SOURCE_ALPHA = 6;
+constexpr int32_t BLEND_ONE_MINUS_SOURCE_ALPHA = 7;
+// How far below the cleared depth a quad of an opaque run must stay, so that
+// each of its fragments passes the test against the cleared depth for sure.
+constexpr float DEPTH_MARGIN = 1.0f / 65536.0f;
 
 // Technique 0 and its pass 0: every effect the queue draws with has them;
 // one that lacks them is drawn without state of its own.
@@ -87,13 +108,11 @@ RenderQueue::RenderQueue() : m_renderer(nullptr) {
     part.lastIndex = 5;
     part.transparent = true;
     quad->AddPart(part);
-    static const float POSITIONS[6][3] = {{-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f},
-                                          {0.5f, 0.5f, 0.0f},   {-0.5f, 0.5f, 0.0f}, {-0.5f, -0.5f, 0.0f}};
-    static const float UV[6][2] = {{0, 0}, {1, 0}, {1, 1}, {1, 1}, {0, 1}, {0, 0}};
     for (int i = 0; i < 6; ++i) {
-        quad->AddPosition(Math::Vector3D(POSITIONS[i][0], POSITIONS[i][1], POSITIONS[i][2]));
+        const uint32_t corner = QUAD_TRIANGLES[i];
+        quad->AddPosition(Math::Vector3D(QUAD_CORNERS[corner][0], QUAD_CORNERS[corner][1], 0.0f));
         quad->AddIndex(static_cast<uint32_t>(i));
-        quad->AddTextureCoordinate(UV[i][0], UV[i][1]);
+        quad->AddTextureCoordinate(QUAD_COORDINATES[corner][0], QUAD_COORDINATES[corner][1]);
     }
     m_unitQuad = quad;
 }
@@ -179,44 +198,113 @@ void RenderQueue::SubmitScreenObject(const Core::SmartPointer<ScreenObject>& obj
 
 // ------------------------------------------------------------------ sorting
 
-void RenderQueue::SortOpaque(std::vector<RenderEntry>& entries) {
+void RenderQueue::OrderOpaque(const std::vector<RenderEntry>& entries, std::vector<OpaqueKey>& keys,
+                              std::vector<uint32_t>& order) {
+    keys.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const RenderEntry& e = entries[i];
+        keys[i] = OpaqueKey{e.effect.Get(), e.mesh.Get(), static_cast<uint32_t>(e.partIndex), static_cast<uint32_t>(i)};
+    }
     // Effects first by absence, then by identity, so entries sharing an effect
     // (and within it a mesh) lie together; part indices unsigned, so -1 last.
     std::less<const void*> before;
-    std::stable_sort(entries.begin(), entries.end(), [&before](const RenderEntry& a, const RenderEntry& b) {
-        const void* ea = a.effect.Get();
-        const void* eb = b.effect.Get();
-        if (ea != eb) return before(ea, eb);
-        const void* ma = a.mesh.Get();
-        const void* mb = b.mesh.Get();
-        if (ma != mb) return before(ma, mb);
-        return static_cast<uint32_t>(a.partIndex) < static_cast<uint32_t>(b.partIndex);
+    std::sort(keys.begin(), keys.end(), [&before](const OpaqueKey& a, const OpaqueKey& b) {
+        if (a.effect != b.effect) return before(a.effect, b.effect);
+        if (a.mesh != b.mesh) return before(a.mesh, b.mesh);
+        if (a.part != b.part) return a.part < b.part;
+        return a.index < b.index;
     });
+    order.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+}
+
+void RenderQueue::OrderByDepth(std::vector<RenderEntry>& entries, std::vector<DepthKey>& keys,
+                               std::vector<uint32_t>& order) {
+    AssignDepths(entries);
+    keys.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) keys[i] = DepthKey{entries[i].depth, static_cast<uint32_t>(i)};
+    std::sort(keys.begin(), keys.end(), [](const DepthKey& a, const DepthKey& b) {
+        if (DepthBefore(a.depth, b.depth)) return true;
+        if (DepthBefore(b.depth, a.depth)) return false;
+        return a.index < b.index;
+    });
+    order.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+}
+
+namespace {
+void Permute(std::vector<RenderEntry>& entries, const std::vector<uint32_t>& order) {
+    std::vector<RenderEntry> sorted;
+    sorted.reserve(entries.size());
+    for (uint32_t i : order) sorted.push_back(entries[i]);
+    entries.swap(sorted);
+}
+}  // namespace
+
+void RenderQueue::SortOpaque(std::vector<RenderEntry>& entries) {
+    std::vector<OpaqueKey> keys;
+    std::vector<uint32_t> order;
+    OrderOpaque(entries, keys, order);
+    Permute(entries, order);
 }
 
 void RenderQueue::SortByDepth(std::vector<RenderEntry>& entries) {
-    AssignDepths(entries);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const RenderEntry& a, const RenderEntry& b) { return DepthBefore(a.depth, b.depth); });
+    std::vector<DepthKey> keys;
+    std::vector<uint32_t> order;
+    OrderByDepth(entries, keys, order);
+    Permute(entries, order);
 }
 
 // ------------------------------------------------------------------ flushing
 
+void RenderQueue::Prepare() {
+    OrderOpaque(m_opaque, m_opaqueKeys, m_opaqueOrder);
+    OrderByDepth(m_transparent, m_depthKeys, m_transparentOrder);
+}
+
+void RenderQueue::NoteDepthCleared(float depth) {
+    m_clearedDepth.known = false;
+    if (!m_renderer) return;
+    // A clear leaves depth alone where writes are masked or the scissor cuts
+    // the viewport.
+    Renderer::DepthBufferState depthState;
+    m_renderer->GetDepthBufferState(depthState);
+    if (!depthState.write) return;
+    const Renderer::ViewportRect viewport = m_renderer->GetViewport();
+    Renderer::ScissorState scissor;
+    m_renderer->GetScissorState(scissor);
+    if (scissor.enabled && (scissor.x > viewport.x || scissor.y > viewport.y ||
+                            scissor.x + scissor.width < viewport.x + viewport.width ||
+                            scissor.y + scissor.height < viewport.y + viewport.height)) {
+        return;
+    }
+    m_clearedDepth.known = true;
+    m_clearedDepth.depth = depth;
+    m_clearedDepth.x = viewport.x;
+    m_clearedDepth.y = viewport.y;
+    m_clearedDepth.width = viewport.width;
+    m_clearedDepth.height = viewport.height;
+}
+
 void RenderQueue::Flush() {
     if (!m_renderer) return;
+    m_batchedRuns = 0;
+    m_opaqueRuns = 0;
+    Prepare();
     DrawBackgrounds();
-    SortOpaque(m_opaque);
-    DrawEntries(m_opaque);
+    DrawEntries(DrawList{m_opaque, m_opaqueOrder});
     DrawLines(m_lines, m_linesEffect.Get(), false);
     DrawLines(m_points, m_pointsEffect.Get(), true);
-    SortByDepth(m_transparent);
-    DrawEntries(m_transparent);
+    DrawEntries(DrawList{m_transparent, m_transparentOrder});
+    // These lists draw under effects of their own, which may write depth.
+    if (!m_sortedContexts.empty() || !m_viewportObjects.empty()) m_clearedDepth.known = false;
     DrawSortedContexts();
     DrawScreenObjects(m_viewportObjects, false);
     if (InLastPass()) DrawScreenSpace();
 }
 
 void RenderQueue::Reset() {
+    m_clearedDepth.known = false;
     m_opaque.clear();
     m_transparent.clear();
     m_sortedContexts.clear();
@@ -280,66 +368,300 @@ void RenderQueue::DrawBackgrounds() {
     r->SetViewMatrix(savedView);
 }
 
-void RenderQueue::DrawEntries(std::vector<RenderEntry>& entries) {
-    if (entries.empty()) return;
+void RenderQueue::DrawEntries(const DrawList& list) {
+    if (list.Size() == 0) return;
     Renderer::IRenderer* r = m_renderer;
     const Math::Matrix4x4 savedView = r->GetViewMatrix();
-    for (RenderEntry& entry : entries) {
-        if (entry.identityView) r->SetViewMatrix(Math::Matrix4x4());
-        if ((entry.useQueueDefaults || entry.particleBlend) && entry.effect) entry.effect->SetTexture(1, entry.texture);
-
-        Renderer::Effect* effect = entry.primitiveType == Renderer::PRIMITIVE_LINES    ? m_linesEffect.Get()
-                                   : entry.primitiveType == Renderer::PRIMITIVE_POINTS ? m_pointsEffect.Get()
-                                                                                       : entry.effect.Get();
-        Renderer::Technique* technique = FirstTechnique(effect);
-        Renderer::Pass* pass = FirstPass(technique);
-        Core::SmartPointer<Renderer::ITexture> texture;
-        if (effect) texture = effect->GetTexture(1);
-
-        r->SetPrimitiveType(entry.primitiveType);
-        r->SetTexture(0, texture);
-        if (entry.particleBlend && effect && effect == m_particleEffect.Get()) {
-            auto* particle = static_cast<Renderer::ParticleEffect*>(effect);
-            particle->sourceFactor = entry.sourceBlend;
-            particle->destinationFactor = entry.destinationBlend;
-            particle->UpdateStates();
-        }
-        if (technique) technique->SaveStates();
-        if (pass) pass->Apply();
-
-        if (entry.mesh) {
-            Mesh* mesh = entry.mesh.Get();
-            const bool partExists = entry.partIndex >= 0 && entry.partIndex < mesh->GetPartCount();
-            if (effect && partExists) {
-                if (!mesh->GetVertexBuffer()) {
-                    mesh->BindArrays(r, entry.partIndex);
-                    r->SetCurrentColor(entry.color);
-                    r->SetWorldMatrix(entry.worldMatrix);
-                    r->SetTextureMatrix(0, entry.textureMatrix);
-                    mesh->DrawPart(r, entry.partIndex);
-                    mesh->UnbindArrays(r, entry.partIndex);
-                } else {
-                    mesh->BindBuffers(r, entry.partIndex);
-                    r->SetCurrentColor(entry.color);
-                    r->SetWorldMatrix(entry.worldMatrix);
-                    r->SetTextureMatrix(0, entry.textureMatrix);
-                    mesh->DrawPartBuffered(r, entry.partIndex);
-                    mesh->UnbindBuffers(r, entry.partIndex);
+    bool batching = m_batching;
+    if (batching) {
+        // Fog reads eye-space distances, which corners transformed on the CPU
+        // to clip coordinates no longer give.
+        Renderer::FogState fog;
+        r->GetFogState(fog);
+        batching = !fog.enabled;
+    }
+    for (size_t i = 0; i < list.Size();) {
+        if (batching && IsBatchable(list.At(i))) {
+            const RenderEntry& head = list.At(i);
+            size_t end = i + 1;
+            for (; end < list.Size(); ++end) {
+                const RenderEntry& next = list.At(end);
+                if (!IsBatchable(next) || next.texture.Get() != head.texture.Get() || !(next.color == head.color) ||
+                    next.identityView != head.identityView) {
+                    break;
                 }
             }
-        } else if (entry.vertexArray && entry.vertexCount > 0) {
-            r->SetWorldMatrix(entry.worldMatrix);
-            r->SetVertexArray(entry.vertexArray, entry.vertexCount);
-            r->SetCurrentColor(entry.color);
-            r->Draw(entry.vertexCount);
-            r->SetVertexArray(nullptr);
-            r->SetColorArray(nullptr);
+            DrawRun(list, i, end, savedView);
+            i = end;
+        } else {
+            RestoreClearedDepth();
+            DrawEntry(list.At(i), savedView);
+            ++i;
         }
-
-        if (technique) technique->RestoreStates();
-        r->SetTexture(0, nullptr);
-        if (entry.identityView) r->SetViewMatrix(savedView);
     }
+    RestoreClearedDepth();
+}
+
+void RenderQueue::DrawEntry(RenderEntry& entry, const Math::Matrix4x4& savedView) {
+    Renderer::IRenderer* r = m_renderer;
+    if (entry.identityView) r->SetViewMatrix(Math::Matrix4x4());
+    if ((entry.useQueueDefaults || entry.particleBlend) && entry.effect) entry.effect->SetTexture(1, entry.texture);
+
+    Renderer::Effect* effect = entry.primitiveType == Renderer::PRIMITIVE_LINES    ? m_linesEffect.Get()
+                               : entry.primitiveType == Renderer::PRIMITIVE_POINTS ? m_pointsEffect.Get()
+                                                                                   : entry.effect.Get();
+    Renderer::Technique* technique = FirstTechnique(effect);
+    Renderer::Pass* pass = FirstPass(technique);
+    Core::SmartPointer<Renderer::ITexture> texture;
+    if (effect) texture = effect->GetTexture(1);
+
+    r->SetPrimitiveType(entry.primitiveType);
+    r->SetTexture(0, texture);
+    if (entry.particleBlend && effect && effect == m_particleEffect.Get()) {
+        auto* particle = static_cast<Renderer::ParticleEffect*>(effect);
+        particle->sourceFactor = entry.sourceBlend;
+        particle->destinationFactor = entry.destinationBlend;
+        particle->UpdateStates();
+    }
+    if (technique) technique->SaveStates();
+    if (pass) pass->Apply();
+    if (m_clearedDepth.known) {
+        Renderer::DepthBufferState depth;
+        r->GetDepthBufferState(depth);
+        if (depth.test && depth.write) m_clearedDepth.known = false;
+    }
+
+    if (entry.mesh) {
+        Mesh* mesh = entry.mesh.Get();
+        const bool partExists = entry.partIndex >= 0 && entry.partIndex < mesh->GetPartCount();
+        if (effect && partExists) {
+            if (!mesh->GetVertexBuffer()) {
+                mesh->BindArrays(r, entry.partIndex);
+                r->SetCurrentColor(entry.color);
+                r->SetWorldMatrix(entry.worldMatrix);
+                r->SetTextureMatrix(0, entry.textureMatrix);
+                mesh->DrawPart(r, entry.partIndex);
+                mesh->UnbindArrays(r, entry.partIndex);
+            } else {
+                mesh->BindBuffers(r, entry.partIndex);
+                r->SetCurrentColor(entry.color);
+                r->SetWorldMatrix(entry.worldMatrix);
+                r->SetTextureMatrix(0, entry.textureMatrix);
+                mesh->DrawPartBuffered(r, entry.partIndex);
+                mesh->UnbindBuffers(r, entry.partIndex);
+            }
+        }
+    } else if (entry.vertexArray && entry.vertexCount > 0) {
+        r->SetWorldMatrix(entry.worldMatrix);
+        r->SetVertexArray(entry.vertexArray, entry.vertexCount);
+        r->SetCurrentColor(entry.color);
+        r->Draw(entry.vertexCount);
+        r->SetVertexArray(nullptr);
+        r->SetColorArray(nullptr);
+    }
+
+    if (technique) technique->RestoreStates();
+    r->SetTexture(0, nullptr);
+    if (entry.identityView) r->SetViewMatrix(savedView);
+}
+
+bool RenderQueue::IsBatchable(const RenderEntry& entry) const {
+    // The queue's own quad under its default effect, with a texture window
+    // that needs no projective division.
+    const float* t = entry.textureMatrix.m;
+    return entry.useQueueDefaults && !entry.particleBlend && entry.primitiveType == Renderer::PRIMITIVE_TRIANGLES && entry.partIndex == 0 &&
+           entry.effect.Get() == m_defaultEffect.Get() && entry.mesh.Get() == m_unitQuad.Get() &&
+           !m_unitQuad->GetVertexBuffer() && t[3] == 0.0f && t[7] == 0.0f && t[11] == 0.0f && t[15] == 1.0f;
+}
+
+bool RenderQueue::BuildRun(const DrawList& list, size_t first, size_t end, const Math::Matrix4x4& viewProjection,
+                           bool depths) {
+    const size_t count = end - first;
+    m_runCorners.resize(count * 16);
+    m_runCoordinates.resize(count * 8);
+    if (m_runIndices.size() < count * 6) {
+        const size_t have = m_runIndices.size() / 6;
+        m_runIndices.resize(count * 6);
+        for (size_t q = have; q < count; ++q)
+            for (size_t k = 0; k < 6; ++k) m_runIndices[q * 6 + k] = static_cast<uint32_t>(q * 4) + QUAD_TRIANGLES[k];
+    }
+    // Window depth of the entry at index i of a list of n: cleared depth *
+    // (n - i) / (n + 1), so every quad lies below the cleared depth and each
+    // entry nearer than all before it, in this run and in earlier opaque runs
+    // of the list; as a normalised device depth, twice that less one.
+    const size_t n = list.Size();
+    const double step = static_cast<double>(m_clearedDepth.depth) / static_cast<double>(n + 1);
+    const float limit = 2.0f * (m_clearedDepth.depth - DEPTH_MARGIN) - 1.0f;
+    for (size_t k = 0; k < count; ++k) {
+        const RenderEntry& entry = list.At(first + k);
+        const size_t slot = depths ? count - 1 - k : k;
+        const Math::Matrix4x4 m = viewProjection * entry.worldMatrix;
+        const float* e = m.m;
+        const float* t = entry.textureMatrix.m;
+        float* corner = &m_runCorners[slot * 16];
+        float* coordinate = &m_runCoordinates[slot * 8];
+        const float depth = static_cast<float>(2.0 * step * static_cast<double>(n - first - k) - 1.0);
+        for (int c = 0; c < 4; ++c) {
+            const float x = QUAD_CORNERS[c][0];
+            const float y = QUAD_CORNERS[c][1];
+            float* p = corner + 4 * c;
+            p[0] = e[0] * x + e[4] * y + e[12];
+            p[1] = e[1] * x + e[5] * y + e[13];
+            p[2] = e[2] * x + e[6] * y + e[14];
+            p[3] = e[3] * x + e[7] * y + e[15];
+            if (depths) {
+                // Only where the quad lies wholly inside the depth range does a
+                // depth of its own leave the clipping as it was.
+                if (!(p[3] > 0.0f && p[2] > -p[3] && p[2] < limit * p[3])) return false;
+                p[2] = depth * p[3];
+            }
+            const float u = QUAD_COORDINATES[c][0];
+            const float v = QUAD_COORDINATES[c][1];
+            coordinate[2 * c] = t[0] * u + t[4] * v + t[12];
+            coordinate[2 * c + 1] = t[1] * u + t[5] * v + t[13];
+        }
+    }
+    return true;
+}
+
+bool RenderQueue::CanDrawOpaque(const RenderEntry& head, size_t listSize) {
+    if (!m_clearedDepth.known || !head.texture || !head.texture->IsOpaque() || head.color.a != 1.0f) return false;
+    Renderer::IRenderer* r = m_renderer;
+    const Renderer::ViewportRect viewport = r->GetViewport();
+    if (viewport.x != m_clearedDepth.x || viewport.y != m_clearedDepth.y || viewport.width != m_clearedDepth.width ||
+        viewport.height != m_clearedDepth.height || viewport.nearDepth != 0.0f || viewport.farDepth != 1.0f) {
+        return false;
+    }
+    // Blending the run back to front with these states gives each pixel the
+    // colour of the last quad over it, which the depth test picks as well.
+    Renderer::DepthBufferState depth;
+    r->GetDepthBufferState(depth);
+    if (!depth.test || depth.write || (depth.compareFunction != COMPARE_LESS && depth.compareFunction != COMPARE_LESS_EQUAL))
+        return false;
+    Renderer::AlphaBlendingState blending;
+    r->GetAlphaBlendingState(blending);
+    if (!blending.enabled || blending.sourceFactor != BLEND_SOURCE_ALPHA ||
+        blending.destinationFactor != BLEND_ONE_MINUS_SOURCE_ALPHA) {
+        return false;
+    }
+    Renderer::StencilBufferState stencil;
+    r->GetStencilBufferState(stencil);
+    Renderer::TriangleOffsetState offset;
+    r->GetTriangleOffsetState(offset);
+    if (stencil.enabled || offset.enabled) return false;
+    // Neighbouring quads must land on different depth-buffer values.
+    const int32_t bits = std::min(r->GetDisplaySettings().depthBits, 24);
+    if (bits <= 0) return false;
+    const double resolution = std::ldexp(1.0, -bits);
+    return static_cast<double>(m_clearedDepth.depth) / static_cast<double>(listSize + 1) > 16.0 * resolution;
+}
+
+void RenderQueue::RestoreClearedDepth() {
+    if (!m_depthWritten) return;
+    m_depthWritten = false;
+    Renderer::IRenderer* r = m_renderer;
+    // A clear writes depth only where the scissor and the depth mask allow.
+    Renderer::ScissorState savedScissor;
+    r->GetScissorState(savedScissor);
+    Renderer::DepthBufferState savedDepth;
+    r->GetDepthBufferState(savedDepth);
+    Renderer::ScissorState area;
+    area.x = m_clearedDepth.x;
+    area.y = m_clearedDepth.y;
+    area.width = m_clearedDepth.width;
+    area.height = m_clearedDepth.height;
+    area.enabled = true;
+    r->SetScissorState(area);
+    Renderer::DepthBufferState writing = savedDepth;
+    writing.write = true;
+    r->SetDepthBufferState(writing);
+    r->ClearDepthBuffer(m_clearedDepth.depth);
+    r->SetDepthBufferState(savedDepth);
+    r->SetScissorState(savedScissor);
+}
+
+void RenderQueue::DrawRun(const DrawList& list, size_t first, size_t end, const Math::Matrix4x4& savedView) {
+    Renderer::IRenderer* r = m_renderer;
+    const RenderEntry& head = list.At(first);
+    const RenderEntry& last = list.At(end - 1);
+    const size_t count = end - first;
+
+    Renderer::Effect* effect = m_defaultEffect.Get();
+    effect->SetTexture(1, head.texture);
+    Renderer::Technique* technique = FirstTechnique(effect);
+    Renderer::Pass* pass = FirstPass(technique);
+    r->SetPrimitiveType(Renderer::PRIMITIVE_TRIANGLES);
+    r->SetTexture(0, effect->GetTexture(1));
+    if (technique) technique->SaveStates();
+    if (pass) pass->Apply();
+
+    const Math::Matrix4x4 projection = r->GetProjectionMatrix();
+    const Math::Matrix4x4 viewProjection = projection * (head.identityView ? Math::Matrix4x4() : savedView);
+    const bool opaque = CanDrawOpaque(head, list.Size()) && BuildRun(list, first, end, viewProjection, true);
+    ++m_batchedRuns;
+    if (opaque) ++m_opaqueRuns;
+    if (!opaque) {
+        // A blended run tests against the cleared depth.
+        RestoreClearedDepth();
+        BuildRun(list, first, end, viewProjection, false);
+    }
+
+    Renderer::DepthBufferState savedDepth;
+    Renderer::AlphaBlendingState savedBlending;
+    Renderer::AlphaTestingState savedAlphaTest;
+    if (opaque) {
+        // Nearest first, each pixel shaded once: no blending, no alpha test,
+        // the depth test keeping what lies behind hidden.
+        r->GetDepthBufferState(savedDepth);
+        r->GetAlphaBlendingState(savedBlending);
+        r->GetAlphaTestingState(savedAlphaTest);
+        Renderer::DepthBufferState depth;
+        depth.compareFunction = COMPARE_LESS;
+        depth.test = true;
+        depth.write = true;
+        r->SetDepthBufferState(depth);
+        Renderer::AlphaBlendingState blending = savedBlending;
+        blending.enabled = false;
+        r->SetAlphaBlendingState(blending);
+        Renderer::AlphaTestingState alphaTest = savedAlphaTest;
+        alphaTest.enabled = false;
+        r->SetAlphaTestingState(alphaTest);
+    }
+
+    const Math::Matrix4x4 identity;
+    r->SetWorldMatrix(identity);
+    r->SetViewMatrix(identity);
+    r->SetProjectionMatrix(identity);
+    r->SetTextureMatrix(0, identity);
+    const int32_t corners = static_cast<int32_t>(count * 4);
+    const int32_t indices = static_cast<int32_t>(count * 6);
+    r->SetColorArray(nullptr);
+    r->SetSecondaryColorArray(nullptr);
+    r->SetNormalArray(nullptr);
+    r->SetHomogeneousVertexArray(m_runCorners.data(), corners);
+    r->SetIndexArray32(m_runIndices.data(), indices);
+    r->SetTextureCoordinateArray(0, m_runCoordinates.data(), corners);
+    r->SetCurrentColor(head.color);
+    r->DrawRange(0, indices - 1);
+    r->SetVertexArray(nullptr);
+    r->SetIndexArray32(nullptr);
+    r->SetTextureCoordinateArray(0, nullptr);
+
+    if (opaque) {
+        // The cleared depth is put back before the next draw of the list that
+        // is not an opaque run, and when the list ends.
+        m_depthWritten = true;
+        r->SetAlphaTestingState(savedAlphaTest);
+        r->SetAlphaBlendingState(savedBlending);
+        r->SetDepthBufferState(savedDepth);
+    }
+    if (technique) technique->RestoreStates();
+    r->SetTexture(0, nullptr);
+    // The matrices as drawing entry by entry leaves them: the last entry's.
+    r->SetProjectionMatrix(projection);
+    r->SetViewMatrix(savedView);
+    r->SetWorldMatrix(last.worldMatrix);
+    r->SetTextureMatrix(0, last.textureMatrix);
 }
 
 void RenderQueue::DrawLines(std::vector<RenderEntry>& entries, Renderer::Effect* effect, bool points) {
@@ -491,7 +813,7 @@ void RenderQueue::DrawScreenSpace() {
     const Renderer::ViewportRect savedViewport = r->GetViewport();
     r->SetViewport(Renderer::ViewportRect{0, 0, width, height, 0.0f, 1.0f});
 
-    SortByDepth(m_screenSpace);
+    OrderByDepth(m_screenSpace, m_depthKeys, m_screenSpaceOrder);
 
     const Math::Matrix4x4 savedView = r->GetViewMatrix();
     const Math::Matrix4x4 savedProjection = r->GetProjectionMatrix();
@@ -500,7 +822,7 @@ void RenderQueue::DrawScreenSpace() {
     // At this distance the plane z = 0 shows one unit per pixel.
     const float distance = static_cast<float>(static_cast<double>(height) / (2.0 * std::tan(M_PI / 8.0)));
     r->SetViewMatrix(Math::Matrix4x4::Translation(0.0f, 0.0f, -distance));
-    DrawEntries(m_screenSpace);
+    DrawEntries(DrawList{m_screenSpace, m_screenSpaceOrder});
     r->SetViewMatrix(savedView);
     r->SetProjectionMatrix(savedProjection);
     r->SetViewport(savedViewport);

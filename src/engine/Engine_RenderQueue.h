@@ -79,6 +79,22 @@ public:
     // background effect; one without is ignored.
     void SubmitTextRenderContext(TextRenderContext& context);
     void SubmitScreenObject(const Core::SmartPointer<ScreenObject>& object);
+    // Sorts the lists of the pass for drawing (no draw call); Flush starts
+    // with it.
+    void Prepare();
+    // The current viewport has just been cleared to this depth and nothing has
+    // written depth since: runs of opaque sprites of this pass may then draw
+    // nearest first with the depth test, clearing it back afterwards. Forgotten
+    // at Reset, and when a draw of the pass writes depth.
+    void NoteDepthCleared(float depth);
+    // Runs of entries that share the queue's quad, texture, colour and view
+    // draw with one call (on unless switched off; the picture is the same).
+    void SetBatching(bool enabled) { m_batching = enabled; }
+    bool IsBatching() const { return m_batching; }
+    // Runs drawn with one call each, and how many of them opaque, by the last
+    // Flush: for statistics and tests.
+    int32_t GetBatchedRunCount() const { return m_batchedRuns; }
+    int32_t GetOpaqueRunCount() const { return m_opaqueRuns; }
     // Draws every list of the current viewport pass.
     void Flush();
     // Empties the lists of the pass; the screen-space list only after the last pass.
@@ -109,13 +125,66 @@ public:
     Mesh* GetUnitQuad() const { return m_unitQuad.Get(); }
 
     // The sort orders of the opaque and the depth-sorted lists: both stable,
-    // so entries with equal keys keep their submission order.
+    // so entries with equal keys keep their submission order. The queue itself
+    // sorts small keys and draws its lists through the resulting order, the
+    // entries staying where they were submitted.
     static void SortOpaque(std::vector<RenderEntry>& entries);
     static void SortByDepth(std::vector<RenderEntry>& entries);
 
 private:
+    // The depth the current viewport holds everywhere, while it is known.
+    struct ClearedDepth {
+        bool known = false;
+        float depth = 1.0f;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+
+    // Sort keys: what the order compares, and the entry's index in its list
+    // to keep ties in submission order.
+    struct DepthKey {
+        float depth;
+        uint32_t index;
+    };
+    struct OpaqueKey {
+        const void* effect;
+        const void* mesh;
+        uint32_t part;
+        uint32_t index;
+    };
+    // A list and the order to draw it in (indices into the list).
+    struct DrawList {
+        std::vector<RenderEntry>& entries;
+        const std::vector<uint32_t>& order;
+        size_t Size() const { return order.size(); }
+        RenderEntry& At(size_t position) const { return entries[order[position]]; }
+    };
+    static void OrderOpaque(const std::vector<RenderEntry>& entries, std::vector<OpaqueKey>& keys,
+                            std::vector<uint32_t>& order);
+    // Assigns each entry its depth key first.
+    static void OrderByDepth(std::vector<RenderEntry>& entries, std::vector<DepthKey>& keys,
+                             std::vector<uint32_t>& order);
+
     void DrawBackgrounds();
-    void DrawEntries(std::vector<RenderEntry>& entries);
+    void DrawEntries(const DrawList& list);
+    void DrawEntry(RenderEntry& entry, const Math::Matrix4x4& savedView);
+    bool IsBatchable(const RenderEntry& entry) const;
+    // One state set-up and one draw call for the entries at positions
+    // [first, end) of the list.
+    void DrawRun(const DrawList& list, size_t first, size_t end, const Math::Matrix4x4& savedView);
+    // Fills the run's corners (clip coordinates) and texture coordinates; with
+    // depths set, each quad gets a depth of its own from its place in the
+    // list, later entries nearer, and the quads are laid out nearest first.
+    // False when a quad reaches outside the depth range, where a depth of its
+    // own would change what is clipped.
+    bool BuildRun(const DrawList& list, size_t first, size_t end, const Math::Matrix4x4& viewProjection,
+                  bool depths);
+    // Whether the run may draw opaque: see NoteDepthCleared.
+    bool CanDrawOpaque(const RenderEntry& head, size_t listSize);
+    // After opaque runs, the cleared depth back over the viewport.
+    void RestoreClearedDepth();
     void DrawLines(std::vector<RenderEntry>& entries, Renderer::Effect* effect, bool points);
     void DrawSortedContexts();
     void DrawScreenObjects(std::vector<Core::SmartPointer<ScreenObject>>& objects, bool overlay);
@@ -140,6 +209,21 @@ private:
     Core::SmartPointer<Renderer::Effect> m_backgroundEffect;
     Core::SmartPointer<Renderer::Effect> m_particleEffect;
     Core::SmartPointer<Mesh> m_unitQuad;
+    bool m_batching = true;
+    int32_t m_batchedRuns = 0;
+    int32_t m_opaqueRuns = 0;
+    ClearedDepth m_clearedDepth;
+    bool m_depthWritten = false;  // opaque runs have drawn since the last restore
+    // Scratch of the batched runs, kept between frames: four floats a corner,
+    // two texture coordinates a corner, six indices a quad.
+    std::vector<OpaqueKey> m_opaqueKeys;
+    std::vector<DepthKey> m_depthKeys;
+    std::vector<uint32_t> m_opaqueOrder;
+    std::vector<uint32_t> m_transparentOrder;
+    std::vector<uint32_t> m_screenSpaceOrder;
+    std::vector<float> m_runCorners;
+    std::vector<float> m_runCoordinates;
+    std::vector<uint32_t> m_runIndices;
 };
 
 }  // namespace Engine

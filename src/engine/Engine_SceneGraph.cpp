@@ -79,6 +79,7 @@ void SceneGraph::Render(const Core::SmartPointer<Camera>& camera, const Core::Sm
     m_viewVolume = *camera->GetViewVolume();
     Render(m_viewVolume);
     viewport->Clear(m_renderer);
+    if (queue) queue->NoteDepthCleared(1.0f);
     viewport->DrawBackground();
     AfterRender();
     camera->Restore(m_renderer);

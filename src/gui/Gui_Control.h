@@ -272,6 +272,9 @@ protected:
     // The mouse-press and mouse-release steps of the update.
     void HandlePress();
     void HandleRelease();
+    // A group of radio buttons among the children with none checked gets
+    // its first enabled one checked.
+    void CheckRadioGroup();
     // No modal form, or the modal form is this control or its parent.
     bool ModalConditionHolds() const;
     bool IsEligibleForFocus(int32_t index);

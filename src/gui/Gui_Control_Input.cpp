@@ -10,6 +10,7 @@
 #include "gui/Gui_Devices.h"
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_Lists.h"
+#include "gui/Gui_RadioButton.h"
 #include "input/Input_KeyTable.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
@@ -203,6 +204,7 @@ void Control::Update(float dt) {
 
     if (m_layoutPending) {
         FocusFirst();
+        CheckRadioGroup();
         m_layoutPending = false;
     }
 
@@ -261,6 +263,17 @@ void Control::Update(float dt) {
     PreUpdate(dt);
     UpdateChildren(dt);
     Draw(dt);
+}
+
+void Control::CheckRadioGroup() {
+    RadioButton* first = nullptr;
+    for (const auto& child : m_children) {
+        auto* radio = dynamic_cast<RadioButton*>(child.Get());
+        if (!radio) continue;
+        if (radio->GetChecked()) return;
+        if (!first && radio->IsEffectivelyEnabled()) first = radio;
+    }
+    if (first) first->SetChecked(true);
 }
 
 void Control::HandlePress() {

@@ -2,9 +2,9 @@
 // first argument at stack index 1; a setter reads only when an argument is
 // there and returns nothing.
 
-#include <lua.hpp>
-
 #include "gui/Gui_Control.h"
+#include "gui/Gui_ScriptArguments.h"
+#include "gui/Gui_ScriptRows.h"
 #include "script/Lua_ScriptTable.h"
 #include "script/Lua_ScriptValues.h"
 
@@ -12,49 +12,9 @@ namespace GUI {
 
 namespace {
 
-bool HasArgument(lua_State* state) { return lua_gettop(state) >= 1; }
+using namespace ScriptArguments;
 
-void Reserve(lua_State* state) { luaL_checkstack(state, 4, "no room for the control's results"); }
-
-int32_t PushNumber(lua_State* state, float value) {
-    Reserve(state);
-    lua_pushnumber(state, value);
-    return 1;
-}
-
-int32_t PushBoolean(lua_State* state, bool value) {
-    Reserve(state);
-    lua_pushboolean(state, value);
-    return 1;
-}
-
-int32_t PushText(lua_State* state, const Core::String& text) {
-    Reserve(state);
-    lua_pushlstring(state, text.data(), text.size());
-    return 1;
-}
-
-Core::String CheckText(lua_State* state, int index) {
-    size_t length = 0;
-    const char* text = luaL_checklstring(state, index, &length);
-    return Core::String(std::string_view(text, length));
-}
-
-float CheckNumber(lua_State* state, int index) { return static_cast<float>(luaL_checknumber(state, index)); }
-
-Math::Color ToColor(lua_State* state, int index) {
-    Math::Color color;
-    LuaToColor(state, index, color.r, color.g, color.b, color.a);
-    return color;
-}
-
-int32_t PushColorValue(lua_State* state, const Math::Color& color) {
-    Reserve(state);
-    PushColor(state, color.r, color.g, color.b, color.a);
-    return 1;
-}
-
-const Script::MethodRow<Control> s_methods[] = {
+constexpr Script::MethodRow<Control> s_methods[] = {
     {"SetPosition", &Control::SetPosition},
     {"SetPositionX", &Control::SetPositionX},
     {"SetPositionY", &Control::SetPositionY},
@@ -106,6 +66,8 @@ static_assert(std::size(s_methods) == 46, "the Control table has 45 rows and its
 Script::ScriptTable<Control> s_table("Control", s_methods);
 
 }  // namespace
+
+const Script::MethodRow<Control>* GetControlMethodRows() { return s_methods; }
 
 int32_t Control::PushToLua(lua_State* state) { return Script::PushObject(state, this, "Control"); }
 

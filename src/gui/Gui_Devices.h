@@ -27,10 +27,10 @@ Math::Vector2D GetMousePosition();
 // Moves the platform cursor there, each coordinate truncated toward zero.
 void SetMousePosition(const Math::Vector2D& position);
 
-// The picture of the file from the texture registry, mipmaps requested;
-// null while no renderer exists, so the GUI can be built and updated
-// without a display (textures need a live device).
-Core::SmartPointer<Renderer::ITexture> LoadPicture(const Core::String& fileName);
+// The picture of the file from the texture registry, mipmaps requested
+// unless told otherwise; null while no renderer exists, so the GUI can be
+// built and updated without a display (textures need a live device).
+Core::SmartPointer<Renderer::ITexture> LoadPicture(const Core::String& fileName, bool mipmaps = true);
 
 // The font of the path from the font cache (loaded on first request); null
 // when no application publishes a cache.

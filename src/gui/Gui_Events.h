@@ -71,4 +71,18 @@ public:
 using EventHandler = MemberFunctionBase1Param<Control*>;
 using EventList = std::vector<std::unique_ptr<EventHandler>>;
 
+// Appends a callback of function on object to the list, unless the list
+// already holds that very callback: hooking a handler again (as a load does)
+// must not make it run twice. Nothing for a null object or function.
+template <class Target>
+void AddEventHandler(EventList& list, Target* object, typename MemberFunction1Param<Target, Control*>::Function function) {
+    using Callback = MemberFunction1Param<Target, Control*>;
+    if (!object || !function) return;
+    for (const auto& handler : list) {
+        const auto* callback = dynamic_cast<const Callback*>(handler.get());
+        if (callback && callback->object == object && callback->function == function) return;
+    }
+    list.push_back(std::make_unique<Callback>(object, function));
+}
+
 }  // namespace GUI

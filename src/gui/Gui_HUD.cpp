@@ -8,6 +8,7 @@
 #include "gui/Gui_Control.h"
 #include "gui/Gui_Cursor.h"
 #include "gui/Gui_Devices.h"
+#include "gui/Gui_Form.h"
 #include "gui/Gui_Graphics.h"
 #include "gui/Gui_Lists.h"
 #include "gui/Gui_Paths.h"
@@ -25,6 +26,10 @@ float g_depthCounter = 0.0f;
 }  // namespace
 
 HUD* GetHUD() { return Slot::Get(); }
+bool IsRootLoading() {
+    const HUD* hud = GetHUD();
+    return hud && hud->IsLoading();
+}
 float& GetDepthCounter() { return g_depthCounter; }
 
 HUD::HUD() {
@@ -134,6 +139,7 @@ void HUD::AddForm(Control* form) {
     if (!form) return;
     m_forms.emplace_back(form);
     m_controls.push_back(form);
+    if (auto* window = dynamic_cast<Form*>(form)) window->OnAdded();
     form->Activate();
 }
 
@@ -187,6 +193,8 @@ void HUD::SetModalForm(Control* form) {
 
 void HUD::FlashModalForm() {
     // Only forms can flash; the plain control has no attention state.
+    auto* form = dynamic_cast<Form*>(m_modalForm);
+    if (form && m_modalForm == m_activeForm && !form->HasAttention()) form->RequestAttention();
 }
 
 Control* HUD::GetTopControl() const {

@@ -42,7 +42,8 @@ public:
     void FlushRenderQueue();
 
     // ------------------------------------------------------------- trees
-    // Appends a top-level control, registers it and activates it.
+    // Appends a top-level control, registers it, tells a form it was added
+    // and activates it.
     void AddForm(Control* form);
     // Queues a detached top-level control to leave the forms list at the
     // start of the next update.
@@ -69,6 +70,7 @@ public:
     Control* GetModalForm() const { return m_modalForm; }
     // Front, active and modal form become form (none clears the three).
     void SetModalForm(Control* form);
+    // Starts the flashing of the modal form when it is the active form.
     void FlashModalForm();
 
     // The effectively enabled control under the mouse with the greatest depth.
@@ -129,6 +131,10 @@ private:
 
 // The GUI root, or null.
 HUD* GetHUD();
+
+// Whether the GUI root is reading a saved block: controls made then leave
+// their defaults to their Load.
+bool IsRootLoading();
 
 // The depth counter of the current update: controls number themselves with it.
 float& GetDepthCounter();

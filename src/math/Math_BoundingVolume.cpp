@@ -6,13 +6,17 @@ namespace {
 std::vector<BoundingVolume>* g_scratch = nullptr;
 }  // namespace
 
-void BoundingVolume::Enclose(BoundingVolume& out, const BoundingVolume* volumes, size_t count, float margin) {
-    if (!volumes || count == 0) return;
+namespace {
+
+// Centre and corners of the box around every corner of the count volumes
+// that volume(i) names, widened by margin.
+template <typename Volume>
+void EncloseCorners(BoundingVolume& out, Volume volume, size_t count, float margin) {
     if (margin < 0.0f) margin = 0.0f;
-    Vector3D lo = volumes[0].corners[0];
+    Vector3D lo = volume(0).corners[0];
     Vector3D hi = lo;
     for (size_t v = 0; v < count; ++v) {
-        for (const Vector3D& c : volumes[v].corners) {
+        for (const Vector3D& c : volume(v).corners) {
             if (c.x > hi.x) hi.x = c.x;
             else if (c.x < lo.x) lo.x = c.x;
             if (c.y > hi.y) hi.y = c.y;
@@ -33,12 +37,24 @@ void BoundingVolume::Enclose(BoundingVolume& out, const BoundingVolume* volumes,
     c[5] = Vector3D(lo.x, lo.y, hi.z);
     c[6] = Vector3D(lo.x, lo.y, lo.z);
     c[7] = Vector3D(hi.x, lo.y, lo.z);
-    out.planes[0].SetFromPointNormal(c[0], CrossProduct(c[3] - c[0], c[1] - c[0]));  // +y
-    out.planes[1].SetFromPointNormal(c[4], CrossProduct(c[5] - c[4], c[7] - c[4]));  // -y
-    out.planes[2].SetFromPointNormal(c[4], CrossProduct(c[0] - c[4], c[5] - c[4]));  // +z
-    out.planes[3].SetFromPointNormal(c[6], CrossProduct(c[2] - c[6], c[7] - c[6]));  // -z
-    out.planes[4].SetFromPointNormal(c[4], CrossProduct(c[7] - c[4], c[0] - c[4]));  // +x
-    out.planes[5].SetFromPointNormal(c[5], CrossProduct(c[1] - c[5], c[6] - c[5]));  // -x
+}
+
+}  // namespace
+
+void BoundingVolume::BuildFacePlanes() {
+    const Vector3D* c = corners;
+    planes[0].SetFromPointNormal(c[0], CrossProduct(c[3] - c[0], c[1] - c[0]));  // +y
+    planes[1].SetFromPointNormal(c[4], CrossProduct(c[5] - c[4], c[7] - c[4]));  // -y
+    planes[2].SetFromPointNormal(c[4], CrossProduct(c[0] - c[4], c[5] - c[4]));  // +z
+    planes[3].SetFromPointNormal(c[6], CrossProduct(c[2] - c[6], c[7] - c[6]));  // -z
+    planes[4].SetFromPointNormal(c[4], CrossProduct(c[7] - c[4], c[0] - c[4]));  // +x
+    planes[5].SetFromPointNormal(c[5], CrossProduct(c[1] - c[5], c[6] - c[5]));  // -x
+}
+
+void BoundingVolume::Enclose(BoundingVolume& out, const BoundingVolume* volumes, size_t count, float margin) {
+    if (!volumes || count == 0) return;
+    EncloseCorners(out, [volumes](size_t v) -> const BoundingVolume& { return volumes[v]; }, count, margin);
+    out.BuildFacePlanes();
 }
 
 void BoundingVolume::Enclose(BoundingVolume& out, const std::vector<BoundingVolume>& volumes, float margin) {
@@ -56,6 +72,13 @@ void BoundingVolume::Merge(BoundingVolume& out, const BoundingVolume& a, const B
     // pair serves instead of a missing global.
     const BoundingVolume pair[2] = {a, b};
     Enclose(out, pair, 2, margin);
+}
+
+void BoundingVolume::MergeCorners(BoundingVolume& out, const BoundingVolume& a, const BoundingVolume& b,
+                                  float margin) {
+    // Read in place: the volumes are not copied.
+    EncloseCorners(
+        out, [&a, &b](size_t v) -> const BoundingVolume& { return v == 0 ? a : b; }, 2, margin);
 }
 
 void CreateBoundingScratch() {

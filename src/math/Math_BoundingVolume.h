@@ -26,6 +26,13 @@ public:
     // The box around a and b through the shared two-record scratch list; out
     // may be a or b.
     static void Merge(BoundingVolume& out, const BoundingVolume& a, const BoundingVolume& b, float margin);
+    // Merge's centre and corners alone, the planes left as they were, and no
+    // scratch list: for a caller that knows when the box, and so its planes,
+    // did not change.
+    static void MergeCorners(BoundingVolume& out, const BoundingVolume& a, const BoundingVolume& b, float margin);
+    // The six face planes of the box from its corners, as Enclose and Merge
+    // set them: +y, -y, +z, -z, +x, -x.
+    void BuildFacePlanes();
 };
 
 // The shared scratch list of Merge: created by the engine main before the

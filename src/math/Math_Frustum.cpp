@@ -85,12 +85,33 @@ void Frustum::Transform(const Matrix4x4& world) {
     for (Vector3D& corner : corners) Matrix4x4::TransformPoint(corner, world, corner);
 }
 
+namespace {
+// The smallest float whose square root is at least 0.05: since the square
+// root is correctly rounded and never decreases, Length() < 0.05 holds
+// exactly when the squared length is below it.
+float NearSquaredLimit() {
+    float t = 0.0025f;
+    while (std::sqrt(t) >= 0.05f) t = std::nextafter(t, 0.0f);
+    while (std::sqrt(t) < 0.05f) t = std::nextafter(t, 1.0f);
+    return t;
+}
+const float NEAR_SQUARED = NearSquaredLimit();
+
+// ClassifyToPlane(...) == PLANE_BEHIND without its square root, and with the distance
+// to the plane's point looked at only for a corner on the back side.
+bool IsBehind(const Vector3D& corner, const FrustumPlane& plane) {
+    const Vector3D v = corner - plane.point;
+    const float s = plane.normal.x * v.x + plane.normal.y * v.y + plane.normal.z * v.z;
+    return s < 0.0f && !(v.x * v.x + v.y * v.y + v.z * v.z < NEAR_SQUARED);
+}
+}  // namespace
+
 int32_t Frustum::ClassifyBox(const BoundingVolume& volume) const {
     int32_t result = BOX_INSIDE;
     for (const FrustumPlane& plane : planes) {
         int behind = 0;
         for (const Vector3D& corner : volume.corners)
-            if (corner.ClassifyToPlane(plane) == PLANE_BEHIND) ++behind;
+            if (IsBehind(corner, plane)) ++behind;
         if (behind == 8) return BOX_OUTSIDE;
         if (behind > 0) result = BOX_CROSSING;
     }

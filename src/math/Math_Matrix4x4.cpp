@@ -78,13 +78,19 @@ Matrix4x4 Matrix4x4::Orthographic(float left, float right, float bottom, float t
 }
 
 Matrix4x4 Matrix4x4::operator*(const Matrix4x4& b) const {
+    // Column c of the product is the sum, k = 0..3 in that order, of column k
+    // of this matrix times b(k, c): each element adds its four products in
+    // the same order as a row-by-column loop, column-wise so that the four
+    // rows go together.
     Matrix4x4 result;
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += At(r, k) * b.At(k, c);
-            result.At(r, c) = sum;
-        }
+    const float* a = m;
+    for (int c = 0; c < 4; ++c) {
+        const float* bc = &b.m[4 * c];
+        float* out = &result.m[4 * c];
+        // 0 + x, as the running sum starts: a product of -0 then gives +0.
+        for (int r = 0; r < 4; ++r) out[r] = 0.0f + a[r] * bc[0];
+        for (int k = 1; k < 4; ++k)
+            for (int r = 0; r < 4; ++r) out[r] += a[4 * k + r] * bc[k];
     }
     return result;
 }
@@ -102,6 +108,20 @@ Vector3D& Matrix4x4::TransformPoint(Vector3D& out, const Matrix4x4& matrix, cons
     out.y = e[1] * q.x + e[5] * q.y + e[9] * q.z + e[13];
     out.z = e[2] * q.x + e[6] * q.y + e[10] * q.z + e[14];
     return out;
+}
+
+void Matrix4x4::TransformPoints(Vector3D* out, const Matrix4x4& matrix, const Vector3D* in, size_t count) {
+    // The elements read once for all points; each point as TransformPoint
+    // computes it.
+    const float* e = matrix.m;
+    const float e0 = e[0], e1 = e[1], e2 = e[2], e4 = e[4], e5 = e[5], e6 = e[6];
+    const float e8 = e[8], e9 = e[9], e10 = e[10], e12 = e[12], e13 = e[13], e14 = e[14];
+    for (size_t i = 0; i < count; ++i) {
+        const Vector3D q = in[i];
+        out[i].x = e0 * q.x + e4 * q.y + e8 * q.z + e12;
+        out[i].y = e1 * q.x + e5 * q.y + e9 * q.z + e13;
+        out[i].z = e2 * q.x + e6 * q.y + e10 * q.z + e14;
+    }
 }
 
 Vector3D Matrix4x4::TransformPoint(const Vector3D& p) const {

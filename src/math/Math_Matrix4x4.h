@@ -3,6 +3,8 @@
 // (element 4c + r is row r, column c), translation in elements 12 to 14,
 // points as column vectors on the right (p' = M p).
 
+#include <cstddef>
+
 #include "core/Core_File.h"
 #include "math/Math_Vector3D.h"
 
@@ -35,6 +37,9 @@ public:
 
     // out = M p with the translation, no division by w.
     static Vector3D& TransformPoint(Vector3D& out, const Matrix4x4& matrix, const Vector3D& p);
+    // TransformPoint of count points, in[i] to out[i]; out and in are either
+    // the same array or do not overlap.
+    static void TransformPoints(Vector3D* out, const Matrix4x4& matrix, const Vector3D* in, size_t count);
     Vector3D TransformPoint(const Vector3D& p) const;
 
     void Transpose();

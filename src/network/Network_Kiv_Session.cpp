@@ -47,6 +47,7 @@ Kiv_Session::Kiv_Session()
       m_listening(0),
       m_socketThread(nullptr),
       m_broadcastThread(nullptr),
+      m_broadcastData(nullptr),
       m_listLock(nullptr),
       m_endMutex(nullptr),
       m_endCondition(nullptr),
@@ -550,6 +551,7 @@ bool Kiv_Session::Close() {
     if (m_broadcastThread) {
         m_threads->StopThread(m_broadcastThread, false);
         m_broadcastThread = nullptr;
+        m_broadcastData = nullptr;
     }
 
     PAL::ThreadManager::LockMutex(m_endMutex);

@@ -34,6 +34,7 @@ struct Condition;
 namespace Network {
 
 using EventList = std::vector<Event>;
+class Kiv_Broadcast_Data;
 
 class Kiv_Session : public Core::Object {
 public:
@@ -55,6 +56,17 @@ public:
     // Settings, read by Create: the local address (a dotted address or a
     // host name; empty looks up the machine's host name).
     void SetLocalAddressSetting(const Core::String& address) { m_localAddressSetting = address; }
+    // Where a broadcast goes (a dotted address; empty: derived from the
+    // local address by the broadcast's address class). A discovery socket
+    // binds to it when set, so that it hears exactly those broadcasts.
+    void SetBroadcastAddressSetting(const Core::String& address) { m_broadcastAddressSetting = address; }
+    // The address sockets bind to where no address is given (the broadcast
+    // sender, the discovery socket without a broadcast address); empty or
+    // "0.0.0.0" is every interface.
+    void SetBindAddressSetting(const Core::String& address) { m_bindAddressSetting = address; }
+    // The bind address setting as an address with the port (any interface
+    // when the setting is empty or not a dotted address).
+    Address GetBindAddress(uint16_t port) const;
     // A pointer the session keeps for its user's callback.
     void SetUserData(void* data) { m_userData = data; }
     void* GetUserData() const { return m_userData; }
@@ -107,6 +119,22 @@ public:
         m_queue.DispatchEvents(budgetMs, idleBudgetMs, delivered, remaining);
     }
 
+    // Broadcast discovery. A broadcast sends [type][length + 8][data] from
+    // socket id 0 to the broadcast address on port every intervalMs, from a
+    // thread of its own, until the session closes; one per session.
+    bool StartBroadcast(uint16_t port, int32_t addressClass, uint32_t intervalMs, int32_t messageType,
+                        const void* data, int32_t length, int32_t threadPriority);
+    // Replaces the payload from the next send on.
+    bool SetBroadcastData(const void* data, int32_t length);
+    // Socket id 1: a watched datagram socket on port that hears broadcasts.
+    bool OpenDiscoverySocket(uint16_t port);
+    bool StopDiscovery(bool wait);
+    // The destination of a broadcast from localIPv4 by address class: 1 sets
+    // the last byte to 255, 2 the last two, 3 the last three, any other
+    // value gives 255.255.255.255.
+    static uint32_t BroadcastIPv4(uint32_t localIPv4, int32_t addressClass);
+    bool IsBroadcasting() const { return m_broadcastThread != nullptr; }
+
     // Stops the threads, closes every socket (kind 6 each, then kind 7 for
     // each accepted connection, through the queue, delivered here), then
     // delivers kind 8. False when the session was not created.
@@ -129,6 +157,7 @@ private:
     struct PassState;
 
     static void SocketThreadBody(PAL::Thread* thread);
+    static void BroadcastThreadBody(PAL::Thread* thread);
     // One pass of the socket thread; false once it has ended.
     bool RunSocketPass(PAL::Thread* thread, PassState& state);
     void ReadSocket(Socket* entry, PAL::Thread* thread);
@@ -182,6 +211,8 @@ private:
     std::list<Event> m_sendRequests;
     PAL::Thread* m_socketThread;
     PAL::Thread* m_broadcastThread;
+    // Owned by the broadcast thread; reached here only while it runs.
+    Kiv_Broadcast_Data* m_broadcastData;
     PAL::ReadWriteLock* m_listLock;
     PAL::Mutex* m_endMutex;
     PAL::Condition* m_endCondition;
@@ -189,6 +220,8 @@ private:
     uint32_t m_selectTimeout;
     EventCallback m_callback;
     Core::String m_localAddressSetting;
+    Core::String m_broadcastAddressSetting;
+    Core::String m_bindAddressSetting;
     void* m_userData;
 };
 

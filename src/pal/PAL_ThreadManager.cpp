@@ -122,6 +122,9 @@ ThreadManager::~ThreadManager() {
     StopAllThreads(false);
     for (Mutex* mutex : m_mutexes) DestroyMutexObject(mutex);
     m_mutexes.clear();
+    // A holder that still has one after the threads stopped keeps it.
+    for (Mutex* mutex : m_retiredMutexes) DestroyMutexObject(mutex);
+    m_retiredMutexes.clear();
     m_managerMutex = nullptr;
     for (ReadWriteLock* lock : m_readWriteLocks) DestroyReadWriteLockObject(lock);
     m_readWriteLocks.clear();
@@ -317,17 +320,18 @@ bool ThreadManager::UnlockMutex(Mutex* mutex) {
     return pthread_mutex_unlock(&mutex->native) == 0;
 }
 
-void ThreadManager::DestroyMutexObject(Mutex* mutex) {
+bool ThreadManager::DestroyMutexObject(Mutex* mutex) {
     if (HeldByCaller(mutex->owner)) {
         while (mutex->depth > 0) UnlockMutex(mutex);
     } else {
         if (!TakeWithin([mutex] { return pthread_mutex_trylock(&mutex->native) == 0; })) {
-            return;  // still held by another thread: left alive for it
+            return false;  // still held by another thread: left alive for it
         }
         pthread_mutex_unlock(&mutex->native);
     }
     pthread_mutex_destroy(&mutex->native);
     delete mutex;
+    return true;
 }
 
 void ThreadManager::DestroyMutex(Mutex* mutex) {
@@ -335,7 +339,7 @@ void ThreadManager::DestroyMutex(Mutex* mutex) {
     auto it = std::find(m_mutexes.begin(), m_mutexes.end(), mutex);
     if (it == m_mutexes.end()) return;
     m_mutexes.erase(it);
-    DestroyMutexObject(mutex);
+    if (!DestroyMutexObject(mutex)) m_retiredMutexes.push_back(mutex);
 }
 
 ReadWriteLock* ThreadManager::CreateReadWriteLock() {

@@ -117,7 +117,8 @@ public:
 
 private:
     static void* ThreadEntry(void* record);
-    static void DestroyMutexObject(Mutex* mutex);
+    // False when another thread still holds the mutex: it is left alive.
+    static bool DestroyMutexObject(Mutex* mutex);
     static void DestroyReadWriteLockObject(ReadWriteLock* lock);
     static void DestroyConditionObject(Condition* condition);
     void HandOverThreads();
@@ -125,6 +126,9 @@ private:
     [[maybe_unused]] uint64_t m_creatingThread;  // the platform thread, kept opaque here
     std::list<Thread*> m_threads;
     std::list<Mutex*> m_mutexes;
+    // Mutexes destroyed while another thread held them: freed once free,
+    // at the latest when the manager goes.
+    std::list<Mutex*> m_retiredMutexes;
     std::list<ReadWriteLock*> m_readWriteLocks;
     std::list<Condition*> m_conditions;
     Mutex* m_managerMutex;

@@ -117,6 +117,7 @@ public:
     Math::Color GetCurrentColor() override;
 
     void SetVertexArray(const float* vertices, int32_t count = UNKNOWN_COUNT) override;
+    void SetHomogeneousVertexArray(const float* vertices, int32_t count = UNKNOWN_COUNT) override;
     void SetNormalArray(const float* normals, int32_t count = UNKNOWN_COUNT) override;
     void SetColorArray(const float* colors, int32_t count = UNKNOWN_COUNT) override;
     void SetSecondaryColorArray(const float* colors, int32_t count = UNKNOWN_COUNT) override;

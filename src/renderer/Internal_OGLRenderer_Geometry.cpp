@@ -68,6 +68,13 @@ void OGLRenderer::SetVertexArray(const float* vertices, int32_t count) {
     if (vertices) glVertexPointer(3, GL_FLOAT, 0, vertices);
 }
 
+void OGLRenderer::SetHomogeneousVertexArray(const float* vertices, int32_t count) {
+    m_vertexArray = vertices;
+    m_vertexCount = count;
+    SetClientArray(GL_VERTEX_ARRAY, vertices);
+    if (vertices) glVertexPointer(4, GL_FLOAT, 0, vertices);
+}
+
 void OGLRenderer::SetNormalArray(const float* normals, int32_t count) {
     m_normalArray = normals;
     m_normalCount = count;

@@ -117,6 +117,7 @@ void TextureOGL::UploadSurface(Core::SmartPointer<Surface> surface, bool mipmaps
     m_format = 0;
     m_width = surface->GetWidth();
     m_height = surface->GetHeight();
+    m_opaque = surface->IsOpaque();
     m_handle = 0;
     UploadScope scope;
     GLuint handle = 0;
@@ -148,6 +149,8 @@ void TextureOGL::UploadSurface(Core::SmartPointer<Surface> surface, bool mipmaps
 
 void TextureOGL::Upload(std::vector<Core::SmartPointer<Surface>>& levels) {
     m_handle = 0;
+    m_opaque = !levels.empty();
+    for (const auto& level : levels) m_opaque = m_opaque && level && level->IsOpaque();
     UploadScope scope;
     GLuint handle = 0;
     glGenTextures(1, &handle);

@@ -32,6 +32,7 @@ public:
     void Unload() override;
     bool HasMipmaps() const override { return m_hasMipmaps; }
     const Core::String& GetFileName() const override { return m_fileName; }
+    bool IsOpaque() const override { return m_opaque; }
 
     // The stream form stays reachable beside the file loader below.
     using ITexture::Load;
@@ -57,6 +58,7 @@ private:
     Core::String m_fileName;
     bool m_mipmapRequest = false;
     bool m_hasMipmaps = false;
+    bool m_opaque = false;  // every texel of the uploaded picture has alpha 255
 };
 
 // Every live texture made by TextureOGL::Create, by exact file name (compared

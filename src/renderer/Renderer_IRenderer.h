@@ -169,6 +169,11 @@ public:
     // number of vertices (or indices) the array holds; with it, a draw that
     // would read past an array draws nothing.
     virtual void SetVertexArray(const float* vertices, int32_t count = UNKNOWN_COUNT) = 0;
+    // Positions of four floats (x, y, z, w) per vertex: with identity matrices
+    // they are clip coordinates, so a caller that transforms on the CPU keeps
+    // the perspective of each vertex. Replaces the vertex array; null switches
+    // it off as SetVertexArray does.
+    virtual void SetHomogeneousVertexArray(const float* vertices, int32_t count = UNKNOWN_COUNT) = 0;
     virtual void SetNormalArray(const float* normals, int32_t count = UNKNOWN_COUNT) = 0;
     virtual void SetColorArray(const float* colors, int32_t count = UNKNOWN_COUNT) = 0;
     virtual void SetSecondaryColorArray(const float* colors, int32_t count = UNKNOWN_COUNT) = 0;

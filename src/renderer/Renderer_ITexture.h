@@ -21,6 +21,9 @@ public:
     virtual void Unload() = 0;
     virtual bool HasMipmaps() const = 0;
     virtual const Core::String& GetFileName() const = 0;
+    // Whether every texel was fully opaque when the picture was loaded; a
+    // texture that cannot tell answers false. Drawing may then skip blending.
+    virtual bool IsOpaque() const { return false; }
 };
 
 }  // namespace Renderer

@@ -274,4 +274,13 @@ bool LoadImageMipChain(const char* fileName, bool mipmaps, bool nonPowerOfTwo, i
     return true;
 }
 
+bool Surface::IsOpaque() const {
+    if (m_pixels.empty()) return false;
+    // RGBA, four bytes a pixel: alpha is every fourth byte.
+    for (size_t i = 3; i < m_pixels.size(); i += 4) {
+        if (m_pixels[i] != 255) return false;
+    }
+    return true;
+}
+
 }  // namespace Renderer

@@ -44,6 +44,8 @@ public:
     int32_t GetPitch() const { return m_pitch; }
     uint8_t* GetPixels() { return m_pixels.data(); }
     const uint8_t* GetPixels() const { return m_pixels.data(); }
+    // True when the surface has pixels and every one has alpha 255.
+    bool IsOpaque() const;
 
 private:
     void ConvertFrom(const OS::Image& image);

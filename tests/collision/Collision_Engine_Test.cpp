@@ -184,9 +184,11 @@ TEST_F(CollisionEngineTest, PassEntersMovingObjectsAndPicksTheCarrierOfEachPair)
     // 4 updates on idle: it carries its pairs with the still 1 and 3 (found
     // first in the cell); its pair with 5 is refused by 4's own table.
     EXPECT_EQ(objects[3]->GetCandidateCount(), 2);
-    // The pass ends with the new pose as the old one; no contact is recorded yet.
+    // The pass ends with the new pose as the old one; the overlapping
+    // rectangles of the carried pairs touched.
     EXPECT_EQ(objects[1]->oldPosition, Vector2D(160, 150));
-    EXPECT_FALSE(engine.ObjectInCollision(MakeCollisionId(9537, 0, 0)));
+    EXPECT_TRUE(engine.ObjectInCollision(MakeCollisionId(9537, 0, 0)));
+    EXPECT_EQ(objects[1]->GetCollisionBuffer().rectangleContacts.used, 3);
 
     // Still objects that do not update on idle carry no pair.
     engine.Update(0.016f);
@@ -194,6 +196,32 @@ TEST_F(CollisionEngineTest, PassEntersMovingObjectsAndPicksTheCarrierOfEachPair)
     EXPECT_EQ(objects[0]->GetCandidateCount(), 0);
     // Now that 2 stands still too, 4 carries its pairs with 1, 2 and 3.
     EXPECT_EQ(objects[3]->GetCandidateCount(), 3);
+}
+
+TEST_F(CollisionEngineTest, PassEmptiesTheCellsObjectsLeft) {
+    ActorPointer actor = MakeActor({{{1, 0, 0}}});
+    engine.AddLayer();
+    CollisionLayer& layer = *engine.GetLayer(0);
+    DynamicObject* object = NewDynamic(actor.get());
+    engine.AddObject(object, 0, Vector2D(150, 150));
+    object->ResetOldState();
+    const auto slots = [&](int32_t column, int32_t row) {
+        const SlotList& list = layer.GetGrid().GetCell(column, row)->dynamicObjects;
+        return std::vector<int32_t>(list.begin(), list.end());
+    };
+    engine.Update(0.016f);
+    EXPECT_EQ(slots(1, 1), std::vector<int32_t>{1});
+    // Two passes later the object stands in cell (4, 3) alone.
+    object->SetPosition(Vector2D(450, 350));
+    engine.Update(0.016f);
+    engine.Update(0.016f);
+    EXPECT_TRUE(slots(1, 1).empty());
+    EXPECT_EQ(slots(4, 3), std::vector<int32_t>{1});
+    // A new partition starts from empty cells and is filled again.
+    engine.SetLayerPartition(0, Vector2D(0, 0), 1000, 1000, 200);
+    engine.Update(0.016f);
+    EXPECT_EQ(slots(2, 1), std::vector<int32_t>{1});
+    EXPECT_TRUE(slots(0, 0).empty());
 }
 
 TEST_F(CollisionEngineTest, PassMarksEachAllowedStaticShapeOnce) {

@@ -335,12 +335,15 @@ TEST(DamagedStreams, ObjectReferencesFailCleanly) {
         {"empty stream", Bytes{}},
     };
     for (const Case& c : cases) {
+        const int32_t live = Core::Object::GetLiveCount();
         Core::MemoryFile in = Reader(c.bytes);
-        Core::SmartPointer<Node> node;  // adopts whatever was built before the damage
+        Core::SmartPointer<Node> node;
         Core::ReadObjectPointer(in, node);
         EXPECT_TRUE(in.HasFailed()) << c.what;
-        // Nothing more comes out of a failed stream.
+        EXPECT_FALSE(node) << c.what;
+        // Nothing more comes out of a failed stream, and what it made is gone.
         EXPECT_EQ(in.ReadObject(), nullptr) << c.what;
+        EXPECT_EQ(Core::Object::GetLiveCount(), live) << c.what;
     }
 }
 
@@ -369,14 +372,14 @@ TEST(DamagedStreams, DeepNestingStopsWithoutExhaustingTheStack) {
     const int depth = 5000;
     for (int i = 1; i <= depth; ++i) b.ref("T::Node", i).i32(i);
     for (int i = 1; i <= depth; ++i) b.u8(0).u8(0);
+    const int32_t live = Core::Object::GetLiveCount();
     Core::MemoryFile in = Reader(b.bytes);
     Core::SmartPointer<Node> root;
     Core::ReadObjectPointer(in, root);
     EXPECT_TRUE(in.HasFailed());
-    ASSERT_TRUE(root);
-    int levels = 0;
-    for (Node* n = root.Get(); n; n = n->child.Get()) ++levels;
-    EXPECT_EQ(levels, Core::MaxObjectNesting);
+    // The chain built down to the cap goes with the failed read.
+    EXPECT_FALSE(root);
+    EXPECT_EQ(Core::Object::GetLiveCount(), live);
 
     // A legitimate chain below the cap reads back whole.
     Core::SmartPointer<Node> head(new Node());
@@ -391,6 +394,81 @@ TEST(DamagedStreams, DeepNestingStopsWithoutExhaustingTheStack) {
     Core::SmartPointer<Node> copy;
     Core::ReadObjectPointer(back, copy);
     EXPECT_FALSE(back.HasFailed());
+}
+
+// A read that fails frees every object it created, however it was reached:
+// through a counted field, only through a plain reference, or inside an
+// object of a class the field does not take. A read before it on the same
+// stream stands.
+TEST(DamagedStreams, FailedReadsFreeWhatTheyMade) {
+    struct Case {
+        const char* what;
+        Bytes bytes;  // the second read; id 1 is the first read's node
+        bool anyClass;
+    } cases[] = {
+        {"a complete child, then the damage",
+         Builder().ref("T::Node", 2).i32(2).ref("T::Node", 3).i32(3).u8(0).u8(0).u8(7).bytes, false},
+        {"a node reached only through a plain reference",
+         Builder().ref("T::Node", 2).i32(2).ref("T::Node", 3).i32(3).u8(0).ref("T::Node", 4).i32(4).u8(0).u8(0).u8(9).bytes,
+         false},
+        {"a plain reference to the first read's node",
+         Builder().ref("T::Node", 2).i32(2).ref("T::Node", 3).i32(3).u8(0).ref("T::Node", 1).u8(9).bytes, false},
+        {"a list whose last entry is cut short",
+         Builder().ref("T::Bag", 2).i32(2).ref("T::Node", 3).i32(3).u8(0).u8(0).ref("T::Node", 4).i32(4).u8(0).bytes, true},
+        {"a list where a node is expected",
+         Builder().ref("T::Bag", 2).i32(1).ref("T::Node", 3).i32(3).u8(0).u8(0).bytes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = Builder().ref("T::Node", 1).i32(42).u8(0).u8(0).bytes;
+        bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
+        const int32_t live = Core::Object::GetLiveCount();
+        Core::MemoryFile in = Reader(bytes);
+        Core::SmartPointer<Node> first;
+        Core::ReadObjectPointer(in, first);
+        ASSERT_FALSE(in.HasFailed());
+        ASSERT_TRUE(first);
+        Core::ObjectPointer second;
+        if (c.anyClass)
+            Core::ReadObjectPointer(in, second);
+        else
+            second = Core::ReadObjectOf<Node>(in);
+        EXPECT_TRUE(in.HasFailed());
+        EXPECT_FALSE(second);
+        EXPECT_EQ(Core::Object::GetLiveCount(), live + 1);
+        EXPECT_EQ(first->value, 42);
+        EXPECT_EQ(first->GetReferenceCount(), 1);
+    }
+}
+
+TEST(DamagedStreams, LoadingAHeldObjectFreesWhatItsFailedLoadMade) {
+    // The caller's node gets a complete child (counted), then links to a
+    // new node (plain) whose data is cut short.
+    const Bytes bytes =
+        Builder().i32(5).ref("T::Node", 1).i32(1).u8(0).u8(0).ref("T::Node", 2).i32(2).ref("T::Node", 3).bytes;
+    Core::SmartPointer<Node> node(new Node());
+    const int32_t live = Core::Object::GetLiveCount();
+    Core::MemoryFile in = Reader(bytes);
+    in.LoadObject(*node);
+    EXPECT_TRUE(in.HasFailed());
+    // The child is the caller's node's own now; the rest is gone, and the
+    // link does not point at a freed node.
+    ASSERT_TRUE(node->child);
+    EXPECT_EQ(node->child->GetReferenceCount(), 1);
+    EXPECT_EQ(node->link, nullptr);
+    EXPECT_EQ(Core::Object::GetLiveCount(), live + 1);
+
+    // Whole, the same load keeps the linked node, held by no one but
+    // reachable through the link, as the stream form has it.
+    const Bytes whole =
+        Builder().i32(5).ref("T::Node", 1).i32(1).u8(0).u8(0).ref("T::Node", 2).i32(2).u8(0).u8(0).bytes;
+    Core::MemoryFile again = Reader(whole);
+    again.LoadObject(*node);
+    EXPECT_FALSE(again.HasFailed());
+    ASSERT_TRUE(node->child && node->link);
+    EXPECT_EQ(node->link->value, 2);
+    EXPECT_EQ(node->link->GetReferenceCount(), 0);
+    Core::SmartPointer<Node> release(node->link);  // the test frees it
 }
 
 TEST(DamagedStreams, StringLengthsAreBounded) {

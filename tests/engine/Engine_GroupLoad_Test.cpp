@@ -1,5 +1,5 @@
-// Loading group trees from streams that repeat a node or contain a cycle:
-// the load fails and the tree that was built can still be walked.
+// Loading group trees from streams that repeat a node, contain a cycle or
+// are cut short: the load fails and frees every node it made.
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,7 @@ TEST(GroupLoadTest, StreamsThatAreNotTreesFailAndLeaveAWalkableTree) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
+        const int32_t live = Core::Object::GetLiveCount();
         SmartPointer<Group> a = NewGroup("a"), b = NewGroup("b"), c = NewGroup("c");
         test.build(*a, *b, *c);
         bool failed = false;
@@ -67,13 +68,14 @@ TEST(GroupLoadTest, StreamsThatAreNotTreesFailAndLeaveAWalkableTree) {
         a->RemoveAllChildren();
         b->RemoveAllChildren();
         c->RemoveAllChildren();
+        a.Release();
+        b.Release();
+        c.Release();
 
         EXPECT_TRUE(failed);
-        ASSERT_TRUE(loaded);
-        // Both walks would recurse without end through a cycle.
-        EXPECT_FALSE(loaded->FindByName("nowhere"));
-        loaded->Update(0.0f);
-        if (auto* group = dynamic_cast<Group*>(loaded.Get())) group->RemoveAllChildren();
+        // A cycle never forms in what was read, so all of it could be freed.
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(Core::Object::GetLiveCount(), live);
     }
 }
 
@@ -92,6 +94,38 @@ TEST(GroupLoadTest, ChildSavedBeforeItsParentStillLoads) {
     ASSERT_NE(loadedRoot, nullptr);
     EXPECT_EQ(loadedRoot->FindByName("child").Get(), loaded.Get());
     root->RemoveAllChildren();
+    // The loaded root is reached only through the child's plain parent: the
+    // test frees it.
+    SmartPointer<Node> release(loadedRoot);
+    loadedRoot->RemoveAllChildren();
+}
+
+TEST(GroupLoadTest, StreamsCutShortAnywhereFreeEveryNodeTheyMade) {
+    // A tree saved from its root, and from a child, so that the parent is
+    // first met through the child's plain parent reference.
+    SmartPointer<Group> root = NewGroup("root");
+    SmartPointer<Group> child = NewGroup("child");
+    SmartPointer<Node> leaf(static_cast<Node*>(Node::Create()));
+    leaf->SetName("leaf");
+    root->AddChild(SmartPointer<Node>(child.Get()));
+    child->AddChild(leaf);
+    root->AddChild(SmartPointer<Node>(static_cast<Node*>(Node::Create())));
+    for (Node* first : {static_cast<Node*>(root.Get()), static_cast<Node*>(child.Get())}) {
+        SCOPED_TRACE(first->GetName().c_str());
+        Core::MemoryFile out;
+        out.WriteObject(first);
+        const Core::MemoryBuffer& whole = out.GetBuffer();
+        for (int32_t size = 0; size < whole.GetSize(); ++size) {
+            const int32_t live = Core::Object::GetLiveCount();
+            Core::MemoryFile in(whole.GetData(), size);
+            SmartPointer<Node> loaded(dynamic_cast<Node*>(in.ReadObject()));
+            ASSERT_TRUE(in.HasFailed()) << size;
+            EXPECT_FALSE(loaded) << size;
+            EXPECT_EQ(Core::Object::GetLiveCount(), live) << "cut at " << size << " of " << whole.GetSize();
+        }
+    }
+    root->RemoveAllChildren();
+    child->RemoveAllChildren();
 }
 
 }  // namespace

@@ -405,6 +405,48 @@ TEST(BoundingVolumeTest, NewVolumeIsTheTenUnitCubeWithItsDebugMesh) {
     EXPECT_EQ(mesh->GetColors()[0].a, 0.5f);
 }
 
+TEST(BoundingVolumeTest, MergedPlanesAreThoseOfTheMergedBoxThroughMovesAndResets) {
+    // The world planes are rebuilt only when a merge changes the box: after
+    // every step they must equal the planes a fresh merge computes, whether
+    // the box grew, stayed or was moved by Transform or replaced by Set.
+    auto planesOf = [](const Math::BoundingVolume& box) {
+        Math::BoundingVolume fresh = box;
+        fresh.BuildFacePlanes();
+        return fresh;
+    };
+    auto expectPlanes = [&](const Engine::BoundingVolume& v, const char* step) {
+        const Math::BoundingVolume expected = planesOf(v.GetBox());
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(std::memcmp(&v.GetBox().planes[i], &expected.planes[i], sizeof(Math::FrustumPlane)), 0)
+                << step << ", plane " << i;
+        }
+    };
+    Engine::BoundingVolume parent;
+    Engine::BoundingVolume child;
+    child.Transform(Math::Matrix4x4::Translation(20.0f, 0.0f, 0.0f));
+    parent.Merge(child);
+    expectPlanes(parent, "grown");
+    parent.Merge(child);
+    expectPlanes(parent, "merged again, same box");
+    // Back to the local cube, then a merge ends on the earlier box again.
+    parent.Transform(Math::Matrix4x4());
+    parent.Merge(child);
+    expectPlanes(parent, "moved back and merged");
+    child.Transform(Math::Matrix4x4::Translation(0.0f, 2.0f, 0.0f));
+    parent.Transform(Math::Matrix4x4());
+    parent.Merge(child);
+    expectPlanes(parent, "merged with a box inside");
+    // Set replaces the planes with the given box's: here the same corners
+    // with zero planes, so a merge ending on that box must build them again.
+    const Engine::BoundingVolume copy = parent;
+    Math::BoundingVolume sameCornersNoPlanes = parent.GetBox();
+    for (Math::FrustumPlane& plane : sameCornersNoPlanes.planes) plane = Math::FrustumPlane();
+    parent.Set(sameCornersNoPlanes);
+    parent.Merge(child);
+    expectPlanes(parent, "after Set");
+    expectPlanes(copy, "copy");
+}
+
 TEST(BoundingVolumeTest, DebugColoursTakeSuccessiveRandomValues) {
     Core::SeedRandom(1);
     Engine::BoundingVolume first;

@@ -16,36 +16,9 @@ using Core::SmartPointer;
 using TestSupport::FrameBuffer;
 using TestSupport::Pixel;
 
-constexpr int32_t CellSize = 16;
-constexpr int32_t LineHeight = 19;
-constexpr int32_t Page = 256;
-
-// Glyph records for the 96 characters: A and B advance 10 with spacing 2 and
-// offset 0.4 (the layout case), C fills its whole cell and advances 16, D
-// fills the left half of its cell and advances 16; the space advances 8.
-std::vector<TestSupport::GlyphRecord> Glyphs() {
-    std::vector<TestSupport::GlyphRecord> glyphs(96);
-    for (int i = 0; i < 96; ++i) glyphs[i] = {static_cast<uint16_t>(32 + i), 8, 8, 16, 0, 0, 0.0f, 0, 0};
-    glyphs[0] = {32, 0, 8, 0, 0, 0, 0.0f, 0, 0};
-    glyphs['A' - 32] = {'A', 10, 10, 16, 0, 0, 0.4f, 2, 0};
-    glyphs['B' - 32] = {'B', 10, 10, 16, 0, 0, 0.4f, 2, 0};
-    glyphs['C' - 32] = {'C', 16, 16, 16, 0, 0, 0.0f, 0, 0};
-    glyphs['D' - 32] = {'D', 8, 16, 16, 0, 0, 0.0f, 0, 0};
-    return glyphs;
-}
-
-// Writes path + ".png" and path + ".fbf": glyph cells counted from the
-// page's top-left, 10 to a row; only C's cell and the left half of D's are lit.
-void WriteFont(const std::string& path) {
-    // Metrics: baseline 0, cell size, glyph top = cell size, line height.
-    const int32_t metrics[8] = {0, 0, 0, CellSize, 0, CellSize, LineHeight, 0};
-    TestSupport::WriteBytes(path + ".fbf", TestSupport::GlyphFile(u"test", metrics, Glyphs()));
-    LeafTest::WritePicture(path + ".png", Page, Page, [](int32_t x, int32_t y) -> std::array<uint8_t, 4> {
-        const int32_t cell = (y / CellSize) * 10 + x / CellSize;
-        const bool lit = x < 10 * CellSize && ((cell == 'C' - 32) || (cell == 'D' - 32 && x % CellSize < 8));
-        return lit ? std::array<uint8_t, 4>{255, 255, 255, 255} : std::array<uint8_t, 4>{0, 0, 0, 0};
-    });
-}
+using LeafTest::CellSize;
+using LeafTest::LineHeight;
+using LeafTest::WriteFont;
 
 class TextTest : public LeafTest::LeafScene {
 protected:

@@ -1,7 +1,8 @@
 // The collision engine's readers: the first input byte picks the saved engine
 // block, a collision actor or a collision buffer; the rest is the stream. A
 // block that loads is saved again and, for the engine, run through a pass.
-// The seeds are the engine's own blocks of a populated engine.
+// The seeds are the engine's own blocks of a populated engine (tile maps with
+// tiles and placed cells included).
 
 #include "fuzz/Fuzz_Harness.h"
 
@@ -34,6 +35,33 @@ CollisionActor* MakeActor() {
     return actor;
 }
 
+// A 4 x 3 map with an animated tile and a still one, three cells placed.
+TileMap* MakeTileMap() {
+    auto* map = new TileMap();
+    map->dimension = 32;
+    map->columns = 4;
+    map->rows = 3;
+    map->width = 128;
+    map->height = 96;
+    map->boundingRect = KivRect(96, 0, 128, 0);
+    const int32_t images[] = {3, 4};
+    const float durations[] = {0.5f, 0.25f};
+    const uint8_t ids[] = {1, 2};
+    map->tiles.resize(2);
+    map->tiles[0].SetFrames(2, images, durations, ids);
+    map->tiles[1].SetFrames(1, images + 1, durations + 1, ids + 1);
+    map->tileCount = 2;
+    map->cells.assign(4, std::vector<Cell>(3));
+    const int32_t placed[][3] = {{0, 0, 0}, {1, 2, 1}, {3, 1, 0}};
+    for (const auto& p : placed) {
+        Cell& cell = map->cells[static_cast<size_t>(p[0])][static_cast<size_t>(p[1])];
+        cell.tile = &map->tiles[static_cast<size_t>(p[2])];
+        cell.tileIndex = p[2];
+        cell.used = true;
+    }
+    return map;
+}
+
 void Populate(CollisionEngine& engine, CollisionActor* actor) {
     engine.AddLayer();
     engine.AddLayer();
@@ -55,6 +83,7 @@ void Populate(CollisionEngine& engine, CollisionActor* actor) {
     segment->SetLineSegment(new Math::LineSegment2D(Vector2D(0, 0), Vector2D(300, 0)));
     engine.AddObject(segment, 1, Vector2D());
     engine.AddObject(new TileMap(), 0, Vector2D(5, 5));
+    engine.AddObject(MakeTileMap(), 0, Vector2D(-20, 0));
     engine.Update(0.016f);
     for (int i = 0; i < 6; ++i) engine.GetCollisionBuffer(MakeCollisionId(DYNAMIC_OBJECT_BASE + 2, 1, 0))->NextRectangleContact();
 }

@@ -3,9 +3,16 @@
 // every registered class are reached both through the full reference form
 // and by loading a class picked by its index in the registry. Some classes
 // load textures (fonts, sprite sheets), so a GL context is made first; the
+<<<<<<< HEAD
+// default font's page is kept loaded, as in the game. A read that fails must
+// free every object it made: each step that fails the stream is checked
+// against the number of live objects before it (the engine's objects live in
+// its memory pool, where the leak sanitizer does not look).
+=======
 // default font's page is kept loaded, as in the game. The GUI root's block,
 // its drawing object's block and the GUI rectangles are read too; the root
 // is emptied after every input, as the game clears it before a load.
+>>>>>>> main
 
 #include "fuzz/Fuzz_Harness.h"
 
@@ -87,6 +94,8 @@ void FuzzOne(const uint8_t* data, size_t size) {
     while (!file.HasFailed() && file.GetRemaining() > 0) {
         uint8_t op = 0;
         Core::ReadByte(file, op);
+        const int32_t liveBefore = Core::Object::GetLiveCount();
+        const size_t rootsBefore = roots.size();
         switch (op % OpCount) {
             case ReadObjectOp:
                 roots.emplace_back(file.ReadObject());
@@ -98,7 +107,7 @@ void FuzzOne(const uint8_t* data, size_t size) {
                 Core::ObjectPointer object(Core::CreateObjectByName(NameAt(index)));
                 if (!object) __builtin_trap();  // every listed name creates
                 roots.push_back(object);
-                object->Load(file);
+                file.LoadObject(*object);
                 break;
             }
             case ReadObjectVectorOp: {
@@ -182,6 +191,11 @@ void FuzzOne(const uint8_t* data, size_t size) {
             }
             default:
                 break;
+        }
+        if (file.HasFailed()) {
+            // With the roots this step kept let go, nothing it made is left.
+            roots.resize(rootsBefore);
+            if (Core::Object::GetLiveCount() > liveBefore) __builtin_trap();
         }
     }
     // What loaded without failing must be whole enough to save again.

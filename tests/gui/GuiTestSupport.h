@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "gui/Gui_HUD.h"
 #include "input/Input_KeyboardImp.h"
 #include "input/Input_MouseImp.h"
+#include "pal/PAL_FileSystem.h"
 #include "support/TestSupport_InputSource.h"
 #include "support/TestSupport_Objects.h"
 
@@ -48,6 +50,44 @@ private:
     void Note(const char* event) { m_log.push_back(std::string(GetName()) + ":" + event); }
     std::vector<std::string>& m_log;
 };
+
+// Listens to a control's event lists through callbacks, as a form listens
+// to its close button, and writes "name:event" for each.
+class EventLog {
+public:
+    explicit EventLog(std::vector<std::string>& log) : m_log(log) {}
+
+    // Hooks the listed events of the control.
+    void Listen(GUI::Control* control, std::initializer_list<GUI::EventKind> kinds) {
+        for (GUI::EventKind kind : kinds) {
+            static constexpr GUI::MemberFunction1Param<EventLog, GUI::Control*>::Function kNotes[] = {
+                &EventLog::Note<0>, &EventLog::Note<1>, &EventLog::Note<2>,  &EventLog::Note<3>,  &EventLog::Note<4>,
+                &EventLog::Note<5>, &EventLog::Note<6>, &EventLog::Note<7>,  &EventLog::Note<8>,  &EventLog::Note<9>,
+                &EventLog::Note<10>, &EventLog::Note<11>, &EventLog::Note<12>};
+            GUI::AddEventHandler(control->GetEventList(kind), this, kNotes[kind]);
+        }
+    }
+    void Checked(GUI::Control* sender, const GUI::MouseEvent*) { Write(sender, "checked"); }
+
+private:
+    template <int Kind>
+    void Note(GUI::Control* sender, const GUI::MouseEvent*) {
+        static constexpr const char* kNames[] = {"click", "double", "reserved1", "after-click", "after-double",
+                                                 "enter", "hover",  "leave",     "move",        "up",
+                                                 "down",  "reserved2", "resize"};
+        Write(sender, kNames[Kind]);
+    }
+    void Write(GUI::Control* sender, const char* event) { m_log.push_back(std::string(sender->GetName()) + ":" + event); }
+
+    std::vector<std::string>& m_log;
+};
+
+// Whether the asset generator's GUI files are beside the test program.
+inline bool HaveGeneratedSkins() {
+    const std::string resources = PAL::GetExecutableDirectory().ToStd() + "/Resources/";
+    return std::filesystem::exists(resources + "Skins/DefaultFormSkin/DefaultFormSkin.gui") &&
+           std::filesystem::exists(resources + "Fonts/DefaultFont/DefaultFont.fbf");
+}
 
 // A GUI root with a live keyboard and mouse over a fake source whose client
 // area is 320 x 240 at the screen's origin.

@@ -3,7 +3,7 @@
 // the only alpha, text laid out in the generated default font, and the
 // cursor above everything.
 
-#include "GuiTestSupport.h"
+#include "GuiDeviceSupport.h"
 
 #include <cfloat>
 #include <filesystem>
@@ -38,51 +38,27 @@ const Pixel MAGENTA{255, 0, 255};
 // A 64 x 64 picture: red bottom left, green bottom right, blue top right,
 // yellow top left.
 std::string FourColourPicture(const TestSupport::TempFolder& folder) {
-    OS::Image image;
-    image.width = image.height = 64;
-    for (int row = 0; row < 64; ++row) {
-        for (int column = 0; column < 64; ++column) {
-            const bool top = row < 32;  // row 0 is the picture's top
-            const bool right = column >= 32;
-            const Pixel p = top ? (right ? BLUE : YELLOW) : (right ? GREEN : RED);
-            for (int c = 0; c < 3; ++c) image.pixels.push_back(static_cast<uint8_t>(p[c]));
-            image.pixels.push_back(255);
-        }
-    }
-    const std::string path = folder.File("four.png");
-    EXPECT_TRUE(OS::WriteImageFile(path, image, OS::ImageFileKind::PNG));
-    return path;
+    return GuiTest::WritePicture(folder.File("four.png"), 64, 64, [](int column, int row) {
+        const bool top = row < 32;  // row 0 is the picture's top
+        const bool right = column >= 32;
+        return top ? (right ? BLUE : YELLOW) : (right ? GREEN : RED);
+    });
 }
 
-class DrawTest : public GuiTest::Root {
+class DrawTest : public GuiTest::DeviceRoot {
 protected:
     void SetUp() override {
-        renderer = TestSupport::SharedDevice();
-        if (!renderer) GTEST_SKIP() << "needs a display";
-        GuiTest::Root::SetUp();
-        queue.SetRenderer(renderer);
+        GuiTest::DeviceRoot::SetUp();
+        if (IsSkipped()) return;
         picture = GUI::LoadPicture(Core::String(FourColourPicture(folder)));
         ASSERT_TRUE(picture);
-    }
-    FrameBuffer Flush() {
-        renderer->ClearBuffers(Math::Color(0, 0, 0, 1), 1.0f, 0);
-        queue.FlushScreenObjects();
-        return FrameBuffer(renderer);
-    }
-    void ExpectPixel(const FrameBuffer& frame, int x, int y, const Pixel& expected, const std::string& what) {
-        EXPECT_TRUE(TestSupport::Near(frame.At(x, y), expected, 4))
-            << what << " at " << x << "," << y << ": " << TestSupport::ToString(frame.At(x, y));
     }
     void DrawPicture(const GUI::TRectangle& rectangle) {
         SmartPointer<GUI::ImageRenderContext> context(CORE_NEW GUI::ImageRenderContext());
         graphics().DrawImage(*context, rectangle, picture);
         graphics().SubmitImage(context);
     }
-    GUI::Graphics& graphics() { return *hud->GetGraphics(); }
 
-    Renderer::IRenderer* renderer = nullptr;
-    Engine::RenderQueue queue;
-    TestSupport::TempFolder folder;
     SmartPointer<Renderer::ITexture> picture;
 };
 

@@ -139,10 +139,12 @@ TEST_F(RectangleScript, MethodsAnswerAsTheTableSays) {
 
 TEST_F(RectangleScript, PushedCopiesAreFreedWithTheScriptValue) {
     // Each copy is owned by its userdata; many of them leave nothing behind
-    // once collected (the sanitizer tree reports any that leak).
-    ASSERT_EQ(Run("for i = 1, 10000 do local r = MakeRectangle(); r:Translate(i, i) end collectgarbage()"), "");
+    // once collected (the sanitizer tree reports any that leak). A userdata
+    // with a finaliser is freed by the cycle after the one that finalises
+    // it: two collections give a count that does not depend on GC timing.
+    ASSERT_EQ(Run("for i = 1, 10000 do local r = MakeRectangle(); r:Translate(i, i) end collectgarbage() collectgarbage()"), "");
     const int before = lua_gc(state, LUA_GCCOUNT, 0);
-    ASSERT_EQ(Run("for i = 1, 10000 do local r = MakeRectangle() end collectgarbage()"), "");
+    ASSERT_EQ(Run("for i = 1, 10000 do local r = MakeRectangle() end collectgarbage() collectgarbage()"), "");
     EXPECT_LE(lua_gc(state, LUA_GCCOUNT, 0), before + 16);
 }
 

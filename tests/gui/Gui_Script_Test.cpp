@@ -5,6 +5,11 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+
+#include "gui/Gui_Button.h"
+#include "gui/Gui_Form.h"
+#include "gui/Gui_RadioButton.h"
 #include "script/Lua_ScriptTable.h"
 #include "support/TestSupport_LuaState.h"
 
@@ -46,7 +51,38 @@ TEST(ScriptTables, RowsInTheirOrder) {
         "LuaZeroize", "SetPosition", "GetPosition", "SetSize", "GetSize", "SetLeft", "GetLeft", "SetBottom",
         "GetBottom", "SetWidth", "GetWidth", "SetHeight", "GetHeight", "GetRight", "GetTop", "IsInside", "IsValid",
         "Translate", "Intersect"};
-    for (const auto& [name, rows] : {std::pair{"Control", control}, std::pair{"HUD", hud}, std::pair{"NRectangle", rectangle}}) {
+    // The derived tables: their own rows, then the control's rows they do
+    // not replace, in the control's order.
+    auto controlRowsWithout = [&control](std::initializer_list<const char*> replaced) {
+        std::vector<std::string> rows;
+        for (const std::string& row : control)
+            if (std::find(replaced.begin(), replaced.end(), row) == replaced.end()) rows.push_back(row);
+        return rows;
+    };
+    std::vector<std::string> form = {
+        "Close", "SetPosition", "SetOpacity", "SetVisible", "SetModal", "GetModal", "SetShowOnlyControls",
+        "GetShowOnlyControls", "SetPicture", "GetPicture", "SetInactiveModulationColor", "GetInactiveModulationColor",
+        "SetCloseButtonVisible", "GetCloseButtonVisible", "SetCaptionHeight", "GetCaptionHeight",
+        "SetBottomBorderHeight", "GetBottomBorderHeight", "SetLeftBorderWidth", "GetLeftBorderWidth",
+        "SetRightBorderWidth", "GetRightBorderWidth"};
+    for (const std::string& row : controlRowsWithout({"SetPosition", "SetVisible", "SetOpacity", "UpdatePosition"}))
+        form.push_back(row);
+    const std::vector<std::string> buttonOwn = {"SetModulationColor", "SetPosition", "SetOpacity", "SetVisible",
+                                                "SetEnabled"};
+    const std::vector<std::string> inherited = controlRowsWithout(
+        {"SetModulationColor", "SetPosition", "SetOpacity", "SetVisible", "SetEnabled", "UpdatePosition"});
+    std::vector<std::string> button = buttonOwn;
+    button.push_back("UpdatePosition");
+    button.insert(button.end(), inherited.begin(), inherited.end());
+    std::vector<std::string> radio = {"UpdatePosition"};
+    radio.insert(radio.end(), buttonOwn.begin(), buttonOwn.end());
+    radio.insert(radio.end(), {"SetChecked", "GetChecked"});
+    radio.insert(radio.end(), inherited.begin(), inherited.end());
+    ASSERT_EQ(form.size(), 63u);
+    ASSERT_EQ(button.size(), 45u);
+    ASSERT_EQ(radio.size(), 47u);
+    for (const auto& [name, rows] : {std::pair{"Control", control}, std::pair{"HUD", hud}, std::pair{"NRectangle", rectangle},
+                                     std::pair{"Form", form}, std::pair{"Button", button}, std::pair{"RadioButton", radio}}) {
         const Script::ClassTable* table = Script::FindClassTable(name);
         ASSERT_NE(table, nullptr) << name;
         ASSERT_EQ(table->methodCount, rows.size()) << name;
@@ -136,6 +172,51 @@ TEST_F(GuiScriptTest, SettersAndEffectiveGetters) {
               "");
     EXPECT_EQ(hud->GetPendingDestroys().size(), 1u);
     EXPECT_NE(Run("top:SetWidth('wide')"), "");
+}
+
+TEST_F(GuiScriptTest, FormsButtonsAndRadioButtonsAnswerTheirOwnRows) {
+    if (!GuiTest::HaveGeneratedSkins()) GTEST_SKIP() << "the generated resources are not built";
+    auto* form = CORE_NEW GUI::Form();
+    hud->AddForm(form);
+    auto* button = CORE_NEW GUI::Button();
+    form->AddControl(button);
+    auto* radio = CORE_NEW GUI::RadioButton();
+    form->AddControl(radio);
+    SetGlobal("form", form);
+    SetGlobal("button", button);
+    SetGlobal("radio", radio);
+    EXPECT_EQ(Run(R"lua(
+        assert(button.SetChecked == nil, "a button has no SetChecked")
+        assert(form.UpdatePosition == nil, "a form has no UpdatePosition")
+        assert(not pcall(function() button:SetChecked(true) end))
+        assert(radio.UpdatePosition ~= nil and button.UpdatePosition ~= nil)
+        assert(hud:GetForm(0) == form and form:GetControl(1) == button)
+        form:SetCaptionHeight(10)
+        assert(form:GetCaptionHeight() == 10)
+        assert(form:GetControl("CloseCloseClose"):GetWidth() == 8)
+        form:SetPosition(20, 30)
+        assert(form:GetPositionX() == 20)
+        form:SetModal(true)
+        assert(form:GetModal() == true)
+        form:SetCloseButtonVisible(false)
+        assert(form:GetCloseButtonVisible() == false and form:GetControl(0):GetVisible() == false)
+        form:SetInactiveModulationColor({R = 0.5, G = 0.5, B = 0.5, A = 1})
+        assert(form:GetInactiveModulationColor().R == 0.5)
+        form:SetPicture("nowhere.png")
+        assert(form:GetPicture() == "nowhere.png")
+        button:SetModulationColor({R = 0.25, G = 1, B = 1, A = 1})
+        button:SetVisible(false)
+        radio:SetChecked(true)
+        assert(radio:GetChecked() == true)
+        radio:SetChecked()
+        assert(radio:GetChecked() == true, "no argument changes nothing")
+        form:Close()
+    )lua"),
+              "");
+    EXPECT_EQ(button->GetSkinImage()->GetModulationColor().r, 0.25f);
+    EXPECT_FALSE(button->GetSkinImage()->GetVisible());
+    EXPECT_EQ(hud->GetModalForm(), form);
+    EXPECT_EQ(hud->GetPendingDestroys().size(), 1u);
 }
 
 }  // namespace

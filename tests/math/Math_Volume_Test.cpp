@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "math/Math_Frustum.h"
 
 using Math::BoundingVolume;
@@ -106,6 +108,29 @@ TEST(Frustum, ClassifyBox) {
         {"encloses the whole volume", Box({-500, -500, -500}, {500, 500, 500}), 0},
     };
     for (const Case& c : cases) EXPECT_EQ(f.ClassifyBox(c.box), c.code) << c.what;
+}
+
+TEST(Frustum, ClassifyBoxFollowsThePointRuleAtItsEdge) {
+    // Corners behind a plane but within 0.05 of its point count as on it.
+    // Against one plane (the others far away) a box is outside only when all
+    // eight corners are behind; put one corner at distances around 0.05 from
+    // the plane's point and compare with the per-corner rule.
+    Frustum f = ViewVolume();
+    FrustumPlane wall;
+    wall.SetFromPointNormal(Vector3D(0.0f, 0.0f, 0.0f), Vector3D(0.0f, 0.0f, 1.0f));
+    FrustumPlane open;
+    open.SetFromPointNormal(Vector3D(0.0f, 0.0f, -1000.0f), Vector3D(0.0f, 0.0f, 1.0f));
+    for (FrustumPlane& plane : f.planes) plane = open;
+    f.planes[0] = wall;
+    float d = 0.05f;
+    for (int i = 0; i < 300; ++i) d = std::nextafter(d, 0.0f);
+    for (int i = 0; i < 600; ++i, d = std::nextafter(d, 1.0f)) {
+        BoundingVolume box = Box({-1, -1, -3}, {1, 1, -2});
+        box.corners[0] = Vector3D(0.0f, 0.0f, -d);
+        bool allBehind = true;
+        for (const Vector3D& c : box.corners) allBehind = allBehind && c.ClassifyToPlane(wall) == 9;
+        EXPECT_EQ(f.ClassifyBox(box), allBehind ? 2 : 0) << "corner at depth " << d;
+    }
 }
 
 TEST(Frustum, TransformMovesPlanesAndCorners) {

@@ -14,20 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "NetworkLoopback.h"
 #include "network/Network_Frame.h"
 #include "network/Network_Kiv_Session.h"
 #include "os/OS_Socket.h"
 #include "support/TestSupport_PollUntil.h"
 
 namespace NetworkTest {
-
-inline Network::Address Loopback(uint16_t port = 0) {
-    Network::Address address;
-    address.SetIPv4(OS::IPV4_LOOPBACK);
-    address.SetPort(port);
-    address.UpdateText();
-    return address;
-}
 
 inline std::vector<uint8_t> Frame(int32_t type, const std::string& payload) {
     std::vector<uint8_t> bytes(payload.size() + Network::FRAME_HEADER_SIZE);

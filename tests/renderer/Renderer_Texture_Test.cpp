@@ -191,6 +191,38 @@ TEST_F(TextureTest, TransparentMiddleTexelIsBled) {
     EXPECT_EQ(middle.a, 0);
 }
 
+TEST_F(TextureTest, OpacityIsRecordedAtLoadForEveryKindOfUpload) {
+    // Image files (with and without mip chains), raw surface files and the
+    // checker picture of an unreadable file each record whether every texel
+    // is fully opaque; a single texel short of 255 makes a texture translucent.
+    const Rgba nearlyOpaque{0, 255, 0, 254};
+    const std::vector<uint8_t> opaqueRaw(2 * 2 * 4, 255);
+    std::vector<uint8_t> translucentRaw = opaqueRaw;
+    translucentRaw[7] = 0;
+    TestSupport::WriteBytes(folder.File("opaque.dat"), RawSurfaceBytes(0, 2, 2, 8, opaqueRaw));
+    TestSupport::WriteBytes(folder.File("translucent.dat"), RawSurfaceBytes(0, 2, 2, 8, translucentRaw));
+    ASSERT_TRUE(OS::WriteImageFile(folder.File("opaque.png"), MakeImage(3, 1, {kRed, kGreen, kBlue}),
+                                   OS::ImageFileKind::PNG));
+    ASSERT_TRUE(OS::WriteImageFile(folder.File("nearly.png"), MakeImage(3, 1, {kRed, nearlyOpaque, kBlue}),
+                                   OS::ImageFileKind::PNG));
+    ASSERT_TRUE(OS::WriteImageFile(folder.File("hole.png"), MakeImage(3, 1, {kRed, {0, 255, 0, 0}, kBlue}),
+                                   OS::ImageFileKind::PNG));
+    const struct {
+        const char* name;
+        bool mipmaps;
+        bool opaque;
+    } cases[] = {
+        {"opaque.png", false, true},    {"opaque.png", true, true},      {"nearly.png", false, false},
+        {"nearly.png", true, false},    {"hole.png", false, false},      {"opaque.dat", false, true},
+        {"opaque.dat", true, true},     {"translucent.dat", false, false}, {"missing.png", false, true},
+    };
+    for (const auto& c : cases) {
+        SmartPointer<ITexture> texture = TextureOGL::Create(folder.File(c.name).c_str(), c.mipmaps);
+        EXPECT_EQ(texture->IsOpaque(), c.opaque) << c.name << (c.mipmaps ? " with mipmaps" : "");
+        texture.Release();  // the next case loads the file anew
+    }
+}
+
 TEST_F(TextureTest, PowerOfTwoResamplingKeepsTheOriginalSize) {
     const std::string path = folder.File("npot.png");
     ASSERT_TRUE(OS::WriteImageFile(path, MakeQuarters(100, 60, kRed, kGreen, kBlue, kWhite), OS::ImageFileKind::PNG));

@@ -1,0 +1,243 @@
+#pragma once
+// The game's network manager: turns a socket-engine session into a game
+// session. One program starts as a server and hosts (it listens, broadcasts
+// its session and admits players), others start as clients, find hosted
+// sessions by broadcast and join one; from then on the server pings its
+// players and the clients send their keyboard and mouse state. It keeps the
+// session's players and groups and the sessions heard by broadcast, and hands
+// every session event to one callback of the game's.
+//
+// The game constructs and owns it (it is no shared object). At most one
+// manager runs at a time, named by runningInstance; everything runs on the
+// main thread: the session delivers its events only inside Update, Join and
+// Shutdown. Sockets are opened only once Start is called, so a run that never
+// starts networking opens none.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Core_Object.h"
+#include "core/Core_String.h"
+#include "network/Brimwork_KivBroadcast.h"
+#include "network/Brimwork_KivGroup.h"
+#include "network/Brimwork_KivPlayer.h"
+#include "network/Brimwork_NetMessage.h"
+#include "network/Network_Address.h"
+#include "network/Network_Event.h"
+#include "network/Network_Kiv_Network_Manager.h"
+
+namespace Network {
+class Kiv_Session;
+}
+
+namespace Brimwork {
+
+// Receives every game event; the answer matters only for a join request.
+using KivNetEventCallback = bool (*)(NetMessage* message);
+
+// The session's socket ids as the manager uses them.
+enum KivNetSocketId : int32_t {
+    KIVNET_SOCKET_DISCOVERY = 1,       // UDP, client: hears session broadcasts
+    KIVNET_SOCKET_LISTEN = 2,          // TCP listener, server: reliable messages
+    KIVNET_SOCKET_CLIENT_STREAM = 3,   // TCP, client: reliable messages
+    KIVNET_SOCKET_SERVER_DATAGRAM = 4, // UDP, server: unreliable messages, pings
+    KIVNET_SOCKET_CLIENT_DATAGRAM = 5, // UDP, client: unreliable messages, ping answers
+};
+
+// Where the manager's sockets live. The defaults are the game's: the machine's
+// own address, the subnet's broadcast address, every interface, port 3000.
+struct KivNetSettings {
+    // The session's local address (dotted or a host name); empty looks up
+    // the machine's host name.
+    Core::String localAddress;
+    // Where a hosted session is broadcast and where a browser listens;
+    // empty derives it from the local address by the broadcast class.
+    Core::String broadcastAddress;
+    // The address the join stream and the broadcast sender bind to; empty
+    // is every interface.
+    Core::String bindAddress;
+    // The port the game passes to Start for broadcasts.
+    uint16_t discoveryPort = 3000;
+    // How long Join waits for the server's answer before it gives up.
+    int32_t joinTimeoutMs = 5000;
+};
+
+class KivNet : public Core::Base {
+public:
+    // The running manager, or null.
+    static KivNet* runningInstance;
+    // Found sessions are dropped once not heard for this long.
+    static constexpr float FOUND_SESSION_TIME_OUT = 0.5f;
+    // Caps that keep a peer from growing the lists without end.
+    static constexpr size_t MAX_FOUND_SESSIONS = 256;
+    static constexpr size_t MAX_GROUPS_PER_PLAYER = 256;
+
+    KivNet();
+    virtual ~KivNet();
+    KivNet(const KivNet&) = delete;
+    KivNet& operator=(const KivNet&) = delete;
+
+    virtual LuaScript* GetScriptEngine() { return nullptr; }
+    virtual int32_t PushToLua(lua_State* state);
+    // The network step of a frame (dt in seconds); returns at once unless
+    // running.
+    virtual void Update(float dt);
+
+    // Read by the next Start.
+    void SetSettings(const KivNetSettings& settings) { m_settings = settings; }
+    const KivNetSettings& GetSettings() const { return m_settings; }
+
+    bool Start(bool isServer, KivNetEventCallback callback, const Core::String& sessionName,
+               const Core::String& password, int32_t dispatchTimeLimitMs, int32_t dispatchIdleLimitMs,
+               int32_t sendsPerSecond, uint16_t discoveryPort, uint16_t gamePort);
+    bool Host(const Core::String& playerName, int32_t maxPlayers, int32_t broadcastClass, float broadcastInterval);
+    bool Join(const Core::String& playerName, const Network::Address& serverAddress, const Core::String& password);
+    bool Shutdown();
+    // Clears the remote keyboards before the step that applies new input.
+    void UpdatePlayerMice(float dt);
+
+    // No local player: false; otherwise hosting on a server, connected on a
+    // client.
+    bool IsNetworkGame() const;
+    // Set by Start; stays after a shut-down until the next start.
+    bool IsServer() const { return m_isServer != 0; }
+    bool IsRunning() const { return runningInstance == this; }
+    bool IsHosting() const { return m_hosting != 0; }
+    bool IsConnected() const { return m_connected != 0; }
+
+    // A server sends to the remote players of the group ("All_Players"
+    // when none), a client to the server.
+    bool SendMessage(int32_t messageType, const void* payload, int32_t size, KivGroup* group, bool reliable);
+    bool SendToPlayer(int32_t messageType, const void* payload, int32_t size, KivPlayer* player, bool reliable);
+    bool OpenDiscoverySocket();
+
+    bool AddPlayer(KivPlayer* player);
+    bool RemovePlayer(KivPlayer* player);
+    bool SendPlayerList(KivPlayer* newPlayer);
+
+    // The session callbacks: true whenever the manager runs.
+    static bool HandleServerMessage(Network::Event& event);
+    static bool HandleClientMessage(Network::Event& event);
+
+    void SendPings();
+    void HandlePingReply(int32_t playerId, double nowMs);
+    void SendPingReply();
+
+    KivPlayer* GetLocalPlayer() const { return m_localPlayer.Get(); }
+    KivGroup* GetAllPlayers() const { return m_allPlayers.Get(); }
+    const std::vector<Core::SmartPointer<KivGroup>>& GetGroups() const { return m_groups; }
+    KivPlayer* FindPlayerById(int32_t id) const;
+    KivPlayer* FindPlayerByName(const Core::String& name) const;
+    // The first registered group with the id (or name) whose owner is none
+    // or the given one; no owner means the local player.
+    KivGroup* FindGroupById(int32_t id, KivPlayer* owner) const;
+    KivGroup* FindGroupByName(const Core::String& name, KivPlayer* owner) const;
+    bool CreateGroup(KivGroup* group);
+    bool DestroyGroup(KivGroup* group);
+
+    bool RefreshBroadcastData();
+    void AddFoundSession(const KivBroadcast& session);
+    void AgeFoundSessions(float dt);
+    const std::vector<KivBroadcast>& GetFoundSessions() const { return m_foundSessions; }
+    float GetFoundSessionTimeOut() const { return m_foundSessionTimeOut; }
+
+    const Core::String& GetNetworkId() const { return m_networkId; }
+    void SetNetworkId(const Core::String& networkId) { m_networkId = networkId; }
+    Network::Kiv_Session* GetSession() const { return m_session; }
+    const Network::Address& GetServerAddress() const { return m_serverAddress; }
+
+    bool SendTextMessage(bool reliable, const Core::String& text, bool notifySelf);
+    bool SendTextMessage(bool reliable, const Core::String& text, KivGroup* group, bool notifySelf);
+    bool SendTextMessageToPlayer(bool reliable, const Core::String& text, KivPlayer* player, bool notifySelf);
+
+    // Replicated objects arrive with the framework's game objects; until then
+    // no object is accepted.
+    bool AddBaseNetObject(Core::Object* object, const Core::String& name);
+    void RemoveNetObjectsControlledBy(KivPlayer* player);
+
+    // Script bindings ("KivNet").
+    int32_t AddBaseNetObject(lua_State* state);
+    int32_t RemoveNetObjectsControlledBy(lua_State* state);
+    int32_t CreateGroup(lua_State* state);
+    int32_t DestroyGroup(lua_State* state);
+    int32_t SendTextMessage(lua_State* state);
+    int32_t SendTextMessageToPlayer(lua_State* state);
+    int32_t SendDataMessage(lua_State* state);
+    int32_t SendDataMessageToPlayer(lua_State* state);
+    int32_t QueryPlayer(lua_State* state);
+    int32_t QueryGroup(lua_State* state);
+    int32_t GetSessionPlayers(lua_State* state);
+    int32_t GetSessionPlayersNumber(lua_State* state);
+    int32_t GetLocalPlayer(lua_State* state);
+    int32_t GetBroadcastTimeOut(lua_State* state);
+
+private:
+    struct PingEntry {
+        int32_t playerId;
+        double sendTimeMs;
+    };
+
+    // The process-wide player-id counter, incremented before each use.
+    static int32_t DrawPlayerId();
+
+    bool OnServerMessage(Network::Event& event);
+    bool OnClientMessage(Network::Event& event);
+    void AdmitPlayer(Network::Event& event);
+    // The player whose connection the event came on, when its payload names
+    // that player's id; null otherwise.
+    KivPlayer* SenderOf(const Network::Event& event, int32_t claimedId) const;
+    void ReceiveText(const Network::Event& event);
+    void ReceiveData(const Network::Event& event);
+    void ReceiveGroupCreate(const Network::Event& event);
+    void ReceiveGroupDestroy(const Network::Event& event);
+    void ReceiveInput(const Network::Event& event);
+    void ReceiveJoinResult(const Network::Event& event);
+    void HearSession(const Network::Event& event);
+    // Relays a text or data message whole to its one player, or to its
+    // group; answers whether it is for the local player too.
+    bool Relay(const Network::Event& event, uint32_t target, KivPlayer* sender);
+
+    void SendTick();
+    // Closes sockets 3 and 5 and drops the local player (a failed join).
+    void UndoJoin();
+    void TearDownClient();
+    void TearDownServer();
+    void DropGroupsOwnedBy(const KivPlayer* player);
+
+    bool SendTo(int32_t socketId, int32_t messageType, const void* payload, int32_t size,
+                const Network::Address& destination);
+    bool Raise(NetMessage* message);
+    bool RaisePlayerEvent(int32_t kind, KivPlayer* player);
+    void RaiseSessionEvent(int32_t kind);
+    void RaiseText(const Core::String& text, KivPlayer* sender);
+    void WriteTextPayload(const Core::String& text, uint32_t target);
+
+    KivNetSettings m_settings;
+    Network::Kiv_Network_Manager m_engine;
+    Network::Kiv_Session* m_session;
+    KivNetEventCallback m_callback;
+    int32_t m_dispatchIdleLimit;
+    int32_t m_dispatchTimeLimit;
+    uint8_t m_isServer;
+    uint8_t m_hosting;
+    uint8_t m_connected;
+    uint16_t m_discoveryPort;
+    uint16_t m_gamePort;
+    int32_t m_broadcastClass;
+    float m_broadcastInterval;
+    int32_t m_maxPlayers;
+    float m_sendInterval;
+    float m_sendAccumulator;
+    // Reused for outgoing payloads; only grows.
+    std::vector<uint8_t> m_scratch;
+    std::vector<KivBroadcast> m_foundSessions;
+    float m_foundSessionTimeOut;
+    Core::SmartPointer<KivGroup> m_allPlayers;
+    std::vector<Core::SmartPointer<KivGroup>> m_groups;
+    Core::SmartPointer<KivPlayer> m_localPlayer;
+    Network::Address m_serverAddress;
+    Core::String m_networkId;
+    std::vector<PingEntry> m_pings;
+};
+
+}  // namespace Brimwork
