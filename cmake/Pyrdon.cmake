@@ -86,6 +86,16 @@ function(pyrdon_test name)
     target_link_libraries(${exe} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # GoogleTest's header costs more to read than most test files do to
+  # compile: each test program reads it once. A file that switches the
+  # standard library's mode before its first include reads it itself.
+  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h>)
+  foreach(src ${PT_SOURCES})
+    file(STRINGS ${src} _mode REGEX "^#define _GLIBCXX_")
+    if(_mode)
+      set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
   add_test(NAME ${name} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;${PT_ENV}" TIMEOUT 600)
 endfunction()

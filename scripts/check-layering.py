@@ -7,6 +7,11 @@ subsystem in its DEPS, that subsystem must stand below it in the build order
 of src/CMakeLists.txt, and every declared dependency must be used: the list
 is exact, so the layers a subsystem leans on can be read off one line.
 
+Platform and library headers (OpenAL, SDL, OpenGL, POSIX, Vorbis, X11) may
+appear in a subsystem's headers only when those headers are private: no file
+of another subsystem, of the tests or of the benchmarks includes them. Lua's header is the script layer's
+public currency and stays allowed.
+
 Usage: check-layering.py <source root>; exits 1 and lists every breach.
 """
 
@@ -15,9 +20,15 @@ import re
 import sys
 
 SOURCE_SUFFIXES = {".h", ".hh", ".hpp", ".inl", ".ipp", ".c", ".cc", ".cpp"}
-INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([A-Za-z0-9_]+)/', re.MULTILINE)
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include\s*[<"]([A-Za-z0-9_]+)/', re.MULTILINE)
 SUBSYSTEM = re.compile(r"pyrdon_subsystem\s*\(\s*([A-Za-z0-9_]+)([^)]*)\)", re.DOTALL)
 ORDER = re.compile(r"foreach\s*\(\s*sub\s+([^)]*)\)", re.DOTALL)
+LIBRARY_INCLUDE = re.compile(
+    r'^[ \t]*#[ \t]*include\s*<((?:AL|GL|SDL2?|X11|vorbis|ogg|sys|netinet|arpa)/[^>]*|SDL[^>/]*|pthread\.h|unistd\.h|'
+    r'dirent\.h|sched\.h|dlfcn\.h|fcntl\.h|netdb\.h|poll\.h)>',
+    re.MULTILINE)
+HEADER_SUFFIXES = {".h", ".hh", ".hpp", ".inl", ".ipp"}
+QUOTED_INCLUDE = re.compile(r'^[ \t]*#[ \t]*include\s*"([^"]+)"', re.MULTILINE)
 
 
 def declared(cmake_file):
@@ -82,6 +93,29 @@ def main():
         for dep in deps:
             if dep in subsystems and dep not in used:
                 breaches.append(f"{name}: declares {dep} but includes none of its headers")
+
+    # Headers that carry a platform or library header must stay private.
+    included_from = {}
+    users = [p for folder in ("src", "tests", "bench") for p in sorted((root / folder).rglob("*"))]
+    for path in users:
+        if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
+            continue
+        relative = path.relative_to(root).parts
+        owner = relative[1] if relative[0] == "src" else relative[0]
+        for match in QUOTED_INCLUDE.finditer(path.read_text(errors="replace")):
+            included_from.setdefault(match.group(1), set()).add((owner, path))
+    for name in sorted(subsystems):
+        for path in sorted((src / name).rglob("*")):
+            if path.suffix not in HEADER_SUFFIXES or not path.is_file():
+                continue
+            library = LIBRARY_INCLUDE.search(path.read_text(errors="replace"))
+            if not library:
+                continue
+            key = str(path.relative_to(src))
+            for owner, user in sorted(included_from.get(key, ())):
+                if owner != name:
+                    breaches.append(f"{user.relative_to(root)}: includes {key}, which exposes <{library.group(1)}>; "
+                                    f"keep that header inside {name}'s .cpp files or a private header")
 
     for breach in breaches:
         print(f"layering: {breach}")

@@ -3,6 +3,8 @@
 # each a short bounded run from the seed corpus the build wrote, so the
 # targets keep compiling and the readers stay clean on the seeds' neighbours.
 #   scripts/fuzz-smoke.sh [build-dir]     (default build-fuzz)
+# A directory already configured with -DPYRDON_FUZZ=ON (as the test command's
+# sanitizer tree is) is used as it is; any other is configured here.
 # FUZZ_RUNS sets the executions per target (default 3000).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,8 +13,10 @@ dir="${1:-build-fuzz}"
 jobs="${PYRDON_JOBS:-$(nproc)}"
 runs="${FUZZ_RUNS:-3000}"
 
-CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DPYRDON_FUZZ=ON -DPYRDON_BENCH=OFF -DPYRDON_GAME=OFF -DPYRDON_ASSETS=OFF >/dev/null
+if ! grep -qs '^PYRDON_FUZZ:BOOL=ON' "$dir/CMakeCache.txt"; then
+  CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DPYRDON_FUZZ=ON -DPYRDON_BENCH=OFF -DPYRDON_GAME=OFF -DPYRDON_ASSETS=OFF >/dev/null
+fi
 # Only the fuzz targets and the subsystems they link.
 cmake --build "$dir" -j "$jobs" --target pyrdon_fuzz
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, and runs every test: once in the
-# normal build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Tests that need a display run under one Xvfb screen of 1280x720x24; sound
-# tests use OpenAL Soft's null backend.
+# normal build and once under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then gives every libFuzzer target a short run. Tests that need a display run
+# under one Xvfb screen of 1280x720x24; sound tests use OpenAL Soft's null
+# backend.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -10,7 +11,14 @@ bash scripts/install-deps.sh
 jobs="${PYRDON_JOBS:-$(nproc)}"
 
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPYRDON_SANITIZE=ON -DPYRDON_BENCH=OFF -DPYRDON_GAME=OFF
+# One sanitizer tree, built with clang, serves both the sanitized tests and
+# the fuzz targets: the engine is compiled once for both. A tree configured
+# earlier with another compiler is made afresh.
+if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build-asan/CMakeCache.txt; then
+  rm -rf build-asan
+fi
+CC=clang CXX=clang++ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPYRDON_SANITIZE=ON -DPYRDON_FUZZ=ON \
+  -DPYRDON_BENCH=OFF -DPYRDON_GAME=OFF
 
 export ALSOFT_DRIVERS=null
 # Leaks fail the sanitizer run; only system libraries' known leaks are
@@ -40,7 +48,7 @@ run_ctest() {
 run_ctest build
 run_ctest build-asan
 fuzz_status=0
-bash scripts/fuzz-smoke.sh build-fuzz >"$log" 2>&1 || fuzz_status=1
+bash scripts/fuzz-smoke.sh build-asan >"$log" 2>&1 || fuzz_status=1
 cat "$log"
 fuzz_ok="$(grep -c '^fuzz-smoke: .* ok' "$log" || true)"
 fuzz_bad="$(grep -c '^fuzz-smoke: .* FAILED' "$log" || true)"

@@ -1,11 +1,10 @@
 #include "core/Core_File.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <exception>
 #include <limits>
 
+#include "os/OS_FileSystem.h"
 #include "os/OS_Path.h"
 
 namespace Core {
@@ -219,9 +218,7 @@ void DiskFile::Open(const String& path, int32_t mode) {
     m_mode = mode;
     m_size = 0;
     if (mode == ReadMode) {
-        struct stat st;
-        if (::fstat(::fileno(m_stream), &st) == 0 && S_ISREG(st.st_mode)) m_size = st.st_size;
-        else m_size = -1;
+        m_size = OS::GetStreamFileSize(m_stream);
     }
     ClearFailed();
 }

@@ -5,7 +5,7 @@
 
 #include "core/Core_File.h"
 #include "pal/PAL_FileSystem.h"
-#include "renderer/Internal_TextureOGL.h"
+#include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_ITexture.h"
 
 namespace Engine {
@@ -17,7 +17,7 @@ BitmapFont::BitmapFont(const Core::String& path) : m_path(path), m_glyphsLoaded(
         m_path = Core::String(PAL::GetExecutableDirectory());
         m_path += "\\Resources\\Fonts\\DefaultFont\\DefaultFont";
     }
-    m_page = Renderer::TextureOGL::Create(Core::String(m_path + ".png"), true);
+    m_page = Renderer::LoadTexture(Core::String(m_path + ".png"), true);
     m_glyphsLoaded = ReadGlyphFile(Core::String(m_path + ".fbf"), m_metrics, m_glyphs);
     const float pageWidth = m_page ? static_cast<float>(m_page->GetWidth()) : 0.0f;
     ComputeTextureWindows(pageWidth, m_metrics[CELL_SIZE], m_windows);

@@ -101,7 +101,7 @@ void Camera::Draw() {
         entry.effect = m_effect;
         entry.mesh = m_bounds.GetMesh();
         entry.partIndex = 0;
-        entry.primitiveType = 4;
+        entry.primitiveType = Renderer::PRIMITIVE_TRIANGLES;
         queue->Submit(entry);
     }
     if (m_outline) {
@@ -110,7 +110,7 @@ void Camera::Draw() {
         entry.effect = m_effect;
         entry.mesh = m_outlineMesh;
         entry.partIndex = 0;
-        entry.primitiveType = 4;
+        entry.primitiveType = Renderer::PRIMITIVE_TRIANGLES;
         queue->Submit(entry);
     }
 }

@@ -20,7 +20,7 @@ public:
     ~Camera() override;
 
     Core::Object* CreateInstance() override;
-    int32_t GetNodeType() override { return 1; }
+    int32_t GetNodeType() override { return NODE_CAMERA; }
     void Update(float dt) override;
     void Draw() override;
     void DrawTree() override { Draw(); }

@@ -19,7 +19,7 @@ public:
     const char* GetClassName() const override;
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(Group)); }
 
-    int32_t GetNodeType() override { return 3; }
+    int32_t GetNodeType() override { return NODE_GROUP; }
     bool IsLeaf() override { return false; }
     void OnSceneGraphChanged(SceneGraph* sceneGraph) override;
     Core::SmartPointer<Node> FindByName(const Core::String& name) override;

@@ -1,6 +1,7 @@
 #include "engine/Engine_Lines.h"
 
 #include "engine/Engine_RenderQueue.h"
+#include "renderer/Renderer_PrimitiveKind.h"
 
 namespace Engine {
 
@@ -25,7 +26,7 @@ void SegmentNode::Draw() {
     entry.color = Math::Color(color.r, color.g, color.b, opacity);
     entry.vertexArray = &m_points.data()->x;
     entry.vertexCount = static_cast<int32_t>(m_points.size());
-    entry.primitiveType = 1;
+    entry.primitiveType = Renderer::PRIMITIVE_LINES;
     entry.screenSpace = hudObject;
     queue->Submit(entry);
 }

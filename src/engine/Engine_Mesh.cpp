@@ -14,7 +14,7 @@ static_assert(sizeof(Mesh::TextureCoordinate) == 2 * sizeof(float));
 const uint32_t BOX_INDICES[36] = {0, 1, 5, 0, 5, 4, 3, 2, 1, 3, 1, 0, 3, 6, 2, 3, 7, 6,
                                   5, 6, 4, 4, 6, 7, 0, 7, 3, 0, 4, 7, 2, 6, 1, 6, 5, 1};
 
-Mesh::Mesh() : m_primitiveType(4) {}
+Mesh::Mesh() : m_primitiveType(Renderer::PRIMITIVE_TRIANGLES) {}
 
 Mesh::Mesh(const Mesh& other)
     : Core::Object(other),
@@ -124,7 +124,7 @@ void Mesh::BindBuffers(Renderer::IRenderer* renderer, int32_t) {
 
 void Mesh::DrawPartBuffered(Renderer::IRenderer* renderer, int32_t part) {
     const Part& p = m_parts[static_cast<size_t>(part)];
-    renderer->DrawIndexedPrimitives(4, p.firstIndex, p.lastIndex);
+    renderer->DrawIndexedPrimitives(Renderer::PRIMITIVE_TRIANGLES, p.firstIndex, p.lastIndex);
 }
 
 void Mesh::UnbindBuffers(Renderer::IRenderer* renderer, int32_t) {

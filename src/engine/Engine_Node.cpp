@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/Engine_SceneGraph.h"
+
 namespace Engine {
 
 static Core::ClassRegistrar s_nodeRegistrar("Engine::Node", &Node::Create);
@@ -105,6 +107,12 @@ void Node::UpdateControllers(float dt) {
         Core::SmartPointer<Controller> controller = m_controllers[i];
         if (controller) controller->Update(dt);
     }
+}
+
+bool Node::IsOutsideView(const Math::BoundingVolume& worldBox) const {
+    if (hudObject) return false;
+    const SceneGraph* scene = SceneGraph::GetCurrent();
+    return scene && scene->GetViewVolume().ClassifyBox(worldBox) == Math::BOX_OUTSIDE;
 }
 
 void Node::SetVisible(bool visible, bool recursive) {

@@ -19,6 +19,16 @@ namespace Engine {
 class Node;
 class SceneGraph;
 
+// What a node is, as Node::GetNodeType answers; every other kind of node is
+// NODE_PLAIN.
+enum NodeType : int32_t {
+    NODE_PLAIN = 0,
+    NODE_CAMERA = 1,
+    NODE_GROUP = 3,
+    NODE_TRANSFORMATION_GROUP = 4,
+    NODE_SCENE_GRAPH = 5,
+};
+
 // What a node expects of a controller: an owner and a per-frame update.
 class Controller : public Core::Object {
 public:
@@ -57,8 +67,8 @@ public:
     const char* GetClassName() const override;
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(Node)); }
 
-    // 0 plain, 1 camera, 3 group, 4 transformation group, 5 scene graph.
-    virtual int32_t GetNodeType() { return 0; }
+    // A NodeType.
+    virtual int32_t GetNodeType() { return NODE_PLAIN; }
     virtual bool IsLeaf() { return true; }
     virtual void OnSceneGraphChanged(SceneGraph* sceneGraph) { (void)sceneGraph; }
     virtual Math::Matrix4x4 GetWorldMatrix() { return worldMatrix; }
@@ -80,6 +90,10 @@ public:
     bool IsDebugDisplay() const { return m_debugDisplay; }
     void SetHUDObject(bool hud) { hudObject = hud; }
     bool IsHUDObject() const { return hudObject; }
+    // The culling test of the drawing leaves: whether the world-space box lies
+    // wholly outside the current scene graph's view volume. Never for a HUD
+    // object, nor when there is no scene graph.
+    bool IsOutsideView(const Math::BoundingVolume& worldBox) const;
     Core::String GetName() const { return m_name; }
     void SetName(const Core::String& name) { m_name = name; }
     BoundingVolume& GetBounds() { return m_bounds; }

@@ -1,7 +1,6 @@
 #include "engine/Engine_ParticleSystem.h"
 
 #include "engine/Engine_RenderQueue.h"
-#include "engine/Engine_SceneGraph.h"
 #include "renderer/Renderer_IRenderer.h"
 
 namespace Engine {
@@ -13,8 +12,8 @@ const float QuadTextureCoordinates[6][2] = {{0, 0}, {1, 0}, {1, 1}, {1, 1}, {0, 
 }  // namespace
 
 ParticleSystem::ParticleSystem(const Core::SmartPointer<Renderer::ITexture>& texture, int32_t count)
-    : sourceBlend(6),
-      destinationBlend(7),
+    : sourceBlend(Renderer::BLEND_SOURCE_ALPHA),
+      destinationBlend(Renderer::BLEND_ONE_MINUS_SOURCE_ALPHA),
       m_texture(texture),
       m_particles(static_cast<size_t>(count > 0 ? count : 0), Particle{}),
       m_mesh(CORE_NEW Mesh()),
@@ -108,11 +107,8 @@ Math::Matrix4x4 ParticleSystem::GetEntryWorldMatrix(const Math::Matrix4x4& paren
 void ParticleSystem::Draw() {
     if (!IsVisible() || m_particles.empty()) return;
     const Math::Matrix4x4 world = parent ? parent->worldMatrix : Math::Matrix4x4();
-    if (!hudObject) {
-        m_bounds.Transform(world);
-        const SceneGraph* scene = SceneGraph::GetCurrent();
-        if (scene && scene->GetViewVolume().ClassifyBox(m_bounds.GetBox()) == 2) return;
-    }
+    if (!hudObject) m_bounds.Transform(world);
+    if (IsOutsideView(m_bounds.GetBox())) return;
     RenderQueue* queue = RenderQueue::GetInstance();
     if (!queue) return;
     Renderer::IRenderer* renderer = queue->GetRenderer();
@@ -122,7 +118,7 @@ void ParticleSystem::Draw() {
     entry.mesh = m_mesh;
     entry.texture = m_texture;
     entry.partIndex = 0;
-    entry.primitiveType = 4;
+    entry.primitiveType = Renderer::PRIMITIVE_TRIANGLES;
     entry.screenSpace = hudObject;
     entry.particleBlend = true;
     entry.sourceBlend = sourceBlend;

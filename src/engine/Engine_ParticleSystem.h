@@ -9,6 +9,7 @@
 
 #include "engine/Engine_Mesh.h"
 #include "engine/Engine_Node.h"
+#include "renderer/Renderer_BlendFactor.h"
 #include "math/Math_BoundingVolume.h"
 #include "renderer/Renderer_ITexture.h"
 
@@ -64,7 +65,7 @@ public:
     Math::Matrix4x4 GetEntryWorldMatrix(const Math::Matrix4x4& parentWorld) const;
 
     // Blend factors in the renderer's coding; the owner writes them.
-    int32_t sourceBlend;
+    int32_t sourceBlend;  // Renderer::BlendFactor codes
     int32_t destinationBlend;
 
 private:

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "core/Core_InstanceSlot.h"
+#include "engine/Engine_Camera.h"
 #include "engine/Engine_DepthOrder.h"
-#include "engine/Engine_SceneGraph.h"
 #include "renderer/Renderer_AlphaBlendingState.h"
 #include "renderer/Renderer_AlphaTestingState.h"
 #include "renderer/Renderer_DepthBufferState.h"
@@ -87,7 +87,7 @@ void BindQuad(Renderer::IRenderer* r, TextRenderContext& context) {
     r->SetIndexArray16(context.indices, 6);
     r->SetTextureCoordinateArray(0, context.textureCoordinates, 4);
     r->SetCurrentColor(context.color);
-    r->SetPrimitiveType(4);
+    r->SetPrimitiveType(Renderer::PRIMITIVE_TRIANGLES);
 }
 
 }  // namespace
@@ -144,10 +144,11 @@ RenderQueue* RenderQueue::GetInstance() { return CurrentRenderQueue::Get(); }
 Renderer::Effect* RenderQueue::GetParticleEffect() const { return m_particleEffect.Get(); }
 
 bool RenderQueue::IsLastPass() {
-    const SceneGraph* sceneGraph = SceneGraph::GetCurrent();
-    if (!sceneGraph) return true;
-    return sceneGraph->GetRenderPassIndex() == sceneGraph->GetRenderPassCount() - 1;
+    const RenderQueue* queue = GetInstance();
+    return !queue || queue->InLastPass();
 }
+
+void RenderQueue::SetCamera(const Core::SmartPointer<Camera>& camera) { m_camera = camera; }
 
 // ------------------------------------------------------------------ routing
 
@@ -157,14 +158,14 @@ void RenderQueue::Submit(RenderEntry& entry) {
         entry.mesh = m_unitQuad;
         if (entry.partIndex < 0 || entry.partIndex >= m_unitQuad->GetPartCount()) entry.partIndex = 0;
         if (entry.screenSpace) {
-            if (IsLastPass()) m_screenSpace.push_back(entry);
+            if (InLastPass()) m_screenSpace.push_back(entry);
         } else {
             m_transparent.push_back(entry);
         }
         return;
     }
     if (entry.screenSpace) {
-        if (!IsLastPass()) return;
+        if (!InLastPass()) return;
         if (entry.particleBlend) entry.effect = m_particleEffect;
         m_screenSpace.push_back(entry);
         return;
@@ -181,7 +182,8 @@ void RenderQueue::Submit(RenderEntry& entry) {
         }
         return;
     }
-    if (entry.primitiveType == 0 || entry.primitiveType == 1) m_transparent.push_back(entry);
+    if (entry.primitiveType == Renderer::PRIMITIVE_POINTS || entry.primitiveType == Renderer::PRIMITIVE_LINES)
+        m_transparent.push_back(entry);
 }
 
 void RenderQueue::SubmitTextRenderContext(TextRenderContext& context) {
@@ -298,7 +300,7 @@ void RenderQueue::Flush() {
     if (!m_sortedContexts.empty() || !m_viewportObjects.empty()) m_clearedDepth.known = false;
     DrawSortedContexts();
     DrawScreenObjects(m_viewportObjects, false);
-    if (IsLastPass()) DrawScreenSpace();
+    if (InLastPass()) DrawScreenSpace();
 }
 
 void RenderQueue::Reset() {
@@ -310,7 +312,7 @@ void RenderQueue::Reset() {
     m_viewportObjects.clear();
     m_lines.clear();
     m_points.clear();
-    if (IsLastPass()) m_screenSpace.clear();
+    if (InLastPass()) m_screenSpace.clear();
 }
 
 void RenderQueue::DrawBackgrounds() {
@@ -405,9 +407,9 @@ void RenderQueue::DrawEntry(RenderEntry& entry, const Math::Matrix4x4& savedView
     if (entry.identityView) r->SetViewMatrix(Math::Matrix4x4());
     if ((entry.useQueueDefaults || entry.particleBlend) && entry.effect) entry.effect->SetTexture(1, entry.texture);
 
-    Renderer::Effect* effect = entry.primitiveType == 1   ? m_linesEffect.Get()
-                               : entry.primitiveType == 0 ? m_pointsEffect.Get()
-                                                          : entry.effect.Get();
+    Renderer::Effect* effect = entry.primitiveType == Renderer::PRIMITIVE_LINES    ? m_linesEffect.Get()
+                               : entry.primitiveType == Renderer::PRIMITIVE_POINTS ? m_pointsEffect.Get()
+                                                                                   : entry.effect.Get();
     Renderer::Technique* technique = FirstTechnique(effect);
     Renderer::Pass* pass = FirstPass(technique);
     Core::SmartPointer<Renderer::ITexture> texture;
@@ -467,7 +469,7 @@ bool RenderQueue::IsBatchable(const RenderEntry& entry) const {
     // The queue's own quad under its default effect, with a texture window
     // that needs no projective division.
     const float* t = entry.textureMatrix.m;
-    return entry.useQueueDefaults && !entry.particleBlend && entry.primitiveType == 4 && entry.partIndex == 0 &&
+    return entry.useQueueDefaults && !entry.particleBlend && entry.primitiveType == Renderer::PRIMITIVE_TRIANGLES && entry.partIndex == 0 &&
            entry.effect.Get() == m_defaultEffect.Get() && entry.mesh.Get() == m_unitQuad.Get() &&
            !m_unitQuad->GetVertexBuffer() && t[3] == 0.0f && t[7] == 0.0f && t[11] == 0.0f && t[15] == 1.0f;
 }
@@ -588,7 +590,7 @@ void RenderQueue::DrawRun(const DrawList& list, size_t first, size_t end, const 
     effect->SetTexture(1, head.texture);
     Renderer::Technique* technique = FirstTechnique(effect);
     Renderer::Pass* pass = FirstPass(technique);
-    r->SetPrimitiveType(4);
+    r->SetPrimitiveType(Renderer::PRIMITIVE_TRIANGLES);
     r->SetTexture(0, effect->GetTexture(1));
     if (technique) technique->SaveStates();
     if (pass) pass->Apply();
@@ -672,7 +674,7 @@ void RenderQueue::DrawLines(std::vector<RenderEntry>& entries, Renderer::Effect*
     for (RenderEntry& entry : entries) {
         if (!entry.vertexArray || entry.vertexCount <= 0) continue;
         r->SetWorldMatrix(entry.worldMatrix);
-        r->SetPrimitiveType(points ? 0 : 1);
+        r->SetPrimitiveType(points ? Renderer::PRIMITIVE_POINTS : Renderer::PRIMITIVE_LINES);
         r->SetVertexArray(entry.vertexArray, entry.vertexCount);
         if (points) r->SetColorArray(entry.colorArray, entry.colorArray ? entry.vertexCount : 0);
         else r->SetCurrentColor(entry.color);
@@ -767,7 +769,7 @@ void RenderQueue::DrawScreenObjects(std::vector<Core::SmartPointer<ScreenObject>
         r->SetCurrentColor(object->GetColor());
         r->SetPrimitiveType(object->GetPrimitiveType());
         bool stipple = false;
-        if (object->GetKind() == 2) {
+        if (object->GetKind() == SCREEN_OUTLINE) {
             auto* stippled = dynamic_cast<StippledScreenObject*>(object.Get());
             if (stippled && stippled->stipple) {
                 r->EnableLineStipple(true);

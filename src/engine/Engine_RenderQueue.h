@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "core/Core_Object.h"
-#include "engine/Engine_Camera.h"
 #include "engine/Engine_Mesh.h"
 #include "engine/Engine_ScreenObject.h"
 #include "engine/Engine_TextRenderContext.h"
 #include "math/Math_Color.h"
 #include "math/Math_Matrix4x4.h"
+#include "renderer/Renderer_BlendFactor.h"
 #include "renderer/Renderer_Effect.h"
 #include "renderer/Renderer_ITexture.h"
+#include "renderer/Renderer_PrimitiveKind.h"
 
 namespace Renderer {
 class IRenderer;
@@ -24,6 +25,8 @@ class ParticleEffect;
 }  // namespace Renderer
 
 namespace Engine {
+
+class Camera;
 
 // One draw request; copies take their own references.
 struct RenderEntry {
@@ -33,14 +36,14 @@ struct RenderEntry {
     Core::SmartPointer<Renderer::Effect> effect;
     Core::SmartPointer<Mesh> mesh;
     Core::SmartPointer<Renderer::ITexture> texture;
-    int32_t primitiveType = 4;
+    int32_t primitiveType = Renderer::PRIMITIVE_TRIANGLES;
     const float* colorArray = nullptr;   // four floats per vertex, the submitter's
     const float* vertexArray = nullptr;  // three floats per vertex, the submitter's
     float depth = 0.0f;                  // written by the queue when it sorts
     int32_t partIndex = -1;
     int32_t vertexCount = 0;
-    int32_t sourceBlend = 6;
-    int32_t destinationBlend = 7;
+    int32_t sourceBlend = Renderer::BLEND_SOURCE_ALPHA;  // Renderer::BlendFactor codes
+    int32_t destinationBlend = Renderer::BLEND_ONE_MINUS_SOURCE_ALPHA;
     bool identityView = false;
     bool useQueueDefaults = false;  // the queue's default effect and unit quad
     bool screenSpace = false;       // drawn at pixel scale in the last pass
@@ -59,8 +62,16 @@ public:
 
     void SetRenderer(Renderer::IRenderer* renderer) { m_renderer = renderer; }
     Renderer::IRenderer* GetRenderer() const { return m_renderer; }
-    void SetCamera(const Core::SmartPointer<Camera>& camera) { m_camera = camera; }
+    void SetCamera(const Core::SmartPointer<Camera>& camera);
     Camera* GetCamera() const { return m_camera.Get(); }
+    // The viewport pass the queue collects for, index of count: handed down
+    // by the scene graph that owns the queue, so the queue never asks it. A
+    // queue on its own is in its one and last pass.
+    void SetRenderPass(int32_t index, int32_t count) {
+        m_passIndex = index;
+        m_passCount = count;
+    }
+    bool InLastPass() const { return m_passIndex == m_passCount - 1; }
 
     // Routes a copy of the entry; may replace the caller's effect and mesh.
     void Submit(RenderEntry& entry);
@@ -92,8 +103,8 @@ public:
     void FlushScreenObjects();
     void ClearScreenObjects();
 
-    // Whether the current scene graph is in its last viewport pass (true when
-    // there is no scene graph).
+    // Whether the current queue is in its last viewport pass (true when there
+    // is no queue).
     static bool IsLastPass();
 
     // List sizes, for statistics and tests.
@@ -180,6 +191,8 @@ private:
     void DrawScreenSpace();
 
     Renderer::IRenderer* m_renderer;
+    int32_t m_passIndex = 0;
+    int32_t m_passCount = 1;
     Core::SmartPointer<Camera> m_camera;
     std::vector<RenderEntry> m_opaque;
     std::vector<RenderEntry> m_screenSpace;

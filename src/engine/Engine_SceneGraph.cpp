@@ -19,6 +19,7 @@ SceneGraph::SceneGraph(Renderer::IRenderer* renderer)
       m_renderPassIndex(0),
       m_debugEffect(Renderer::Effect::CreateBlendedEffect()) {
     m_renderQueue.SetRenderer(renderer);
+    m_renderQueue.SetRenderPass(m_renderPassIndex, m_renderPassCount);
     CurrentSceneGraph::Set(this);
 }
 
@@ -29,6 +30,7 @@ SceneGraph::SceneGraph(const SceneGraph& other)
       m_renderPassIndex(other.m_renderPassIndex),
       m_debugEffect(Renderer::Effect::CreateBlendedEffect()) {
     m_renderQueue.SetRenderer(m_renderer);
+    m_renderQueue.SetRenderPass(m_renderPassIndex, m_renderPassCount);
     for (size_t i = 0; i < m_children.size(); ++i) {
         if (m_children[i]) m_children[i]->OnSceneGraphChanged(this);
     }

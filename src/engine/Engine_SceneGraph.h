@@ -33,7 +33,7 @@ public:
     void Load(Core::File&) override {}
     const char* GetClassName() const override { return "Engine::Group"; }
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(Group)); }
-    int32_t GetNodeType() override { return 5; }
+    int32_t GetNodeType() override { return NODE_SCENE_GRAPH; }
     void Update(float dt) override;
     void Draw() override;
     using Group::Render;
@@ -53,9 +53,16 @@ public:
     Renderer::IRenderer* GetRenderer() const { return m_renderer; }
     RenderQueue& GetRenderQueue() { return m_renderQueue; }
     const Math::Frustum& GetViewVolume() const { return m_viewVolume; }
-    void SetRenderPassCount(int32_t count) { m_renderPassCount = count; }
+    // The pass numbers travel down to the scene graph's queue as they are set.
+    void SetRenderPassCount(int32_t count) {
+        m_renderPassCount = count;
+        m_renderQueue.SetRenderPass(m_renderPassIndex, m_renderPassCount);
+    }
     int32_t GetRenderPassCount() const { return m_renderPassCount; }
-    void SetRenderPassIndex(int32_t index) { m_renderPassIndex = index; }
+    void SetRenderPassIndex(int32_t index) {
+        m_renderPassIndex = index;
+        m_renderQueue.SetRenderPass(m_renderPassIndex, m_renderPassCount);
+    }
     int32_t GetRenderPassIndex() const { return m_renderPassIndex; }
 
 private:

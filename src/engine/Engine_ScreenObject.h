@@ -16,9 +16,16 @@ class ITexture;
 
 namespace Engine {
 
+// What a screen object is, as GetKind answers.
+enum ScreenObjectKind : int32_t {
+    SCREEN_QUAD = 0,
+    SCREEN_STRING = 1,
+    SCREEN_OUTLINE = 2,  // may ask for line stipple (StippledScreenObject)
+};
+
 class ScreenObject : public Core::Object {
 public:
-    // 0 a quad, 1 a string, 2 an outline that may ask for line stipple.
+    // A ScreenObjectKind.
     virtual int32_t GetKind() = 0;
     virtual Core::SmartPointer<Renderer::Effect> GetEffect() = 0;
     virtual Core::SmartPointer<Renderer::ITexture> GetTexture() = 0;
@@ -41,7 +48,7 @@ public:
     virtual int32_t GetPrimitiveType() = 0;
 };
 
-// The fields a kind-2 screen object carries for the render queue's stipple.
+// The fields a SCREEN_OUTLINE object carries for the render queue's stipple.
 class StippledScreenObject : public ScreenObject {
 public:
     int32_t stippleFactor = 1;

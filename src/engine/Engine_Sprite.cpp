@@ -1,7 +1,7 @@
 #include "engine/Engine_Sprite.h"
 
 #include "engine/Engine_RenderQueue.h"
-#include "engine/Engine_SceneGraph.h"
+#include "renderer/Renderer_PrimitiveKind.h"
 
 namespace Engine {
 
@@ -155,11 +155,8 @@ void Sprite::Draw() {
     const SpriteAnimation* a = CurrentAnimation();
     if (!a || !m_playback.HasFrame(a->GetFramesCount()) || !a->GetTexture()) return;
     const Math::Matrix4x4 m = GetDrawMatrix();
-    if (!hudObject) {
-        m_bounds.Transform(m);
-        const SceneGraph* scene = SceneGraph::GetCurrent();
-        if (scene && scene->GetViewVolume().ClassifyBox(m_bounds.GetBox()) == 2) return;
-    }
+    if (!hudObject) m_bounds.Transform(m);
+    if (IsOutsideView(m_bounds.GetBox())) return;
     RenderQueue* queue = RenderQueue::GetInstance();
     if (!queue) return;
     RenderEntry entry;
@@ -170,7 +167,7 @@ void Sprite::Draw() {
     entry.partIndex = 0;
     entry.textureMatrix = GetFrameTextureMatrix();
     entry.worldMatrix = m;
-    entry.primitiveType = 4;
+    entry.primitiveType = Renderer::PRIMITIVE_TRIANGLES;
     queue->Submit(entry);
 }
 

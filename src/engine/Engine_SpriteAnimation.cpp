@@ -1,6 +1,6 @@
 #include "engine/Engine_SpriteAnimation.h"
 
-#include "renderer/Internal_TextureOGL.h"
+#include "renderer/Renderer_IRenderer.h"
 
 namespace Engine {
 
@@ -84,7 +84,7 @@ void SpriteAnimation::Load(Core::File& file) {
     Core::String path = GetTextureDirectory();
     path += "\\";
     path += component;
-    m_texture = Renderer::TextureOGL::Create(path, true);
+    m_texture = Renderer::LoadTexture(path, true);
 }
 
 Core::String StoredFileNameComponent(const Core::String& name) {

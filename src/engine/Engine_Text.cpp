@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/Engine_RenderQueue.h"
-#include "engine/Engine_SceneGraph.h"
+#include "renderer/Renderer_PrimitiveKind.h"
 
 namespace Engine {
 
@@ -156,8 +156,7 @@ void Text::BuildAndSubmit() {
         };
         Math::BoundingVolume box;
         for (int k = 0; k < 8; ++k) box.corners[k] = world.TransformPoint(points[k]);
-        const SceneGraph* scene = SceneGraph::GetCurrent();
-        if (scene && scene->GetViewVolume().ClassifyBox(box) == 2) return;
+        if (IsOutsideView(box)) return;
     }
     RenderQueue* queue = RenderQueue::GetInstance();
     if (!queue) return;
@@ -168,7 +167,7 @@ void Text::BuildAndSubmit() {
     entry.color = Math::Color(color.r, color.g, color.b, opacity);
     entry.partIndex = 0;
     entry.worldMatrix = world;
-    entry.primitiveType = 4;
+    entry.primitiveType = Renderer::PRIMITIVE_TRIANGLES;
     queue->Submit(entry);
 }
 

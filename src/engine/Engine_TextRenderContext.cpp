@@ -4,6 +4,7 @@
 
 #include "renderer/Renderer_Effect.h"
 #include "renderer/Renderer_ITexture.h"
+#include "renderer/Renderer_PrimitiveKind.h"
 
 namespace Engine {
 
@@ -56,7 +57,7 @@ void TextRenderContext::Reset() {
     std::fill(textureCoordinates, textureCoordinates + 8, 0.0f);
     color = Math::Color(0.0f, 0.0f, 0.0f, 1.0f);
     visible = true;
-    primitiveType = 4;
+    primitiveType = Renderer::PRIMITIVE_TRIANGLES;
     worldMatrix.SetIdentity();
     textureMatrix.SetIdentity();
 }

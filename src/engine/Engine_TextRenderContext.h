@@ -13,7 +13,7 @@ public:
     TextRenderContext& operator=(const TextRenderContext& other);
     ~TextRenderContext() override;
 
-    int32_t GetKind() override { return 0; }
+    int32_t GetKind() override { return SCREEN_QUAD; }
     Core::SmartPointer<Renderer::Effect> GetEffect() override;
     Core::SmartPointer<Renderer::ITexture> GetTexture() override;
     Math::Matrix4x4& GetWorldMatrix() override { return worldMatrix; }

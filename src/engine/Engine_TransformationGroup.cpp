@@ -2,6 +2,7 @@
 
 #include "engine/Engine_RenderQueue.h"
 #include "renderer/Renderer_Effect.h"
+#include "renderer/Renderer_PrimitiveKind.h"
 
 namespace Engine {
 
@@ -59,7 +60,7 @@ void SubmitDebugBox(BoundingVolume& bounds, const Core::SmartPointer<Renderer::E
     entry.effect = effect;
     entry.mesh = bounds.GetMesh();
     entry.partIndex = 0;
-    entry.primitiveType = 4;
+    entry.primitiveType = Renderer::PRIMITIVE_TRIANGLES;
     queue->Submit(entry);
 }
 

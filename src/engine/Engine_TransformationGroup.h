@@ -23,7 +23,7 @@ public:
     const char* GetClassName() const override;
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(TransformationGroup)); }
 
-    int32_t GetNodeType() override { return 4; }
+    int32_t GetNodeType() override { return NODE_TRANSFORMATION_GROUP; }
     // Parent's stored world matrix times the local matrix, computed fresh.
     Math::Matrix4x4 GetWorldMatrix() override;
     void Update(float dt) override;

@@ -2,7 +2,7 @@
 
 #include "engine/Engine_RenderQueue.h"
 #include "engine/Engine_TextRenderContext.h"
-#include "renderer/Internal_TextureOGL.h"
+#include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_ITexture.h"
 
 namespace Engine {
@@ -17,7 +17,7 @@ Viewport::Viewport(int32_t xValue, int32_t yValue, int32_t widthValue, int32_t h
 
 Viewport::~Viewport() = default;
 
-void Viewport::SetBackground(const Core::String& path) { m_background = Renderer::TextureOGL::Create(path, false); }
+void Viewport::SetBackground(const Core::String& path) { m_background = Renderer::LoadTexture(path, false); }
 void Viewport::SetBackground(const Core::SmartPointer<Renderer::ITexture>& texture) { m_background = texture; }
 Core::SmartPointer<Renderer::ITexture> Viewport::GetBackground() const { return m_background; }
 

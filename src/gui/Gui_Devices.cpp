@@ -6,7 +6,6 @@
 #include "engine/Engine_BitmapFont.h"
 #include "engine/Engine_FontCache.h"
 #include "input/Input_Mouse.h"
-#include "renderer/Internal_TextureOGL.h"
 #include "renderer/Renderer_IRenderer.h"
 
 namespace GUI {
@@ -47,7 +46,7 @@ void SetMousePosition(const Math::Vector2D& position) {
 
 Core::SmartPointer<Renderer::ITexture> LoadPicture(const Core::String& fileName, bool mipmaps) {
     if (!Renderer::GetRenderer()) return Core::SmartPointer<Renderer::ITexture>();
-    return Renderer::TextureOGL::Create(fileName, mipmaps);
+    return Renderer::LoadTexture(fileName, mipmaps);
 }
 
 Core::SmartPointer<Engine::BitmapFont> GetCachedFont(const Core::String& path) {

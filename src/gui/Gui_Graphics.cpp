@@ -37,8 +37,8 @@ ImageEffect::ImageEffect() : filter(FILTER_NEAREST) {
 
     SmartPointer<Renderer::AlphaBlendingState> blending(CORE_NEW Renderer::AlphaBlendingState());
     blending->enabled = true;
-    blending->sourceFactor = 6;       // source alpha
-    blending->destinationFactor = 7;  // one minus source alpha
+    blending->sourceFactor = Renderer::BLEND_SOURCE_ALPHA;
+    blending->destinationFactor = Renderer::BLEND_ONE_MINUS_SOURCE_ALPHA;
 
     SmartPointer<Renderer::AlphaTestingState> alphaTest(CORE_NEW Renderer::AlphaTestingState());
     alphaTest->enabled = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/Core_Bytes.h"
 #include "core/Core_InstanceSlot.h"
 #include "os/OS_Input.h"
 
@@ -12,17 +13,6 @@ namespace {
 
 // Shared by every keyboard: a snapshot stays valid until the next one is taken.
 uint8_t g_snapshot[256 * KeyboardImp::SNAPSHOT_ENTRY_SIZE];
-
-void WriteInt32(uint8_t* out, int32_t value) {
-    uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-int32_t ReadInt32(const uint8_t* in) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(in[i]) << (8 * i);
-    return static_cast<int32_t>(v);
-}
 
 }  // namespace
 
@@ -184,7 +174,7 @@ void KeyboardImp::ApplySnapshot(const uint8_t* bytes, int32_t size) {
     if (!bytes || size <= 0) return;
     for (int32_t i = 0; i < size / SNAPSHOT_ENTRY_SIZE; ++i) {
         const uint8_t* entry = bytes + i * SNAPSHOT_ENTRY_SIZE;
-        int32_t vk = ReadInt32(entry + 8);
+        int32_t vk = Core::LoadLittleInt32(entry + 8);
         if (vk < 0 || vk > 255) continue;  // a peer's code that names no key
         m_keys[vk] = KeyRecord::FromBytes(entry);
     }
@@ -201,7 +191,7 @@ void KeyboardImp::GetSnapshot(const uint8_t*& bytes, int32_t& size) {
         if (m_keys[vk].IsIdle()) continue;
         uint8_t* entry = g_snapshot + count * SNAPSHOT_ENTRY_SIZE;
         m_keys[vk].ToBytes(entry);
-        WriteInt32(entry + 8, vk);
+        Core::StoreLittleInt32(entry + 8, vk);
         ++count;
     }
     if (count > 0) {

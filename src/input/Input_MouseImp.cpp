@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/Core_Bytes.h"
 #include "core/Core_InstanceSlot.h"
 #include "os/OS_Input.h"
 #include "pal/PAL_Window.h"
@@ -10,17 +11,6 @@
 namespace Input {
 
 namespace {
-
-void WriteInt32(uint8_t* out, int32_t value) {
-    uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-int32_t ReadInt32(const uint8_t* in) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(in[i]) << (8 * i);
-    return static_cast<int32_t>(v);
-}
 
 // The virtual keys of buttons 0 (left), 1 (middle) and 2 (right).
 constexpr int32_t kButtonKeys[3] = {OS::VK_LBUTTON, OS::VK_MBUTTON, OS::VK_RBUTTON};
@@ -36,20 +26,20 @@ struct LatchMemory {
 
 void MouseChangeRecord::ToBytes(uint8_t out[SIZE]) const {
     std::memset(out, 0, SIZE);
-    WriteInt32(out + 0, previousX);
-    WriteInt32(out + 4, previousY);
+    Core::StoreLittleInt32(out + 0, previousX);
+    Core::StoreLittleInt32(out + 4, previousY);
     out[8] = moved;
-    WriteInt32(out + 12, x);
-    WriteInt32(out + 16, y);
+    Core::StoreLittleInt32(out + 12, x);
+    Core::StoreLittleInt32(out + 16, y);
 }
 
 MouseChangeRecord MouseChangeRecord::FromBytes(const uint8_t in[SIZE]) {
     MouseChangeRecord r;
-    r.previousX = ReadInt32(in + 0);
-    r.previousY = ReadInt32(in + 4);
+    r.previousX = Core::LoadLittleInt32(in + 0);
+    r.previousY = Core::LoadLittleInt32(in + 4);
     r.moved = in[8];
-    r.x = ReadInt32(in + 12);
-    r.y = ReadInt32(in + 16);
+    r.x = Core::LoadLittleInt32(in + 12);
+    r.y = Core::LoadLittleInt32(in + 16);
     return r;
 }
 
@@ -151,8 +141,8 @@ void MouseImp::SetPosition(int32_t x, int32_t y) {
 
 void MouseImp::GetClientPosition(int32_t& x, int32_t& y) {
     if (m_mode == REMOTE) {
-        x = ReadInt32(m_remoteState + 16);
-        y = ReadInt32(m_remoteState + 20);
+        x = Core::LoadLittleInt32(m_remoteState + 16);
+        y = Core::LoadLittleInt32(m_remoteState + 20);
         return;
     }
     x = 0;
@@ -271,8 +261,8 @@ void MouseImp::GetSnapshot(const uint8_t*& bytes, int32_t& size) {
     for (int32_t button = 0; button < 3; ++button) m_buttons[button].ToBytes(m_remoteState + 5 * button);
     int32_t x, y;
     GetClientPosition(x, y);
-    WriteInt32(m_remoteState + 16, x);
-    WriteInt32(m_remoteState + 20, y);
+    Core::StoreLittleInt32(m_remoteState + 16, x);
+    Core::StoreLittleInt32(m_remoteState + 20, y);
     m_remoteState[24] = IsInWindow() ? 1 : 0;
     m_remoteState[25] = IsMoved() ? 1 : 0;
     m_remoteState[26] = IsCursorVisible() ? 1 : 0;

@@ -30,11 +30,11 @@ void FrustumPlane::SetFromPointNormal(const Vector3D& p, const Vector3D& n) {
 
 int32_t Vector3D::ClassifyToPlane(const FrustumPlane& plane) const {
     const Vector3D v = *this - plane.point;
-    if (v.Length() < 0.05f) return 0;
+    if (v.Length() < 0.05f) return PLANE_ON;
     const float s = plane.normal.x * v.x + plane.normal.y * v.y + plane.normal.z * v.z;
-    if (s > 0.0f) return 8;
-    if (s < 0.0f) return 9;
-    return 0;
+    if (s > 0.0f) return PLANE_FRONT;
+    if (s < 0.0f) return PLANE_BEHIND;
+    return PLANE_ON;
 }
 
 void Frustum::Build(const Matrix4x4& projectionMatrix) {
@@ -97,7 +97,7 @@ float NearSquaredLimit() {
 }
 const float NEAR_SQUARED = NearSquaredLimit();
 
-// ClassifyToPlane(...) == 9 without its square root, and with the distance
+// ClassifyToPlane(...) == PLANE_BEHIND without its square root, and with the distance
 // to the plane's point looked at only for a corner on the back side.
 bool IsBehind(const Vector3D& corner, const FrustumPlane& plane) {
     const Vector3D v = corner - plane.point;
@@ -107,13 +107,13 @@ bool IsBehind(const Vector3D& corner, const FrustumPlane& plane) {
 }  // namespace
 
 int32_t Frustum::ClassifyBox(const BoundingVolume& volume) const {
-    int32_t result = 3;
+    int32_t result = BOX_INSIDE;
     for (const FrustumPlane& plane : planes) {
         int behind = 0;
         for (const Vector3D& corner : volume.corners)
             if (IsBehind(corner, plane)) ++behind;
-        if (behind == 8) return 2;
-        if (behind > 0) result = 0;
+        if (behind == 8) return BOX_OUTSIDE;
+        if (behind > 0) result = BOX_CROSSING;
     }
     return result;
 }

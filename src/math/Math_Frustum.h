@@ -9,6 +9,13 @@
 
 namespace Math {
 
+// Where a box lies against a view volume, as Frustum::ClassifyBox answers.
+enum BoxClassification : int32_t {
+    BOX_CROSSING = 0,  // some corners behind some plane
+    BOX_OUTSIDE = 2,   // every corner behind one plane
+    BOX_INSIDE = 3,
+};
+
 class Frustum {
 public:
     enum PlaneIndex { Top = 0, Bottom, Near, Far, Right, Left };
@@ -21,7 +28,7 @@ public:
     void Build(const Matrix4x4& projectionMatrix);
     // Moves planes and corners by a world matrix; the projection stays.
     void Transform(const Matrix4x4& world);
-    // 2 outside (all corners behind one plane), 0 crossing, 3 inside.
+    // A BoxClassification.
     int32_t ClassifyBox(const BoundingVolume& volume) const;
 };
 

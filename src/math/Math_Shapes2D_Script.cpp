@@ -52,6 +52,53 @@ int PushCode(lua_State* state, int32_t code) {
     return 1;
 }
 
+// ----------------------------------------------------------- ray and line
+// Ray2D and Line2D share these methods: both are a point and a direction,
+// and meet other directions and circles alike.
+
+template <class Shape>
+int PushPerpendicular(const Shape& shape, lua_State* state) {
+    Vector2D other;
+    if (!ToDirection(state, 1, other)) return 0;
+    const float dot = shape.direction.Dot(other);
+    lua_pushboolean(state, dot >= -0.0005f && dot <= 0.0005f);
+    return 1;
+}
+
+template <class Shape>
+int PushParallel(const Shape& shape, lua_State* state) {
+    Vector2D other;
+    if (!ToDirection(state, 1, other)) return 0;
+    const float cross = shape.direction.x * other.y - shape.direction.y * other.x;
+    lua_pushboolean(state, cross >= -0.0005f && cross <= 0.0005f);
+    return 1;
+}
+
+// The code and the two crossing points.
+template <class Shape>
+int PushCircleClassification(Shape& shape, lua_State* state) {
+    Circle2D* circle = ToShape<Circle2D>(state, 1);
+    if (!circle) return 0;
+    Reserve(state);
+    Vector2D first, second;
+    PushCode(state, shape.IntersectCircle(*circle, first, second));
+    PushPoint(state, first);
+    PushPoint(state, second);
+    return 3;
+}
+
+// Whether the shape touches the circle, and where.
+template <class Shape>
+int PushCircleTangent(Shape& shape, lua_State* state) {
+    Circle2D* circle = ToShape<Circle2D>(state, 1);
+    if (!circle) return 0;
+    Reserve(state);
+    Vector2D point;
+    lua_pushboolean(state, shape.IsTangent(*circle, point));
+    PushPoint(state, point);
+    return 2;
+}
+
 }  // namespace
 
 // A shape pushed with PushToLua stays the engine's: the script must not keep
@@ -274,21 +321,9 @@ int Ray2D::ClassifyToRay(lua_State* state) {
     return 4;
 }
 
-int Ray2D::Perpendicular(lua_State* state) {
-    Vector2D other;
-    if (!ToDirection(state, 1, other)) return 0;
-    float dot = direction.Dot(other);
-    lua_pushboolean(state, dot >= -0.0005f && dot <= 0.0005f);
-    return 1;
-}
+int Ray2D::Perpendicular(lua_State* state) { return PushPerpendicular(*this, state); }
 
-int Ray2D::Parallel(lua_State* state) {
-    Vector2D other;
-    if (!ToDirection(state, 1, other)) return 0;
-    float cross = direction.x * other.y - direction.y * other.x;
-    lua_pushboolean(state, cross >= -0.0005f && cross <= 0.0005f);
-    return 1;
-}
+int Ray2D::Parallel(lua_State* state) { return PushParallel(*this, state); }
 
 int Ray2D::AngleBetween(lua_State* state) {
     Vector2D other;
@@ -297,26 +332,9 @@ int Ray2D::AngleBetween(lua_State* state) {
     return 1;
 }
 
-int Ray2D::ClassifyToCircle(lua_State* state) {
-    Circle2D* circle = ToShape<Circle2D>(state, 1);
-    if (!circle) return 0;
-    Reserve(state);
-    Vector2D first, second;
-    PushCode(state, IntersectCircle(*circle, first, second));
-    PushPoint(state, first);
-    PushPoint(state, second);
-    return 3;
-}
+int Ray2D::ClassifyToCircle(lua_State* state) { return PushCircleClassification(*this, state); }
 
-int Ray2D::Tangent(lua_State* state) {
-    Circle2D* circle = ToShape<Circle2D>(state, 1);
-    if (!circle) return 0;
-    Reserve(state);
-    Vector2D point;
-    lua_pushboolean(state, IsTangent(*circle, point));
-    PushPoint(state, point);
-    return 2;
-}
+int Ray2D::Tangent(lua_State* state) { return PushCircleTangent(*this, state); }
 
 int Ray2D::ClassifyToLineSegment(lua_State* state) {
     LineSegment2D* segment = ToShape<LineSegment2D>(state, 1);
@@ -373,21 +391,9 @@ int Line2D::ClassifyToLine(lua_State* state) {
     return 2;
 }
 
-int Line2D::Perpendicular(lua_State* state) {
-    Vector2D other;
-    if (!ToDirection(state, 1, other)) return 0;
-    float dot = direction.Dot(other);
-    lua_pushboolean(state, dot >= -0.0005f && dot <= 0.0005f);
-    return 1;
-}
+int Line2D::Perpendicular(lua_State* state) { return PushPerpendicular(*this, state); }
 
-int Line2D::Parallel(lua_State* state) {
-    Vector2D other;
-    if (!ToDirection(state, 1, other)) return 0;
-    float cross = direction.x * other.y - direction.y * other.x;
-    lua_pushboolean(state, cross >= -0.0005f && cross <= 0.0005f);
-    return 1;
-}
+int Line2D::Parallel(lua_State* state) { return PushParallel(*this, state); }
 
 int Line2D::AngleBetween(lua_State* state) {
     Vector2D other;
@@ -396,26 +402,9 @@ int Line2D::AngleBetween(lua_State* state) {
     return 1;
 }
 
-int Line2D::ClassifyToCircle(lua_State* state) {
-    Circle2D* circle = ToShape<Circle2D>(state, 1);
-    if (!circle) return 0;
-    Reserve(state);
-    Vector2D first, second;
-    PushCode(state, IntersectCircle(*circle, first, second));
-    PushPoint(state, first);
-    PushPoint(state, second);
-    return 3;
-}
+int Line2D::ClassifyToCircle(lua_State* state) { return PushCircleClassification(*this, state); }
 
-int Line2D::Tangent(lua_State* state) {
-    Circle2D* circle = ToShape<Circle2D>(state, 1);
-    if (!circle) return 0;
-    Reserve(state);
-    Vector2D at;
-    lua_pushboolean(state, IsTangent(*circle, at));
-    PushPoint(state, at);
-    return 2;
-}
+int Line2D::Tangent(lua_State* state) { return PushCircleTangent(*this, state); }
 
 int Line2D::ClassifyToRay(lua_State* state) {
     Ray2D* ray = ToShape<Ray2D>(state, 1);

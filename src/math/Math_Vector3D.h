@@ -9,6 +9,13 @@ namespace Math {
 
 class FrustumPlane;
 
+// Where a point lies against a plane, as Vector3D::ClassifyToPlane answers.
+enum PlaneSide : int32_t {
+    PLANE_ON = 0,  // on the plane or within 0.05 of its stored point
+    PLANE_FRONT = 8,
+    PLANE_BEHIND = 9,
+};
+
 class Vector3D {
 public:
     float x, y, z;
@@ -31,8 +38,7 @@ public:
     float Length() const;
     // Divides by the length unless it is exactly 0.
     void Normalize();
-    // 8 in front of the plane, 9 behind, 0 on it or within 0.05 of the
-    // plane's stored point.
+    // A PlaneSide.
     int32_t ClassifyToPlane(const FrustumPlane& plane) const;
 };
 

@@ -63,6 +63,12 @@ uint32_t GetFileAttributes(const std::string& enginePath) {
     return attributes == 0 ? kAttributeNormal : attributes;
 }
 
+int64_t GetStreamFileSize(std::FILE* stream) {
+    struct stat st;
+    if (!stream || ::fstat(::fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
 bool IsDirectory(const std::string& enginePath) {
     const std::string path = ResolvePath(enginePath);
     struct stat st;

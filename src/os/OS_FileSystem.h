@@ -4,6 +4,7 @@
 // ResolvePath first.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 // when it does not exist or cannot be examined. No file here has the system
 // bit; names starting with "." are hidden.
 uint32_t GetFileAttributes(const std::string& enginePath);
+
+// The size in bytes of the regular file an open stream reads; -1 when the
+// stream is something else (a pipe, a device) or cannot be examined.
+int64_t GetStreamFileSize(std::FILE* stream);
 
 // True when the path names an existing directory.
 bool IsDirectory(const std::string& enginePath);

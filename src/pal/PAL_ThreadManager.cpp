@@ -1,11 +1,13 @@
 #include "pal/PAL_ThreadManager.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 #include "core/Core_MemoryPool.h"
 #include "core/Core_Timer.h"
@@ -49,6 +51,12 @@ bool TakeWithin(TryLock tryLock) {
         OS::SleepMilliseconds(1);
     }
 }
+
+// The header keeps thread handles as plain integers so that its users do not
+// inherit the threads library's header.
+static_assert(std::is_integral_v<pthread_t> && sizeof(pthread_t) <= sizeof(uint64_t));
+uint64_t ToHandle(pthread_t thread) { return static_cast<uint64_t>(thread); }
+pthread_t FromHandle(uint64_t handle) { return static_cast<pthread_t>(handle); }
 
 bool HeldByCaller(const std::atomic<pthread_t>& owner) {
     pthread_t current = owner.load(std::memory_order_relaxed);
@@ -100,7 +108,7 @@ int32_t ThreadManager::GetPriority(PriorityLevel level) {
 }
 
 ThreadManager::ThreadManager()
-    : m_creatingThread(pthread_self()),
+    : m_creatingThread(ToHandle(pthread_self())),
       m_managerMutex(nullptr),
       m_shuttingDown(false),
       m_stopWait(500),
@@ -194,7 +202,7 @@ Thread* ThreadManager::CreateThread(ThreadFunction body, ThreadFunction end, voi
         delete record;
         return nullptr;
     }
-    record->m_handle = handle;
+    record->m_handle = ToHandle(handle);
     UnlockMutex(m_managerMutex);
     return record;
 }
@@ -223,7 +231,7 @@ void ThreadManager::StopThread(Thread* thread, bool lowerPriority) {
     if (!thread || !LockMutex(m_managerMutex)) return;
     if (std::find(m_threads.begin(), m_threads.end(), thread) != m_threads.end()) {
         thread->m_stopRequested.store(true, std::memory_order_release);
-        if (lowerPriority) pthread_setschedprio(thread->m_handle, GetPriority(PRIORITY_LOWEST));
+        if (lowerPriority) pthread_setschedprio(FromHandle(thread->m_handle), GetPriority(PRIORITY_LOWEST));
     }
     UnlockMutex(m_managerMutex);
 }
@@ -232,7 +240,7 @@ void ThreadManager::StopAllThreads(bool lowerPriority) {
     if (LockMutex(m_managerMutex)) {
         for (Thread* thread : m_threads) {
             thread->m_stopRequested.store(true, std::memory_order_release);
-            if (lowerPriority) pthread_setschedprio(thread->m_handle, GetPriority(PRIORITY_LOWEST));
+            if (lowerPriority) pthread_setschedprio(FromHandle(thread->m_handle), GetPriority(PRIORITY_LOWEST));
         }
         UnlockMutex(m_managerMutex);
     }

@@ -4,8 +4,6 @@
 // destroys the objects its users forgot; threads that will not stop are handed
 // to the process-wide orphan manager and finish there.
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +39,7 @@ private:
     friend class ThreadManager;
     Thread() = default;
 
-    pthread_t m_handle{};
+    uint64_t m_handle = 0;  // the platform thread, kept opaque here
     ThreadFunction m_body = nullptr;
     ThreadFunction m_end = nullptr;
     void* m_userData = nullptr;
@@ -125,7 +123,7 @@ private:
     static void DestroyConditionObject(Condition* condition);
     void HandOverThreads();
 
-    [[maybe_unused]] pthread_t m_creatingThread;
+    [[maybe_unused]] uint64_t m_creatingThread;  // the platform thread, kept opaque here
     std::list<Thread*> m_threads;
     std::list<Mutex*> m_mutexes;
     // Mutexes destroyed while another thread held them: freed once free,

@@ -192,17 +192,7 @@ void OGLRenderer::FillGLUExtensions() {
 
 void OGLRenderer::FillWGLExtensions() {
     m_wglExtensions.clear();
-    const char* text = nullptr;
-    if (Ext::GetExtensionsStringARB) {
-        PAL::SetErrorContext("wglGetExtensionsStringARB", "Renderer::OGLRenderer::FillWGLExtensions", 89, kSource);
-        text = Ext::GetExtensionsStringARB(OS::GetCurrentGLWindow());
-        PAL::CheckWin32Error(text == nullptr);
-    } else if (Ext::GetExtensionsStringEXT) {
-        PAL::SetErrorContext("wglGetExtensionsStringEXT", "Renderer::OGLRenderer::FillWGLExtensions", 95, kSource);
-        text = Ext::GetExtensionsStringEXT();
-        PAL::CheckWin32Error(text == nullptr);
-    }
-    SplitExtensionString(text, m_wglExtensions);
+    AppendWindowSystemExtensions(m_wglExtensions, "Renderer::OGLRenderer::FillWGLExtensions", 89, 95);
 }
 
 void OGLRenderer::ReadCapabilities() {

@@ -19,12 +19,12 @@ namespace {
 // The OpenGL mode of a primitive kind; false for kinds that draw nothing.
 bool PrimitiveMode(int32_t kind, GLenum& mode) {
     switch (kind) {
-        case 0: mode = GL_POINTS; return true;
-        case 1: mode = GL_LINES; return true;
-        case 2: mode = GL_LINE_STRIP; return true;
-        case 4: mode = GL_TRIANGLES; return true;
-        case 5: mode = GL_TRIANGLE_STRIP; return true;
-        case 6: mode = GL_TRIANGLE_FAN; return true;
+        case PRIMITIVE_POINTS: mode = GL_POINTS; return true;
+        case PRIMITIVE_LINES: mode = GL_LINES; return true;
+        case PRIMITIVE_LINE_STRIP: mode = GL_LINE_STRIP; return true;
+        case PRIMITIVE_TRIANGLES: mode = GL_TRIANGLES; return true;
+        case PRIMITIVE_TRIANGLE_STRIP: mode = GL_TRIANGLE_STRIP; return true;
+        case PRIMITIVE_TRIANGLE_FAN: mode = GL_TRIANGLE_FAN; return true;
         default: return false;
     }
 }

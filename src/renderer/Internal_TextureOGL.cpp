@@ -66,6 +66,10 @@ Core::SmartPointer<ITexture> TextureOGL::Create(const Core::String& fileName, bo
     return texture;
 }
 
+Core::SmartPointer<ITexture> LoadTexture(const Core::String& fileName, bool mipmaps) {
+    return TextureOGL::Create(fileName, mipmaps);
+}
+
 TextureOGL::TextureOGL(const Core::String& fileName, bool mipmaps) : m_fileName(fileName) { Load(fileName, mipmaps); }
 
 TextureOGL::~TextureOGL() {

@@ -127,19 +127,22 @@ void LoadGLExtensionFunctions() {
     Ext::GetPixelFormatAttribivARB = current ? &DescribePlatformFormats : nullptr;
 }
 
-void OpenGLExtensions::Fill() {
+void AppendWindowSystemExtensions(std::vector<std::string>& list, const char* function, int32_t arbLine,
+                                  int32_t extLine) {
     const char* text = nullptr;
     if (Ext::GetExtensionsStringARB) {
-        PAL::SetErrorContext("wglGetExtensionsStringARB", "Renderer::OpenGLExtensions::Fill", 984, kSource);
+        PAL::SetErrorContext("wglGetExtensionsStringARB", function, arbLine, kSource);
         text = Ext::GetExtensionsStringARB(OS::GetCurrentGLWindow());
         PAL::CheckWin32Error(text == nullptr);
     } else if (Ext::GetExtensionsStringEXT) {
-        PAL::SetErrorContext("wglGetExtensionsStringEXT", "Renderer::OpenGLExtensions::Fill", 991, kSource);
+        PAL::SetErrorContext("wglGetExtensionsStringEXT", function, extLine, kSource);
         text = Ext::GetExtensionsStringEXT();
         PAL::CheckWin32Error(text == nullptr);
     }
-    SplitExtensionString(text, wgl);
+    SplitExtensionString(text, list);
 }
+
+void OpenGLExtensions::Fill() { AppendWindowSystemExtensions(wgl, "Renderer::OpenGLExtensions::Fill", 984, 991); }
 
 DummyRenderContext::DummyRenderContext() : m_window(new PAL::Window(100, 100)), m_context(nullptr) {
     const char* function = "Renderer::DummyRenderContext::DummyRenderContext";
@@ -323,17 +326,7 @@ int32_t Adapter::GetExtendedPixelFormat(const PixelFormatRequest& request) {
 }
 
 void Adapter::FillWGLExtensions() {
-    const char* text = nullptr;
-    if (Ext::GetExtensionsStringARB) {
-        PAL::SetErrorContext("wglGetExtensionsStringARB", "Renderer::Adapter::FillWGLExtensions", 384, kSource);
-        text = Ext::GetExtensionsStringARB(OS::GetCurrentGLWindow());
-        PAL::CheckWin32Error(text == nullptr);
-    } else if (Ext::GetExtensionsStringEXT) {
-        PAL::SetErrorContext("wglGetExtensionsStringEXT", "Renderer::Adapter::FillWGLExtensions", 390, kSource);
-        text = Ext::GetExtensionsStringEXT();
-        PAL::CheckWin32Error(text == nullptr);
-    }
-    SplitExtensionString(text, m_wglExtensions);
+    AppendWindowSystemExtensions(m_wglExtensions, "Renderer::Adapter::FillWGLExtensions", 384, 390);
 }
 
 void Adapter::FillNormalPixelFormats() {

@@ -83,6 +83,12 @@ extern ChoosePixelFormatFunction ChoosePixelFormatARB;
 extern GetPixelFormatsFunction GetPixelFormatAttribivARB;
 }  // namespace Ext
 
+// Appends the window-system extension list of the current context, through
+// whichever of the two string queries the driver offers. A failed query is
+// reported under the caller's function name and its line for that query.
+void AppendWindowSystemExtensions(std::vector<std::string>& list, const char* function, int32_t arbLine,
+                                  int32_t extLine);
+
 void LoadGLExtensionFunctions();
 
 // The GL list stays empty; the WGL list holds the window system's extensions.

@@ -1,8 +1,9 @@
 #pragma once
-// Blending with source and destination factor codes.
+// Blending with source and destination factor codes (BlendFactor).
 
 #include <cstdint>
 
+#include "renderer/Renderer_BlendFactor.h"
 #include "renderer/Renderer_State.h"
 
 namespace Renderer {
@@ -16,8 +17,8 @@ public:
     void Capture(IRenderer* renderer) override;
     void Reset() override;
 
-    int32_t sourceFactor = 6;
-    int32_t destinationFactor = 7;
+    int32_t sourceFactor = BLEND_SOURCE_ALPHA;
+    int32_t destinationFactor = BLEND_ONE_MINUS_SOURCE_ALPHA;
     bool enabled = false;
 };
 

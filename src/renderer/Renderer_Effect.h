@@ -9,6 +9,7 @@
 
 #include "core/Core_Object.h"
 #include "renderer/Renderer_AlphaBlendingState.h"
+#include "renderer/Renderer_BlendFactor.h"
 #include "renderer/Renderer_ITexture.h"
 #include "renderer/Renderer_Technique.h"
 
@@ -74,8 +75,8 @@ public:
     static Core::SmartPointer<ParticleEffect> Create();
 
     Core::SmartPointer<AlphaBlendingState> blendingState;
-    int32_t sourceFactor = 6;
-    int32_t destinationFactor = 7;
+    int32_t sourceFactor = BLEND_SOURCE_ALPHA;
+    int32_t destinationFactor = BLEND_ONE_MINUS_SOURCE_ALPHA;
 };
 
 }  // namespace Renderer

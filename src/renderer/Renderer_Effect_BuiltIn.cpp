@@ -30,8 +30,8 @@ SmartPointer<State> Depth() {
 
 SmartPointer<AlphaBlendingState> Blending() {
     SmartPointer<AlphaBlendingState> s(CORE_NEW AlphaBlendingState());
-    s->sourceFactor = 6;
-    s->destinationFactor = 7;
+    s->sourceFactor = BLEND_SOURCE_ALPHA;
+    s->destinationFactor = BLEND_ONE_MINUS_SOURCE_ALPHA;
     s->enabled = true;
     return s;
 }
@@ -122,8 +122,8 @@ SmartPointer<ParticleEffect> ParticleEffect::Create() {
     ParticleEffect* effect = CORE_NEW ParticleEffect();
     SmartPointer<ParticleEffect> result(effect);
     effect->blendingState = Blending();
-    effect->sourceFactor = 6;
-    effect->destinationFactor = 7;
+    effect->sourceFactor = BLEND_SOURCE_ALPHA;
+    effect->destinationFactor = BLEND_ONE_MINUS_SOURCE_ALPHA;
     Build(effect, {White(), TextureUnit0(2, 1, 0), Depth(), effect->blendingState, AlphaTest(), LightingOff(),
                    CullingOff()},
           true);

@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <iterator>
+
+#include "renderer/Renderer_BlendFactor.h"
+
 namespace Renderer {
 
 uint32_t CompareFunctionToGL(int32_t code) {
@@ -15,10 +19,12 @@ uint32_t StencilOperationToGL(int32_t code) {
 }
 
 uint32_t BlendFactorToGL(int32_t code) {
+    // Indexed by BlendFactor.
     static const uint32_t kTable[] = {GL_ZERO,      GL_ONE,       GL_SRC_COLOR,          GL_ONE_MINUS_SRC_COLOR,
                                       GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
                                       GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE};
-    return code >= 0 && code < 11 ? kTable[code] : GL_ZERO;
+    static_assert(std::size(kTable) == BLEND_SOURCE_ALPHA_SATURATE + 1);
+    return code >= BLEND_ZERO && code <= BLEND_SOURCE_ALPHA_SATURATE ? kTable[code] : GL_ZERO;
 }
 
 uint32_t EnvironmentModeToGL(int32_t code) {

@@ -13,6 +13,7 @@
 #include "renderer/Renderer_BufferObject.h"
 #include "renderer/Renderer_ITexture.h"
 #include "renderer/Renderer_Light.h"
+#include "renderer/Renderer_PrimitiveKind.h"
 #include "renderer/Renderer_Surface.h"
 
 namespace PAL {
@@ -181,6 +182,7 @@ public:
     virtual void SetIndexArray32(const uint32_t* indices, int32_t count = UNKNOWN_COUNT) = 0;
     virtual void SetIndexArray16(const uint16_t* indices, int32_t count = UNKNOWN_COUNT) = 0;
 
+    // kind: a PrimitiveKind; an unknown kind draws nothing.
     virtual void SetPrimitiveType(int32_t kind) = 0;
     virtual int32_t GetPrimitiveType() = 0;
 
@@ -245,6 +247,11 @@ public:
 Core::SmartPointer<IRenderer> CreateRenderer(const DisplaySettings& settings);
 // A new reference to the current renderer, or null.
 Core::SmartPointer<IRenderer> GetRenderer();
+// The texture of a picture file, shared by exact file name with every other
+// user of that file (the device's texture registry); mipmaps asks for the
+// mip chain. Drawing code loads its pictures here, not through the device
+// class that implements it.
+Core::SmartPointer<ITexture> LoadTexture(const Core::String& fileName, bool mipmaps);
 // Exact, whole-name look-up in the current renderer's GL extension list.
 bool IsGLExtensionSupported(const char* name);
 

@@ -1,8 +1,17 @@
 #pragma once
-// OpenAL calls bracketed by alGetError: a pending error is cleared first and
-// the error after the call decides whether the call succeeded.
+// Private to the sound subsystem's .cpp files: OpenAL calls bracketed by
+// alGetError (a pending error is cleared first and the error after the call
+// decides whether the call succeeded), and the checks that the plain integers
+// the public headers keep are OpenAL's own types.
 
 #include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cstdint>
+#include <type_traits>
+
+static_assert(std::is_same_v<ALuint, uint32_t> && std::is_same_v<ALenum, int32_t>,
+              "sound headers keep OpenAL names as uint32_t and formats as int32_t");
 
 namespace SoundAL {
 

@@ -1,7 +1,7 @@
 // Sound files: WAV (RIFF WAVE, PCM or extensible) and Ogg Vorbis read into
 // PCM for OpenAL, whole or block by block.
 
-#include "sound/Sound_Engine.h"
+#include "sound/Sound_Buffer.h"
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
@@ -10,8 +10,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "core/Core_Bytes.h"
 #include "os/OS_Path.h"
+#include "sound/Sound_AL.h"
 
 namespace {
 
@@ -46,12 +49,6 @@ long TellCallback(void* source) { return ::ftello(static_cast<FILE*>(source)); }
 // refused; a sample rate beyond this is no playable format.
 constexpr uint64_t kMaxWholeSoundBytes = 128u * 1024 * 1024;
 constexpr uint32_t kMaxSampleRate = 1000000;
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Bytes from the current position of file to its end (0 when unknown).
 uint64_t RemainingBytes(FILE* file) {
@@ -266,7 +263,7 @@ int SoundBuffer::OpenWav(const std::string& name) {
         return SoundError::BadFormat;
     }
     for (;;) {
-        const uint32_t size = Le32(chunk + 4);
+        const uint32_t size = Core::LoadLittleUInt32(chunk + 4);
         const char* id = reinterpret_cast<const char*>(chunk);
         if (::strncasecmp(id, "fmt ", 4) == 0 && size <= 44) {
             // Bodies shorter than the layout leave the missing fields zero.
@@ -275,19 +272,19 @@ int SoundBuffer::OpenWav(const std::string& name) {
                 ResetFormat();
                 return SoundError::BadFormat;
             }
-            const uint16_t tag = Le16(body);
+            const uint16_t tag = Core::LoadLittleUInt16(body);
             if (tag == 1 || tag == 0xFFFE) {
                 m_formatKind = tag == 1 ? 1 : 2;
                 m_formatTag = tag;
-                m_channels = Le16(body + 2);
-                m_sampleRate = Le32(body + 4);
-                m_byteRate = Le32(body + 8);
-                m_blockAlign = Le16(body + 12);
-                m_bitsPerSample = Le16(body + 14);
-                m_extraSize = Le16(body + 16);
+                m_channels = Core::LoadLittleUInt16(body + 2);
+                m_sampleRate = Core::LoadLittleUInt32(body + 4);
+                m_byteRate = Core::LoadLittleUInt32(body + 8);
+                m_blockAlign = Core::LoadLittleUInt16(body + 12);
+                m_bitsPerSample = Core::LoadLittleUInt16(body + 14);
+                m_extraSize = Core::LoadLittleUInt16(body + 16);
                 if (tag == 0xFFFE) {
-                    m_validBitsPerSample = Le16(body + 18);
-                    m_channelMask = Le32(body + 20);
+                    m_validBitsPerSample = Core::LoadLittleUInt16(body + 18);
+                    m_channelMask = Core::LoadLittleUInt32(body + 20);
                     std::memcpy(m_subFormat, body + 24, 16);
                 }
             }

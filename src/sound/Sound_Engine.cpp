@@ -18,7 +18,12 @@ constexpr double kMaxStreamBlockBytes = 16.0 * 1024 * 1024;
 
 }  // namespace
 
-SoundEngine::SoundEngine() {
+struct SoundEngine::OpenAL {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+
+SoundEngine::SoundEngine() : m_al(std::make_unique<OpenAL>()) {
     // Device names come as one block, each ended by a zero byte, the list by an empty name.
     const ALCchar* names = alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
     const ALCchar* defaultName = alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
@@ -57,9 +62,9 @@ bool SoundEngine::Init(int32_t deviceIndex, int32_t updateInterval) {
     size_t choice = static_cast<size_t>(m_defaultDevice);
     if (deviceIndex >= 0 && static_cast<size_t>(deviceIndex) < m_deviceNames.size())
         choice = static_cast<size_t>(deviceIndex);
-    m_device = alcOpenDevice(choice < m_deviceNames.size() ? m_deviceNames[choice].c_str() : nullptr);
-    if (m_device) m_context = alcCreateContext(m_device, nullptr);
-    if (m_context) current = alcMakeContextCurrent(m_context) == ALC_TRUE;
+    m_al->device = alcOpenDevice(choice < m_deviceNames.size() ? m_deviceNames[choice].c_str() : nullptr);
+    if (m_al->device) m_al->context = alcCreateContext(m_al->device, nullptr);
+    if (m_al->context) current = alcMakeContextCurrent(m_al->context) == ALC_TRUE;
     if (current) {
         if (m_threads.LockMutex(m_engineMutex)) {
             m_managedSources.emplace_back();
@@ -93,14 +98,14 @@ bool SoundEngine::Init(int32_t deviceIndex, int32_t updateInterval) {
         }
         StopUpdateThread();
         DestroyLocks();
-        if (m_context) {
-            if (alcGetCurrentContext() == m_context) alcMakeContextCurrent(nullptr);
-            alcDestroyContext(m_context);
-            m_context = nullptr;
+        if (m_al->context) {
+            if (alcGetCurrentContext() == m_al->context) alcMakeContextCurrent(nullptr);
+            alcDestroyContext(m_al->context);
+            m_al->context = nullptr;
         }
-        if (m_device) {
-            alcCloseDevice(m_device);
-            m_device = nullptr;
+        if (m_al->device) {
+            alcCloseDevice(m_al->device);
+            m_al->device = nullptr;
         }
         return false;
     }
@@ -181,10 +186,10 @@ void SoundEngine::CloseDevice() {
     m_renderer.clear();
     m_speedOfSound = 0;
     alcMakeContextCurrent(nullptr);
-    alcDestroyContext(m_context);
-    m_context = nullptr;
-    alcCloseDevice(m_device);
-    m_device = nullptr;
+    alcDestroyContext(m_al->context);
+    m_al->context = nullptr;
+    alcCloseDevice(m_al->device);
+    m_al->device = nullptr;
     m_open = false;
 }
 

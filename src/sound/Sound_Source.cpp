@@ -1,10 +1,12 @@
 // Sound sources: one OpenAL source bound to one buffer, and what the update
 // pass does to it (switch an intro to its loop, refill a stream, notice the end).
 
+#include "sound/Sound_Source.h"
+
 #include <vector>
 
 #include "sound/Sound_AL.h"
-#include "sound/Sound_Engine.h"
+#include "sound/Sound_Buffer.h"
 
 using SoundAL::Checked;
 

@@ -53,7 +53,8 @@ TEST(SmartPointer, ReleaseDestroysAtZeroOnly) {
 TEST(SmartPointer, SelfAndSameObjectAssignmentKeepCounts) {
     auto* object = new Counted();
     Core::SmartPointer<Counted> a(object), b(object);
-    a = a;
+    const Core::SmartPointer<Counted>& self = a;  // through a reference, as aliasing code does it
+    a = self;
     a = b;
     EXPECT_EQ(object->GetReferenceCount(), 2);
 }

@@ -12,6 +12,7 @@
 #include "engine/Engine_TextRenderContext.h"
 #include "renderer/Renderer_Effect.h"
 #include "renderer/Renderer_ITexture.h"
+#include "support/TestSupport_Texture.h"
 
 namespace {
 
@@ -19,23 +20,6 @@ using Core::SmartPointer;
 using Engine::Mesh;
 using Engine::RenderEntry;
 using Engine::RenderQueue;
-
-// A texture that never reaches a device.
-class FakeTexture : public Renderer::ITexture {
-public:
-    int32_t GetWidth() const override { return 4; }
-    int32_t GetHeight() const override { return 4; }
-    int32_t GetFormat() const override { return 0; }
-    int32_t GetType() const override { return 1; }
-    uint32_t GetHandle() const override { return 0; }
-    void Reload() override {}
-    void Unload() override {}
-    bool HasMipmaps() const override { return false; }
-    const Core::String& GetFileName() const override { return m_name; }
-
-private:
-    Core::String m_name;
-};
 
 SmartPointer<Mesh> MeshWithPart(bool transparent) {
     SmartPointer<Mesh> mesh(CORE_NEW Mesh());
@@ -228,7 +212,7 @@ TEST_F(RenderQueueTest, ScreenObjectsAndBackgroundsNeedWhatTheyDrawWith) {
     Engine::TextRenderContext background;
     queue->SubmitTextRenderContext(background);
     EXPECT_EQ(queue->GetBackgroundCount(), 0u);
-    background.texture = SmartPointer<Renderer::ITexture>(CORE_NEW FakeTexture());
+    background.texture = SmartPointer<Renderer::ITexture>(CORE_NEW TestSupport::DevicelessTexture(4));
     queue->SubmitTextRenderContext(background);
     EXPECT_EQ(queue->GetBackgroundCount(), 1u);
     EXPECT_EQ(background.effect.Get(), queue->GetBackgroundEffect());
@@ -245,6 +229,29 @@ TEST_F(RenderQueueTest, InstanceIsTheNewestLiveQueue) {
         EXPECT_EQ(RenderQueue::GetInstance(), &newer);
     }
     EXPECT_EQ(RenderQueue::GetInstance(), nullptr);
+}
+
+TEST(RenderQueuePassTest, AQueueKnowsOnlyThePassItIsHanded) {
+    RenderEntry hud;
+    hud.screenSpace = true;
+    hud.mesh = MeshWithPart(true);
+    hud.partIndex = 0;
+    hud.effect = OpaqueEffect();
+    // On its own a queue draws its one and last pass.
+    RenderQueue queue;
+    EXPECT_TRUE(queue.InLastPass());
+    EXPECT_TRUE(RenderQueue::IsLastPass());
+    queue.Submit(hud);
+    EXPECT_EQ(queue.GetScreenSpaceCount(), 1u);
+    // Handed the first of two passes, it keeps screen-space entries back.
+    queue.SetRenderPass(0, 2);
+    EXPECT_FALSE(RenderQueue::IsLastPass());
+    queue.Submit(hud);
+    queue.Reset();
+    EXPECT_EQ(queue.GetScreenSpaceCount(), 1u);
+    queue.SetRenderPass(1, 2);
+    queue.Reset();
+    EXPECT_EQ(queue.GetScreenSpaceCount(), 0u);
 }
 
 // ------------------------------------------------------------------ sorts

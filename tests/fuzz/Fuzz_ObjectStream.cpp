@@ -3,16 +3,12 @@
 // every registered class are reached both through the full reference form
 // and by loading a class picked by its index in the registry. Some classes
 // load textures (fonts, sprite sheets), so a GL context is made first; the
-<<<<<<< HEAD
-// default font's page is kept loaded, as in the game. A read that fails must
-// free every object it made: each step that fails the stream is checked
-// against the number of live objects before it (the engine's objects live in
-// its memory pool, where the leak sanitizer does not look).
-=======
 // default font's page is kept loaded, as in the game. The GUI root's block,
 // its drawing object's block and the GUI rectangles are read too; the root
-// is emptied after every input, as the game clears it before a load.
->>>>>>> main
+// is emptied after every input, as the game clears it before a load. A read
+// that fails must free every object it made: each step that fails the stream
+// is checked against the number of live objects before it (the engine's
+// objects live in its memory pool, where the leak sanitizer does not look).
 
 #include "fuzz/Fuzz_Harness.h"
 

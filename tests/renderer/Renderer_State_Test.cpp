@@ -27,6 +27,7 @@
 #include "renderer/Renderer_StencilBufferState.h"
 #include "renderer/Renderer_TexturingState.h"
 #include "renderer/Renderer_TriangleOffsetState.h"
+#include "support/TestSupport_Texture.h"
 
 using namespace Renderer;
 using Core::SmartPointer;
@@ -44,23 +45,6 @@ std::vector<SmartPointer<State>> EveryKind() {
             new ShadingState(), new FillingState(), new FogState(), new CullingState(), new AlphaTestingState(),
             new AlphaBlendingState(), new ScissorState(), new ColorMaskState(), new State()};
 }
-
-// A texture without a device, for the effect's slots.
-class FakeTexture : public ITexture {
-public:
-    int32_t GetWidth() const override { return 1; }
-    int32_t GetHeight() const override { return 1; }
-    int32_t GetFormat() const override { return 0; }
-    int32_t GetType() const override { return 1; }
-    uint32_t GetHandle() const override { return 0; }
-    void Reload() override {}
-    void Unload() override {}
-    bool HasMipmaps() const override { return false; }
-    const Core::String& GetFileName() const override { return m_name; }
-
-private:
-    Core::String m_name;
-};
 
 template <class T>
 T* As(const SmartPointer<State>& state) {
@@ -142,7 +126,8 @@ TEST(RenderState, CloneCopiesEveryFieldIntoANewObjectOfTheSameKind) {
 
     for (const SmartPointer<State>& state : EveryKind()) {
         SmartPointer<State> clone(state->Clone());
-        EXPECT_TRUE(StateTypeEqual(state, clone)) << typeid(*state.Get()).name();
+        const State& original = *state.Get();
+        EXPECT_TRUE(StateTypeEqual(state, clone)) << typeid(original).name();
     }
 }
 
@@ -214,7 +199,7 @@ TEST(Technique, SavedStatesAreOneResetCloneOfEachKindInKindOrder) {
 
 TEST(Effect, CloneSharesTexturesAndCopiesStates) {
     SmartPointer<Effect> effect = Effect::CreateTexturedBlendedEffect();
-    SmartPointer<ITexture> texture(new FakeTexture());
+    SmartPointer<ITexture> texture(new TestSupport::DevicelessTexture());
     effect->SetTexture(1, texture);
     effect->SetTexture(1, texture);  // the same texture again changes nothing
     EXPECT_EQ(texture->GetReferenceCount(), 2);

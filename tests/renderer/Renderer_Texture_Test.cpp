@@ -297,6 +297,9 @@ TEST_F(TextureTest, OneTexturePerFileNameWhileSomeoneHoldsIt) {
     SmartPointer<ITexture> second = TextureOGL::Create(name, false);
     EXPECT_EQ(first.Get(), second.Get());
     EXPECT_EQ(first->GetReferenceCount(), 2);
+    // The interface's loader is the same shared texture.
+    EXPECT_EQ(Renderer::LoadTexture(name, false).Get(), first.Get());
+    EXPECT_EQ(first->GetReferenceCount(), 2);
     EXPECT_TRUE(second->HasMipmaps());  // the first request decides
     EXPECT_EQ(registry->Find(name), first.Get());
     EXPECT_EQ(registry->GetCount(), before + 1);

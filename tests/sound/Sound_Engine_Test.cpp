@@ -1,6 +1,8 @@
 // The engine on OpenAL Soft's null device: opening, listener and distance
 // model, loading and sharing buffers, clearing everything, and repeated starts.
 
+#include <AL/al.h>
+#include <AL/alc.h>
 #include <gtest/gtest.h>
 
 #include <dirent.h>

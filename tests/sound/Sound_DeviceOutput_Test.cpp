@@ -2,6 +2,7 @@
 // tests, each in a fresh process: the wave-file device, whose output shows
 // exactly which samples reached the mixer, and no usable device at all.
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

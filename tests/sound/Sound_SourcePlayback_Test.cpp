@@ -3,6 +3,7 @@
 // update thread, and fire-and-forget sources it frees. Waits poll with a
 // generous bound.
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,7 +47,7 @@ private:
     int m_drops = 0;
 };
 
-class SoundPlaybackTest : public ::testing::Test {
+class SoundSourcePlayback : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(engine.Init(-1, 30)); }
 
@@ -63,7 +64,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SoundPlaybackTest, StaticSoundPlaysPausesRewindsAndStops) {
+TEST_F(SoundSourcePlayback, StaticSoundPlaysPausesRewindsAndStops) {
     SoundBuffer* buffer = engine.LoadStatic(Wav("long.wav", 3.0), 0);
     ASSERT_NE(buffer, nullptr);
     SoundSource* source = engine.CreateSource(buffer, false, false);
@@ -118,7 +119,7 @@ TEST_F(SoundPlaybackTest, StaticSoundPlaysPausesRewindsAndStops) {
     EXPECT_EQ(engine.FindBuffer(dir.File("long.wav"), 0), buffer);  // the buffer stays
 }
 
-TEST_F(SoundPlaybackTest, FinishedSoundClearsItsPlayFlagInTheUpdatePass) {
+TEST_F(SoundSourcePlayback, FinishedSoundClearsItsPlayFlagInTheUpdatePass) {
     SoundBuffer* buffer = engine.LoadStatic(Wav("short.wav", 0.1), 0);
     SoundBuffer* split = engine.LoadStatic(dir.File("short.wav"), 0.5f);
     ASSERT_NE(buffer, nullptr);
@@ -136,7 +137,7 @@ TEST_F(SoundPlaybackTest, FinishedSoundClearsItsPlayFlagInTheUpdatePass) {
     }
 }
 
-TEST_F(SoundPlaybackTest, LoopingStaticSoundWrapsAround) {
+TEST_F(SoundSourcePlayback, LoopingStaticSoundWrapsAround) {
     SoundBuffer* buffer = engine.LoadStatic(Wav("loop.wav", 0.05), 0);
     ASSERT_NE(buffer, nullptr);
     // The wish is stored before the binding and applied by it.
@@ -152,7 +153,7 @@ TEST_F(SoundPlaybackTest, LoopingStaticSoundWrapsAround) {
     EXPECT_TRUE(PollUntil([&] { return !engine.GetPlayFlag(source); }));
 }
 
-TEST_F(SoundPlaybackTest, IntroPlaysOnceThenTheLoopRepeats) {
+TEST_F(SoundSourcePlayback, IntroPlaysOnceThenTheLoopRepeats) {
     SoundBuffer* buffer = engine.LoadStatic(Wav("intro.wav", 0.2), 0.5f);
     ASSERT_NE(buffer, nullptr);
     SoundSource* source = engine.CreateSource(buffer, false, true);
@@ -180,7 +181,7 @@ TEST_F(SoundPlaybackTest, IntroPlaysOnceThenTheLoopRepeats) {
     EXPECT_TRUE(PollUntil([&] { return !engine.IsPlaying(once); }));
 }
 
-TEST_F(SoundPlaybackTest, StreamKeepsPlayingPastItsRefills) {
+TEST_F(SoundSourcePlayback, StreamKeepsPlayingPastItsRefills) {
     // Blocks of 0.1 s; the file holds 3.5 of them, so the fourth is short.
     SoundBuffer* stream = engine.LoadStream(Wav("stream.wav", 0.35), 0.1f, 2);
     ASSERT_NE(stream, nullptr);
@@ -206,7 +207,7 @@ TEST_F(SoundPlaybackTest, StreamKeepsPlayingPastItsRefills) {
     EXPECT_TRUE(engine.IsPlaying(source));
 }
 
-TEST_F(SoundPlaybackTest, StoppedStreamStartsAgainFromTheBeginning) {
+TEST_F(SoundSourcePlayback, StoppedStreamStartsAgainFromTheBeginning) {
     SoundBuffer* stream = engine.LoadStream(Wav("stream.wav", 0.25), 0.1f, 2);
     ASSERT_NE(stream, nullptr);
     SoundSource* source = engine.CreateSource(stream, false, false);
@@ -230,7 +231,7 @@ TEST_F(SoundPlaybackTest, StoppedStreamStartsAgainFromTheBeginning) {
     EXPECT_TRUE(engine.Play(source));
 }
 
-TEST_F(SoundPlaybackTest, LoopingStreamStartsOverAtTheEndOfTheFile) {
+TEST_F(SoundSourcePlayback, LoopingStreamStartsOverAtTheEndOfTheFile) {
     SoundBuffer* stream = engine.LoadStream(Wav("stream.wav", 0.25), 0.1f, 2);
     ASSERT_NE(stream, nullptr);
     SoundSource* source = engine.CreateSource(stream, false, true);
@@ -242,7 +243,7 @@ TEST_F(SoundPlaybackTest, LoopingStreamStartsOverAtTheEndOfTheFile) {
     EXPECT_TRUE(engine.IsPlaying(source));
 }
 
-TEST_F(SoundPlaybackTest, OggStreamPlaysThroughTheUpdateThread) {
+TEST_F(SoundSourcePlayback, OggStreamPlaysThroughTheUpdateThread) {
     const std::string path = dir.File("music.ogg");
     ASSERT_TRUE(WriteOgg(path, 2, 22050, ToFloat(Signal(22050 * 3 / 2, 2, 22050))));
     // Over the limit, so the engine streams it with two half-second blocks.
@@ -264,7 +265,7 @@ TEST_F(SoundPlaybackTest, OggStreamPlaysThroughTheUpdateThread) {
     EXPECT_EQ(engine.GetManagedSourceCount(), 1u);  // the default source
 }
 
-TEST_F(SoundPlaybackTest, FireAndForgetSourcesEndAndAreFreed) {
+TEST_F(SoundSourcePlayback, FireAndForgetSourcesEndAndAreFreed) {
     SoundBuffer* effect = engine.LoadStatic(Wav("effect.wav", 0.05), 0);
     SoundBuffer* split = engine.LoadStatic(dir.File("effect.wav"), 0.5f);
     SoundBuffer* stream = engine.LoadStream(Wav("stream.wav", 0.2), 0.05f, 2);
@@ -283,7 +284,7 @@ TEST_F(SoundPlaybackTest, FireAndForgetSourcesEndAndAreFreed) {
     EXPECT_EQ(engine.GetFireAndForgetSourceCount(), 0u);
 }
 
-TEST_F(SoundPlaybackTest, CreateSourceNeedsABufferAndAddsNothingOtherwise) {
+TEST_F(SoundSourcePlayback, CreateSourceNeedsABufferAndAddsNothingOtherwise) {
     EXPECT_EQ(engine.CreateSource(nullptr, false, false), nullptr);
     // A buffer with no OpenAL buffers cannot be bound.
     SoundBuffer empty;

@@ -4,6 +4,7 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,7 +19,7 @@ using namespace TestSupport;
 
 namespace {
 
-class SoundFileTest : public ::testing::Test {
+class SoundBufferFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!IsVorbisReady()) InitVorbisFunctions();
@@ -30,7 +31,7 @@ std::vector<uint8_t> Silence(size_t bytes) { return std::vector<uint8_t>(bytes, 
 
 }  // namespace
 
-TEST_F(SoundFileTest, KindComesFromTheLastThreeLettersOfTheName) {
+TEST_F(SoundBufferFiles, KindComesFromTheLastThreeLettersOfTheName) {
     struct Case {
         const char* name;
         int result;
@@ -50,7 +51,7 @@ TEST_F(SoundFileTest, KindComesFromTheLastThreeLettersOfTheName) {
     }
 }
 
-TEST_F(SoundFileTest, WavWithAnOddListChunkLoadsAndPointsAtTheDataBody) {
+TEST_F(SoundBufferFiles, WavWithAnOddListChunkLoadsAndPointsAtTheDataBody) {
     const std::vector<uint8_t> pcm = PcmBytes(Signal(100, 2, 22050));
     WriteBytes(dir.File("a.wav"),
               Riff({{"fmt ", FmtBody(1, 2, 22050, 16)}, {"LIST", {'I', 'N', 'F', 'O', 'x'}}, {"data", pcm}}));
@@ -74,7 +75,7 @@ TEST_F(SoundFileTest, WavWithAnOddListChunkLoadsAndPointsAtTheDataBody) {
     EXPECT_FALSE(whole.IsFileOpen());
 }
 
-TEST_F(SoundFileTest, WavFormatSelection) {
+TEST_F(SoundBufferFiles, WavFormatSelection) {
     struct Case {
         const char* what;
         uint16_t tag, channels, bits;
@@ -123,7 +124,7 @@ TEST_F(SoundFileTest, WavFormatSelection) {
     }
 }
 
-TEST_F(SoundFileTest, DamagedWavFilesGiveTheirCodes) {
+TEST_F(SoundBufferFiles, DamagedWavFilesGiveTheirCodes) {
     const std::vector<uint8_t> good = PcmWav(1, 8000, 16, Silence(64));
     std::vector<uint8_t> fmtTruncated = Riff({{"fmt ", FmtBody(1, 1, 8000, 16)}});
     fmtTruncated.resize(fmtTruncated.size() - 6);  // the body ends early
@@ -160,7 +161,7 @@ TEST_F(SoundFileTest, DamagedWavFilesGiveTheirCodes) {
     EXPECT_EQ(missing.Open(dir.File("nothing-here.ogg")), -1);
 }
 
-TEST_F(SoundFileTest, DataClaimingMoreThanTheFileHoldsIsBounded) {
+TEST_F(SoundBufferFiles, DataClaimingMoreThanTheFileHoldsIsBounded) {
     // The header claims almost 4 GB; the file holds 64 bytes.
     const std::string path = dir.File("liar.wav");
     WriteBytes(path, Riff({{"fmt ", FmtBody(1, 1, 8000, 16)}, {"data", Silence(64), 0xFFFFFFF0}}));
@@ -173,7 +174,7 @@ TEST_F(SoundFileTest, DataClaimingMoreThanTheFileHoldsIsBounded) {
     EXPECT_EQ(whole.GetData(), nullptr);
 }
 
-TEST_F(SoundFileTest, DataBeforeFmtTakesItsDurationWithNoByteRate) {
+TEST_F(SoundBufferFiles, DataBeforeFmtTakesItsDurationWithNoByteRate) {
     const std::string path = dir.File("late.wav");
     WriteBytes(path, Riff({{"data", Silence(16)}, {"fmt ", FmtBody(1, 1, 8000, 16)}}));
     SoundBuffer buffer;
@@ -182,7 +183,7 @@ TEST_F(SoundFileTest, DataBeforeFmtTakesItsDurationWithNoByteRate) {
     EXPECT_EQ(buffer.GetDataOffset(), 20u);
 }
 
-TEST_F(SoundFileTest, UnopenedBufferReportsNothingOpen) {
+TEST_F(SoundBufferFiles, UnopenedBufferReportsNothingOpen) {
     SoundBuffer buffer;
     uint32_t n = 99;
     EXPECT_EQ(buffer.SelectALFormat(), -13);
@@ -193,7 +194,7 @@ TEST_F(SoundFileTest, UnopenedBufferReportsNothingOpen) {
     EXPECT_EQ(buffer.Close(), 0);
 }
 
-TEST_F(SoundFileTest, OggDecodesToTheEncodedStream) {
+TEST_F(SoundBufferFiles, OggDecodesToTheEncodedStream) {
     const std::string path = dir.File("tone.ogg");
     ASSERT_TRUE(WriteOgg(path, 2, 22050, ToFloat(Signal(22050 / 2, 2, 22050))));
     SoundBuffer opened;
@@ -218,7 +219,7 @@ TEST_F(SoundFileTest, OggDecodesToTheEncodedStream) {
     EXPECT_FALSE(whole.IsDecoderOpen());
 }
 
-TEST_F(SoundFileTest, DamagedOggFilesGiveTheirCodes) {
+TEST_F(SoundBufferFiles, DamagedOggFilesGiveTheirCodes) {
     const std::string good = dir.File("good.ogg");
     ASSERT_TRUE(WriteOgg(good, 1, 22050, ToFloat(Signal(22050, 1, 22050))));
     const std::vector<uint8_t> bytes = ReadBytes(good);
@@ -261,7 +262,7 @@ TEST_F(SoundFileTest, DamagedOggFilesGiveTheirCodes) {
     }
 }
 
-TEST_F(SoundFileTest, DecodingGoesOnAfterAHoleInTheStream) {
+TEST_F(SoundBufferFiles, DecodingGoesOnAfterAHoleInTheStream) {
     const std::string path = dir.File("whole.ogg");
     ASSERT_TRUE(WriteOgg(path, 1, 22050, ToFloat(Signal(22050 * 4, 1, 22050))));
     const std::vector<uint8_t> bytes = ReadBytes(path);
@@ -290,7 +291,7 @@ TEST_F(SoundFileTest, DecodingGoesOnAfterAHoleInTheStream) {
     EXPECT_LT(gap.GetDataSize(), whole.GetDataSize());
 }
 
-TEST_F(SoundFileTest, SixChannelOggComesOutInOpenALOrder) {
+TEST_F(SoundBufferFiles, SixChannelOggComesOutInOpenALOrder) {
     // Each channel in the Vorbis order (FL, C, FR, RL, RR, LFE) gets its own loudness.
     const double amplitude[6] = {0.05, 0.10, 0.20, 0.30, 0.40, 0.50};
     const uint32_t rate = 22050, frames = rate / 2;
@@ -316,7 +317,7 @@ TEST_F(SoundFileTest, SixChannelOggComesOutInOpenALOrder) {
     for (int c = 0; c < 6; ++c) EXPECT_NEAR(rms[c], amplitude[from[c]], 0.025) << "channel " << c;
 }
 
-TEST_F(SoundFileTest, SixChannelReorderStaysInsideAnOddBlock) {
+TEST_F(SoundBufferFiles, SixChannelReorderStaysInsideAnOddBlock) {
     std::vector<float> in(2205 * 6, 0.25f);
     const std::string path = dir.File("six.ogg");
     ASSERT_TRUE(WriteOgg(path, 6, 22050, in));
@@ -330,7 +331,7 @@ TEST_F(SoundFileTest, SixChannelReorderStaysInsideAnOddBlock) {
     ov_clear(&vf);
 }
 
-TEST_F(SoundFileTest, OggNeedsTheDecoderTable) {
+TEST_F(SoundBufferFiles, OggNeedsTheDecoderTable) {
     const std::string path = dir.File("t.ogg");
     ASSERT_TRUE(WriteOgg(path, 1, 22050, ToFloat(Signal(2205, 1, 22050))));
     SoundBuffer streaming;
