@@ -1,48 +1,51 @@
-// Until the game's own create function lands: a rendering application with
-// the game's settings (1280 x 720, full screen, vertical sync, capped at 60
-// frames per second) that opens the game's window with its title and icon and
-// clears it every frame until the quit message arrives (closing the window,
-// or SIGINT/SIGTERM). Like the game, it owns the network manager and steps it
-// every frame; nothing starts it, so a single-player run opens no socket.
+// Until the game's own classes land: the framework's game with the game's
+// settings (1280 x 720, full screen, vertical sync, capped at 60 frames per
+// second), its window title and icon, and a level factory that builds one
+// level of one layer which clears the window in the level's colour every
+// frame. The game owns the network manager and steps it every frame; nothing
+// starts it, so a single-player run opens no socket.
 
 #include "app/Engine_EngineMain.h"
-#include "app/Engine_RenderingApplication.h"
 #include "core/Core_String.h"
+#include "framework/Brimwork_Game.h"
+#include "framework/Brimwork_Layer.h"
+#include "framework/Brimwork_Level.h"
+#include "framework/Brimwork_LevelFactory.h"
 #include "math/Math_Color.h"
-#include "network/Brimwork_KivNet.h"
-#include "pal/PAL_FileSystem.h"
 
 namespace {
 
 // 1280 x 720 at 85 Hz, no multisampling, full screen, vertical sync.
 const Engine::ApplicationSettings GAME_SETTINGS{1280, 720, 85, 0, true, true};
+const Math::Color STAND_IN_CLEAR_COLOR(0.05f, 0.07f, 0.12f, 1.0f);
 
-class StandInGame : public Engine::RenderingApplication {
+class StandInLevelFactory : public Brimwork::LevelFactory {
 public:
-    StandInGame() : RenderingApplication(GAME_SETTINGS) {
-        GetWindow()->SetTitle("Pyrdon");
-        Core::String icon = PAL::GetExecutableDirectory();
-        icon += "\\Resources\\GameIcon\\GameIcon.ico";
-        GetWindow()->SetIcon(icon.c_str());
+    uint32_t GetLevelCount() override { return 1; }
+    Brimwork::Level* CreateLevel(uint32_t) override {
+        auto* level = CORE_NEW Brimwork::Level();
+        level->SetName("standin");
+        auto* layer = CORE_NEW Brimwork::Layer(0.0f);
+        layer->SetName("layer0");
+        level->AddLayer(layer);
+        level->SetClearColor(STAND_IN_CLEAR_COLOR);
+        level->SetClearBackBuffer(true);
+        return level;
+    }
+};
+
+class StandInGame : public Brimwork::Game {
+public:
+    StandInGame() : Game(CORE_NEW StandInLevelFactory(), GAME_SETTINGS, 0) {
+        SetTitle("Pyrdon");
+        SetIcon(GetDirectory() + "\\Resources\\GameIcon\\GameIcon.ico");
         SetDesiredFrameRate(60.0);
         LockFrameRate(true);
     }
-    void UpdateFrame() override {
-        const double rate = GetCurrentFrameRate();
-        const float dt = rate > 0.0 ? static_cast<float>(1.0 / rate) : 0.0f;
-        m_network.UpdatePlayerMice(dt);
-        m_network.Update(dt);
-        if (Renderer::IRenderer* renderer = GetRenderer()) {
-            renderer->ClearBuffers(Math::Color(0.05f, 0.07f, 0.12f, 1.0f), 1.0f, 0);
-        }
-    }
-
-private:
-    Brimwork::KivNet m_network;
 };
 
 }  // namespace
 
 Core::SmartPointer<Engine::Application> CreateGame() {
-    return Core::SmartPointer<Engine::Application>(new ("MyGame_StandIn", 38) StandInGame());
+    return Core::SmartPointer<Engine::Application>(CORE_NEW StandInGame());
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include "os/OS_Events.h"
 #include "os/OS_Window.h"
 #include "pal/PAL_Window.h"
+#include "support/TestSupport_X11.h"
 
 namespace {
 
@@ -62,30 +61,6 @@ bool PumpUntil(Condition condition, bool* quitSeen = nullptr) {
 void PumpAWhile() {
     int n = 0;
     PumpUntil([&] { return ++n > 20; });
-}
-
-// What a window manager sends when the user clicks the close button.
-bool SendCloseRequest(uint64_t windowId) {
-    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!x11) return false;
-    auto openDisplay = reinterpret_cast<Display* (*)(const char*)>(::dlsym(x11, "XOpenDisplay"));
-    auto internAtom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(::dlsym(x11, "XInternAtom"));
-    auto sendEvent = reinterpret_cast<Status (*)(Display*, ::Window, Bool, long, XEvent*)>(::dlsym(x11, "XSendEvent"));
-    auto flush = reinterpret_cast<int (*)(Display*)>(::dlsym(x11, "XFlush"));
-    auto closeDisplay = reinterpret_cast<int (*)(Display*)>(::dlsym(x11, "XCloseDisplay"));
-    Display* display = openDisplay ? openDisplay(nullptr) : nullptr;
-    if (!display) return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = static_cast<::Window>(windowId);
-    event.xclient.message_type = internAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(internAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    const bool sent = sendEvent(display, static_cast<::Window>(windowId), False, NoEventMask, &event) != 0;
-    flush(display);
-    closeDisplay(display);
-    return sent;
 }
 
 // An ICO file with one 32-bit entry of size x size.
@@ -268,7 +243,7 @@ TEST_F(PAL_Window, ClosingPostsTheQuitEventUnlessTheCallbackCancels) {
         g_cancelClose = c.cancel;
         if (c.installCallback) window.SetCloseCallback(&OnClose);
 
-        ASSERT_TRUE(SendCloseRequest(OS::GetWindowNativeId(window.GetHandle())));
+        ASSERT_TRUE(TestSupport::SendCloseRequest(OS::GetWindowNativeId(window.GetHandle())));
         bool quit = false;
         if (c.quits) {
             EXPECT_TRUE(PumpUntil([&] { return quit; }, &quit));

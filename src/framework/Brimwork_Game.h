@@ -1,0 +1,261 @@
+#pragma once
+// The framework's game: the one application of a run. It owns every engine
+// (scene-graph root, collision, physics, sound, network manager, GUI root),
+// the level factory, the current level and the collision assets of the
+// game's sprites, and runs the fixed order of one frame. A game program
+// derives its own class, hands its level factory and settings to the
+// constructor and overrides the hooks from OnGameStart to OnDataMessage.
+
+#include <cstdint>
+#include <vector>
+
+#include "app/Engine_ApplicationSettings.h"
+#include "app/Engine_RenderingApplication.h"
+#include "core/Core_Object.h"
+#include "core/Core_String.h"
+#include "framework/Brimwork_ManagedObjects.h"
+#include "network/Brimwork_KivBroadcast.h"
+
+class LuaScript;
+class SoundEngine;
+
+namespace Collision2D {
+class CollisionActor;
+class CollisionEngine;
+}  // namespace Collision2D
+namespace Engine {
+class SceneGraph;
+}
+namespace GUI {
+class HUD;
+}
+namespace Physics2D {
+class PhysicsEngine;
+}
+
+namespace Brimwork {
+
+class KivNet;
+class KivPlayer;
+class Level;
+class LevelFactory;
+class NetMessage;
+class Sprite;
+
+// The pending file and replay request of a game.
+enum FileRequest : int32_t {
+    FILE_REQUEST_NONE = 0,
+    FILE_REQUEST_SAVE = 1,
+    FILE_REQUEST_LOAD = 2,
+    FILE_REQUEST_WRITE_REPLAY = 3,
+    FILE_REQUEST_START_REPLAY = 4,
+};
+
+class Game : public Engine::RenderingApplication {
+public:
+    // Told the name of every step of a frame and of the shut-down just before
+    // it runs, with the frame's dt (0 for the shut-down): traces and
+    // profilers watch the fixed order through it.
+    using StepObserver = void (*)(const char* step, float dt);
+
+    // The number of steps of one frame.
+    static constexpr int32_t FRAME_STEP_COUNT = 25;
+    // The sound engine's update interval in milliseconds and its distance
+    // model (inverse distance, clamped).
+    static constexpr int32_t SOUND_UPDATE_INTERVAL = 30;
+    static constexpr int32_t SOUND_DISTANCE_MODEL = 2;
+    // The master volume's range.
+    static constexpr float MAX_MASTER_VOLUME = 10.0f;
+
+    // Builds the engines in their fixed order; no level exists until the
+    // first frame. A start index not below the level count starts level 0.
+    Game(LevelFactory* levelFactory, const Engine::ApplicationSettings& settings, uint32_t startLevelIndex);
+    ~Game() override;
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // The one game, or null.
+    static Game* GetInstance();
+    static void SetStepObserver(StepObserver observer);
+
+    LuaScript* GetScriptEngine() override { return m_script; }
+    int32_t PushToLua(lua_State* state) override;
+
+    // Once per main-loop iteration: the first frame creates and starts the
+    // level; every later frame runs the world with the previous iteration's
+    // duration as dt (nothing at all when it is 0).
+    void UpdateFrame() override;
+    // Ends the level and deletes every engine, once, after the main loop.
+    void Shutdown() override;
+    // The fixed order of one frame.
+    void UpdateWorld(float dt);
+
+    // ------------------------------------------------------------ the hooks
+    virtual void OnGameStart() {}
+    virtual void OnGameEnd() {}
+    virtual void OnPreUpdate(float dt) { (void)dt; }
+    // Leaves the outputs as the caller preset them and accepts the contact.
+    virtual bool OnSpriteContact(Sprite* sprite, Sprite* other, float& restitution, float& friction);
+    virtual void OnPostCollision(float dt) { (void)dt; }
+    virtual bool OnPlayerJoinRequest(KivPlayer* player) {
+        (void)player;
+        return true;
+    }
+    virtual void OnSessionRefused(int32_t code) { (void)code; }
+    virtual void OnSessionJoined() {}
+    virtual void OnSessionHosted() {}
+    virtual void OnSessionLost() {}
+    virtual void OnPlayerJoined(KivPlayer* player) { (void)player; }
+    virtual void OnPlayerLeft(KivPlayer* player) { (void)player; }
+    virtual void OnTextMessage(KivPlayer* sender, const Core::String& text) {
+        (void)sender;
+        (void)text;
+    }
+    virtual void OnDataMessage(KivPlayer* sender, int32_t type, int32_t size, const uint8_t* data) {
+        (void)sender;
+        (void)type;
+        (void)size;
+        (void)data;
+    }
+
+    // The network manager's event callback: each event's code goes to its
+    // hook; false only without a game, or when the join-request hook refuses.
+    static bool OnNetworkEvent(NetMessage* message);
+
+    // ------------------------------------------------------------- engines
+    Collision2D::CollisionEngine* GetCollisionEngine() const { return m_collisionEngine; }
+    Physics2D::PhysicsEngine* GetPhysicsEngine() const { return m_physicsEngine; }
+    SoundEngine* GetSoundEngine() const { return m_soundEngine; }
+    KivNet* GetNetworkEngine() const { return m_network; }
+    Engine::SceneGraph* GetSceneGraph() const { return m_sceneGraph.Get(); }
+    GUI::HUD* GetHUD() const { return m_hud; }
+    LevelFactory* GetLevelFactory() const { return m_levelFactory.Get(); }
+    Level* GetCurrentLevel() const { return m_currentLevel.Get(); }
+    uint32_t GetCurrentLevelIndex() const { return m_currentLevelIndex; }
+    uint32_t GetStartLevelIndex() const { return m_startLevelIndex; }
+    int32_t GetResolutionWidth() const { return m_resolutionWidth; }
+    int32_t GetResolutionHeight() const { return m_resolutionHeight; }
+
+    // ----------------------------------------------------- settings and names
+    // Clamped to 0..10, then the listener gain.
+    void SetMasterVolume(float volume);
+    float GetMasterVolume() const;
+    void SetTitle(const Core::String& title);
+    Core::String GetTitle();
+    void SetIcon(const Core::String& path);
+    Core::String GetIcon();
+    // The executable's directory, without a trailing separator: the base of
+    // every framework path.
+    Core::String GetDirectory() const;
+    Core::String GetExecutableName() const;
+    // Without a trailing ".exe" (exact case).
+    Core::String GetExecutableNameNoExtension() const;
+    static Core::String StripExecutableExtension(const Core::String& name);
+
+    // -------------------------------------------------------------- assets
+    // The game owns the actor from then on.
+    void AddCollisionAssets(Collision2D::CollisionActor* actor);
+    std::vector<Collision2D::CollisionActor*> GetCollisionAssets() const { return m_collisionAssets; }
+    // Deletes every actor with its animations and frames and empties the list.
+    void DeleteCollisionAssets();
+    // Kept without a reference and deleted at shut-down, before the engines.
+    void AddManagedObject(Core::Object* object, const Core::String& name) { m_managedObjects.Add(object, name); }
+
+    // --------------------------------------------------- sessions on the net
+    // The sessions of this game heard of on the network, rebuilt each frame.
+    void RefreshOnlineSessions();
+    const std::vector<KivBroadcast>& GetOnlineSessions() const { return m_onlineSessions; }
+
+    // ----------------------------------------- requests carried out next frame
+    void ProcessReplayWrite();
+    void ProcessReplayRead();
+    void ProcessFileRequests();
+    // Carries out a pending level change.
+    void ChangeLevel();
+    // Feeds the next recorded frame's input and its frame time.
+    void PlayReplayFrame(float& dt);
+    void RecordReplayFrame(float dt);
+    bool IsReplaying() const { return m_replaying; }
+    int32_t GetReplayFrameIndex() const { return m_replayFrameIndex; }
+    bool IsLevelChangePending() const { return m_levelChangePending; }
+    uint32_t GetPendingLevelIndex() const { return m_pendingLevelIndex; }
+    bool IsRecording() const { return m_recording; }
+
+    // The physics engine's contact builder: this frame's contacts from the
+    // collision results.
+    static void BuildContacts(Physics2D::PhysicsEngine* engine, void* data);
+
+    // The one-way contact flag of the contact builder.
+    static uint8_t oneSidedContact;
+
+private:
+    struct FrameStep {
+        const char* name;
+        void (Game::*run)(float& dt);
+    };
+    static const FrameStep s_frameSteps[FRAME_STEP_COUNT];
+
+    void StepReplayWrite(float& dt);
+    void StepReplayRead(float& dt);
+    void StepFileRequests(float& dt);
+    void StepClearFileRequest(float& dt);
+    void StepChangeLevel(float& dt);
+    void StepMouse(float& dt);
+    void StepKeyboard(float& dt);
+    void StepPlayReplay(float& dt);
+    void StepGui(float& dt);
+    void StepRecordReplay(float& dt);
+    void StepPreUpdate(float& dt);
+    void StepUpdateLayers(float& dt);
+    void StepPostUpdateLayers(float& dt);
+    void StepLateUpdateLayers(float& dt);
+    void StepPhysics(float& dt);
+    void StepCollision(float& dt);
+    void StepPostCollision(float& dt);
+    void StepPhysicsPostCollision(float& dt);
+    void StepNetwork(float& dt);
+    void StepOnlineSessions(float& dt);
+    void StepTransforms(float& dt);
+    void StepSceneGraph(float& dt);
+    void StepClearScreen(float& dt);
+    void StepRender(float& dt);
+    void StepFlushRenderQueue(float& dt);
+
+    // Tells the observer, when there is one.
+    static void Observe(const char* step, float dt);
+    // Deletes every engine still held.
+    void DeleteEngines();
+
+    LuaScript* m_script = nullptr;
+    ManagedObjects m_managedObjects;
+    Core::SmartPointer<LevelFactory> m_levelFactory;
+    std::vector<KivBroadcast> m_onlineSessions;
+    Core::SmartPointer<Engine::SceneGraph> m_sceneGraph;
+    Collision2D::CollisionEngine* m_collisionEngine = nullptr;
+    Physics2D::PhysicsEngine* m_physicsEngine = nullptr;
+    SoundEngine* m_soundEngine = nullptr;
+    KivNet* m_network = nullptr;
+    Core::SmartPointer<Level> m_currentLevel;
+    double m_frameStart = 0.0;
+    double m_frameDuration = 0.0;
+    int32_t m_resolutionWidth = 0;
+    int32_t m_resolutionHeight = 0;
+    uint32_t m_currentLevelIndex = 0;
+    uint32_t m_startLevelIndex = 0;
+    uint32_t m_pendingLevelIndex = 0;
+    bool m_levelChangePending = false;
+    int32_t m_fileRequest = FILE_REQUEST_NONE;
+    Core::String m_savePath;
+    Core::String m_loadPath;
+    std::vector<Collision2D::CollisionActor*> m_collisionAssets;
+    bool m_recording = false;
+    bool m_replaying = false;
+    Core::String m_replayPath;
+    int32_t m_replayFrameIndex = 0;
+    GUI::HUD* m_hud = nullptr;
+    // The first frame creates the level; later frames never do.
+    bool m_started = false;
+    bool m_shutDown = false;
+};
+
+}  // namespace Brimwork

@@ -1,0 +1,255 @@
+#include "framework/Brimwork_GameObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "collision/Collision_CollisionEngine.h"
+#include "engine/Engine_TransformationGroup.h"
+#include "framework/Brimwork_Game.h"
+#include "framework/Brimwork_Layer.h"
+#include "math/Math_Matrix4x4.h"
+#include "math/Math_Vector3D.h"
+#include "network/Brimwork_KivNet.h"
+#include "physics/Physics_PhysicsEngine.h"
+#include "script/Lua_ScriptEngine.h"
+#include "script/Lua_ScriptTable.h"
+
+namespace Brimwork {
+
+namespace {
+
+// Ids fix the order in which a layer starts and updates its objects.
+uint32_t s_idCounter = 0;
+
+// A support chain longer than this can only come from damaged data; walking
+// it further would not end.
+constexpr int32_t MAX_SUPPORT_CHAIN = 1 << 20;
+
+Collision2D::CollisionEngine* CollisionEngineOfGame() {
+    Game* game = Game::GetInstance();
+    return game ? game->GetCollisionEngine() : nullptr;
+}
+
+Physics2D::PhysicsEngine* PhysicsEngineOfGame() {
+    Game* game = Game::GetInstance();
+    return game ? game->GetPhysicsEngine() : nullptr;
+}
+
+}  // namespace
+
+CORE_IMPLEMENT_OBJECT(GameObject, "Brimwork::GameObject")
+
+GameObject::GameObject() : m_transformationNode(CORE_NEW Engine::TransformationGroup()), m_id(s_idCounter++) {}
+
+GameObject::~GameObject() { Detach(); }
+
+int32_t GameObject::PushToLua(lua_State* state) { return Script::PushObject<GameObject>(state, this, "GameObject"); }
+
+void GameObject::ResetIdCounter() { s_idCounter = 0; }
+
+uint32_t GameObject::GetIdCounter() { return s_idCounter; }
+
+bool GameObject::IsNetworkReplica() const {
+    if (!IsNetworkObject()) return false;
+    Game* game = Game::GetInstance();
+    KivNet* network = game ? game->GetNetworkEngine() : nullptr;
+    return !(network && network->IsServer());
+}
+
+void GameObject::SetName(const Core::String& name) {
+    if (name == m_name) return;
+    if (m_layer) m_layer->RenameGameObject(this, m_name, name);
+    m_name = name;
+}
+
+void GameObject::UpdateInternal(float dt) {
+    Game* game = Game::GetInstance();
+    KivNet* network = game ? game->GetNetworkEngine() : nullptr;
+    if (network && network->IsNetworkGame() && IsNetworkObject() && !network->IsServer()) {
+        // A replica halves its distance to what the server sent, once per
+        // frame whatever dt is; its lifetime belongs to the server.
+        const Math::Vector2D d = m_networkTargetPosition - m_position;
+        if (d.Length() > 0.0f) m_position = m_position + d * 0.5f;
+        const float a = m_networkTargetAngle - m_rotationAngle;
+        if (std::fabs(a) > 0.0f) m_rotationAngle = m_rotationAngle + a * 0.5f;
+        SetRotationAngle(m_rotationAngle);
+        SetPosition(m_position);
+    } else {
+        if (m_lifeTime > 0.0f) {
+            m_age += dt;
+            if (m_age > m_lifeTime) {
+                Destroy();
+                return;
+            }
+        }
+        Update(dt);
+    }
+    SyncSceneNode(dt);
+}
+
+void GameObject::Destroy() {
+    if (m_destroyed || m_destroyPending) return;
+    m_destroyPending = true;
+    // A network object may be refused by its layer; the pending flag stays
+    // either way, so the object is asked for only once.
+    if (m_layer) m_layer->RemoveGameObject(this);
+}
+
+void GameObject::Detach() {
+    if (m_detached) return;
+    m_layer = nullptr;
+    m_destroyed = true;
+    for (GameObject* mount : m_mounts) {
+        if (mount) mount->m_mountSupport = nullptr;
+    }
+    if (m_mountSupport && m_mountSupport != this) {
+        // Every entry goes: a support must not keep a pointer to an object
+        // that is about to die, however often it was mounted there.
+        std::vector<GameObject*>& list = m_mountSupport->m_mounts;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        m_mountSupport = nullptr;
+    }
+    if (Game::GetInstance()) {
+        if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) collision->RemoveObject(m_collisionId);
+        if (m_physicsId != 0) {
+            if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) physics->RemoveRigidBody(m_physicsId);
+            m_physicsId = 0;
+        }
+    }
+    if (m_script) {
+        LuaScript::Destroy(m_script);
+        m_script = nullptr;
+    }
+    m_managedObjects.DeleteAll();
+    m_detached = true;
+}
+
+void GameObject::DropMount(GameObject* object) {
+    auto it = std::find(m_mounts.begin(), m_mounts.end(), object);
+    if (it != m_mounts.end()) m_mounts.erase(it);
+}
+
+bool GameObject::Carries(const GameObject* object) const {
+    // The supports of this object, from itself upwards: object among them
+    // would carry this one, and mounting it here would close a loop.
+    const GameObject* support = this;
+    for (int32_t steps = 0; support && steps < MAX_SUPPORT_CHAIN; ++steps) {
+        if (support == object) return true;
+        support = support->m_mountSupport;
+    }
+    return support != nullptr;
+}
+
+bool GameObject::Mount(GameObject* object) {
+    if (!object || Carries(object)) return false;
+    if (object->m_mountSupport && object->m_mountSupport != this) {
+        object->m_mountSupport->DropMount(object);
+    }
+    m_mounts.push_back(object);
+    object->m_mountSupport = this;
+    return true;
+}
+
+void GameObject::UnMount(GameObject* object) {
+    if (!object || object == this) return;
+    auto it = std::find(m_mounts.begin(), m_mounts.end(), object);
+    if (it == m_mounts.end()) return;
+    m_mounts.erase(it);
+    // An object mounted twice is still carried by its second entry: it keeps
+    // its support, so that its detaching can take that entry out too.
+    if (std::find(m_mounts.begin(), m_mounts.end(), object) == m_mounts.end()) object->m_mountSupport = nullptr;
+}
+
+GameObject* GameObject::GetMount(int32_t index) const {
+    if (index < 0 || index >= GetMountsCount()) return nullptr;
+    return m_mounts[static_cast<size_t>(index)];
+}
+
+void GameObject::SetPosition(const Math::Vector2D& position) {
+    const Math::Vector2D d = position - m_position;
+    m_position = position;
+    if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) collision->SetObjectPosition(m_collisionId, position);
+    if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) physics->SetRigidBodyPosition(m_physicsId, position);
+    for (size_t i = 0; i < m_mounts.size(); ++i) m_mounts[i]->MoveWithSupport(m_position, d, 0.0f);
+    UpdateTransform();
+}
+
+void GameObject::SetRotationAngle(float degrees) {
+    const float da = degrees - m_rotationAngle;
+    m_rotationAngle = degrees;
+    if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) collision->SetObjectOrientation(m_collisionId, degrees);
+    if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) physics->SetRigidBodyOrientation(m_physicsId, degrees);
+    for (size_t i = 0; i < m_mounts.size(); ++i) m_mounts[i]->MoveWithSupport(m_position, Math::Vector2D(0.0f, 0.0f), da);
+    UpdateTransform();
+}
+
+void GameObject::MoveWithSupport(const Math::Vector2D& s, const Math::Vector2D& d, float da) {
+    Collision2D::CollisionEngine* collision = CollisionEngineOfGame();
+    Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame();
+    if (da != 0.0f) {
+        const Math::Matrix4x4 turn = Math::Matrix4x4::Translation(s.x, s.y, 0.0f) * Math::Matrix4x4::RotationZ(da) *
+                                     Math::Matrix4x4::Translation(-s.x, -s.y, 0.0f);
+        const Math::Vector4D p = turn * Math::Vector4D(m_position.x, m_position.y, 0.0f, 1.0f);
+        m_position = Math::Vector2D(p.x, p.y);
+        m_rotationAngle += da;
+        if (collision) collision->SetObjectOrientation(m_collisionId, m_rotationAngle);
+        if (physics) physics->SetRigidBodyOrientation(m_physicsId, m_rotationAngle);
+    }
+    m_position = m_position + d;
+    if (collision) collision->SetObjectPosition(m_collisionId, m_position);
+    if (physics) physics->SetRigidBodyPosition(m_physicsId, m_position);
+    for (size_t i = 0; i < m_mounts.size(); ++i) m_mounts[i]->MoveWithSupport(s, d, da);
+    UpdateTransform();
+}
+
+void GameObject::UpdateTransform() {
+    if (!m_transformEnabled || !m_transformationNode) return;
+    m_transformationNode->SetLocalMatrix(
+        ComposeTransform(m_position, m_center, m_rotationAngle, m_scaleX, m_scaleY, m_zOrder));
+}
+
+Math::Matrix4x4 GameObject::ComposeTransform(const Math::Vector2D& position, const Math::Vector2D& center,
+                                             float degrees, float scaleX, float scaleY, float z) {
+    // T(p - c, z) x T(c) x Rz(a) x T(-c) x S(sx, sy, 1), the products taken
+    // left to right, written out: the terms the general product multiplies
+    // by an exact 0 are left out, and every sum starts at 0 and adds its
+    // terms in the general product's order, so finite inputs give the same
+    // bits at a fraction of the cost (the transform pass runs this for every
+    // object every frame).
+    const Math::Matrix4x4 rotation = Math::Matrix4x4::RotationZ(degrees);
+    const float c = 0.0f + rotation.m[0];
+    const float s = 0.0f + rotation.m[1];
+    const float ns = 0.0f + rotation.m[4];
+    const float a = position.x - center.x;
+    const float b = position.y - center.y;
+    const float x1 = 0.0f + ((0.0f + center.x) + a);
+    const float y1 = 0.0f + ((0.0f + center.y) + b);
+    const float z1 = 0.0f + (0.0f + z);
+    Math::Matrix4x4 result;
+    float* m = result.m;
+    m[0] = 0.0f + c * scaleX;
+    m[1] = 0.0f + s * scaleX;
+    m[2] = 0.0f;
+    m[3] = 0.0f;
+    m[4] = 0.0f + ns * scaleY;
+    m[5] = 0.0f + c * scaleY;
+    m[6] = 0.0f;
+    m[7] = 0.0f;
+    m[8] = 0.0f;
+    m[9] = 0.0f;
+    m[10] = 1.0f;
+    m[11] = 0.0f;
+    m[12] = ((0.0f + c * -center.x) + ns * -center.y) + x1;
+    m[13] = ((0.0f + s * -center.x) + c * -center.y) + y1;
+    m[14] = 0.0f + z1;
+    m[15] = 1.0f;
+    return result;
+}
+
+void GameObject::SetVisible(bool visible) {
+    if (m_transformationNode) m_transformationNode->SetVisible(visible, true);
+}
+
+bool GameObject::GetVisible() const { return m_transformationNode && m_transformationNode->IsVisible(); }
+
+}  // namespace Brimwork

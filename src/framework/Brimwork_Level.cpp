@@ -1,0 +1,257 @@
+#include "framework/Brimwork_Level.h"
+
+#include <algorithm>
+
+#include <lua.hpp>
+
+#include "core/Core_File.h"
+#include "engine/Engine_SceneGraph.h"
+#include "engine/Engine_TransformationGroup.h"
+#include "framework/Brimwork_Game.h"
+#include "framework/Brimwork_GameObject.h"
+#include "framework/Brimwork_Jukebox.h"
+#include "framework/Brimwork_Layer.h"
+#include "framework/Brimwork_Viewport.h"
+#include "pal/PAL_FileSystem.h"
+#include "script/Lua_ScriptEngine.h"
+
+namespace Brimwork {
+
+namespace {
+
+Engine::SceneGraph* SceneGraphOfGame() {
+    Game* game = Game::GetInstance();
+    return game ? game->GetSceneGraph() : nullptr;
+}
+
+}  // namespace
+
+CORE_IMPLEMENT_OBJECT(Level, "Brimwork::Level")
+
+Level::Level() = default;
+
+Level::~Level() { Unload(); }
+
+// ------------------------------------------------------------------- hooks
+
+void Level::CallScriptHook(const char* name, int32_t argumentCount, float argument) {
+    if (!m_script || m_script->IsIdle()) return;
+    lua_State* state = m_script->GetState();
+    if (!state || !lua_checkstack(state, 2)) return;
+    lua_getglobal(state, name);
+    if (!lua_isfunction(state, -1)) {
+        lua_pop(state, 1);
+        return;
+    }
+    if (argumentCount > 0) lua_pushnumber(state, argument);
+    if (lua_pcall(state, argumentCount, 0, 0) != 0) lua_pop(state, 1);  // the error is ignored
+}
+
+void Level::OnStart() { CallScriptHook("OnStart", 0, 0.0f); }
+
+void Level::OnEnd() { CallScriptHook("OnEnd", 0, 0.0f); }
+
+void Level::Update(float dt) { CallScriptHook("Update", 1, dt); }
+
+// ----------------------------------------------------------- layers and views
+
+void Level::AddLayer(Layer* layer) {
+    if (layer) layer->SetIndex(static_cast<uint32_t>(m_layers.size()));
+    m_layers.emplace_back(layer);
+    if (layer) {
+        if (Engine::SceneGraph* root = SceneGraphOfGame())
+            root->AddChild(Core::SmartPointer<Engine::Node>(layer->GetGroup()));
+    }
+}
+
+Layer* Level::GetLayer(uint32_t index) {
+    return index < m_layers.size() ? m_layers[index].Get() : nullptr;
+}
+
+void Level::AddViewport(Viewport* viewport) {
+    if (!viewport) return;
+    for (const auto& entry : m_viewports) {
+        if (entry.Get() == viewport) return;
+    }
+    m_viewports.emplace_back(viewport);
+}
+
+void Level::RemoveViewport(Viewport* viewport) {
+    auto it = std::find_if(m_viewports.begin(), m_viewports.end(),
+                           [viewport](const auto& entry) { return entry.Get() == viewport; });
+    if (it != m_viewports.end()) m_viewports.erase(it);
+}
+
+Viewport* Level::GetViewport(uint32_t index) {
+    return index < m_viewports.size() ? m_viewports[index].Get() : nullptr;
+}
+
+void Level::SetJukeBox(JukeBox* jukeBox) { m_jukeBox = jukeBox; }
+
+void Level::GetGameObjects(std::vector<GameObject*>& list) const {
+    list.clear();
+    std::vector<GameObject*> objects;
+    for (const auto& layer : m_layers) {
+        if (!layer) continue;
+        layer->GetGameObjects(objects);
+        list.insert(list.end(), objects.begin(), objects.end());
+    }
+}
+
+void Level::GetGameObjectsByName(const Core::String& name, std::vector<GameObject*>& list) const {
+    list.clear();
+    std::vector<GameObject*> objects;
+    for (const auto& layer : m_layers) {
+        if (!layer) continue;
+        layer->GetGameObjectsByName(name, objects);
+        list.insert(list.end(), objects.begin(), objects.end());
+    }
+}
+
+void Level::AttachScript() {
+    if (!m_script) m_script = LuaScript::Create();
+    lua_State* state = m_script->GetState();
+    if (!state || !lua_checkstack(state, 2)) return;
+    PushToLua(state);
+    lua_setglobal(state, "self");
+    Core::String path = Game::GetInstance() ? Game::GetInstance()->GetDirectory() : PAL::GetExecutableDirectory();
+    path += "\\Resources\\Scripts\\";
+    path += m_scriptName;
+    m_script->SetScript(path.c_str());
+    // The constructor runs even before the script is marked running: it is
+    // the script's own set-up.
+    lua_getglobal(state, "Constructor");
+    if (!lua_isfunction(state, -1)) {
+        lua_pop(state, 1);
+        return;
+    }
+    if (lua_pcall(state, 0, 0, 0) != 0) lua_pop(state, 1);
+}
+
+// ------------------------------------------------------------------ passes
+
+void Level::UpdateLayers(float dt) {
+    Update(dt);
+    // A layer added meanwhile is updated in the same pass.
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        Core::SmartPointer<Layer> layer = m_layers[i];
+        if (layer) layer->Update(dt);
+    }
+    PlaceSoundListener();
+    if (m_jukeBox) m_jukeBox->Update(dt);
+}
+
+void Level::PlaceSoundListener() {
+    // The listener follows the active listener camera; no game object is a
+    // camera yet, so the listener stays where it is.
+}
+
+void Level::PostUpdateLayers(float dt) {
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        Core::SmartPointer<Layer> layer = m_layers[i];
+        if (layer) layer->PostUpdate(dt);
+    }
+}
+
+void Level::LateUpdateLayers(float dt) {
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        Core::SmartPointer<Layer> layer = m_layers[i];
+        if (layer) layer->LateUpdate(dt);
+    }
+}
+
+void Level::UpdateTransforms() {
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        Core::SmartPointer<Layer> layer = m_layers[i];
+        if (layer) layer->UpdateTransforms();
+    }
+}
+
+void Level::EndObjects() {
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        Core::SmartPointer<Layer> layer = m_layers[i];
+        if (layer) layer->EndObjects();
+    }
+}
+
+void Level::Render(float dt) {
+    Engine::SceneGraph* root = SceneGraphOfGame();
+    if (root) root->SetRenderPassCount(static_cast<int32_t>(m_viewports.size()));
+    for (size_t i = 0; i < m_viewports.size(); ++i) {
+        Core::SmartPointer<Viewport> viewport = m_viewports[i];
+        if (root) root->SetRenderPassIndex(static_cast<int32_t>(i));
+        if (viewport) viewport->Render(dt);
+    }
+}
+
+void Level::Unload() {
+    if (m_unloaded) return;
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        Core::SmartPointer<Layer> layer = m_layers[i];
+        if (layer) layer->Unload();
+    }
+    m_layers.clear();
+    m_viewports.clear();
+    if (m_jukeBox) {
+        m_jukeBox->StopMusic();
+        m_jukeBox.Release();
+    }
+    if (Engine::SceneGraph* root = SceneGraphOfGame()) root->RemoveAllChildren();
+    if (m_script) {
+        LuaScript::Destroy(m_script);
+        m_script = nullptr;
+    }
+    m_managedObjects.DeleteAll();
+    m_unloaded = true;
+}
+
+// ----------------------------------------------------------------- streams
+
+void Level::Save(Core::File& file) {
+    Core::WriteObjectVector(file, m_layers);
+    Core::WriteObjectVector(file, m_viewports);
+    Math::WriteColor(file, m_clearColor);
+    Core::WriteString(file, m_name);
+    file.WriteObject(m_jukeBox.Get());
+    Core::WriteBool(file, m_unloaded);
+    Core::WriteBool(file, m_clearBackBuffer);
+    Core::WriteString(file, m_script ? std::string_view(m_scriptName) : std::string_view());
+    // Sprites write their collision contacts here; a plain object has none.
+    if (m_script && !m_script->IsIdle()) {
+        for (Core::Object* object : m_managedObjects.GetObjects()) {
+            if (object) object->Save(file);
+        }
+        CallScriptHook("Save", 0, 0.0f);
+    }
+}
+
+void Level::Load(Core::File& file) {
+    int32_t count = 0;
+    if (!Core::ReadCount(file, count)) return;
+    for (int32_t i = 0; i < count; ++i) {
+        Core::SmartPointer<Layer> layer;
+        Core::ReadObjectPointer(file, layer);
+        if (file.HasFailed()) return;
+        AddLayer(layer.Get());
+    }
+    Core::ReadObjectVector(file, m_viewports);
+    if (file.HasFailed()) return;
+    Math::ReadColor(file, m_clearColor);
+    Core::ReadString(file, m_name);
+    Core::ReadObjectPointer(file, m_jukeBox);
+    Core::ReadBool(file, m_unloaded);
+    Core::ReadBool(file, m_clearBackBuffer);
+    Core::ReadString(file, m_scriptName);
+    if (file.HasFailed()) return;
+    if (!m_scriptName.empty()) {
+        AttachScript();
+        if (m_script && !m_script->IsIdle()) {
+            for (Core::Object* object : m_managedObjects.GetObjects()) {
+                if (object) object->Load(file);
+            }
+            CallScriptHook("Load", 0, 0.0f);
+        }
+    }
+}
+
+}  // namespace Brimwork

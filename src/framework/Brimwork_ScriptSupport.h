@@ -1,0 +1,109 @@
+#pragma once
+// Argument handling shared by the framework's script bindings (a private
+// header: only the *_Script.cpp files include it). Bindings read their first
+// argument at stack index 1; one given fewer arguments than it needs does
+// nothing and returns no result.
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/Core_String.h"
+#include "math/Math_Color.h"
+#include "math/Math_ScriptValues.h"
+#include "script/Lua_ScriptValues.h"
+
+namespace Brimwork::ScriptSupport {
+
+inline bool HasArguments(lua_State* state, int count) { return lua_gettop(state) >= count; }
+
+// The string (or number as text) at index; false when there is none.
+inline bool ReadString(lua_State* state, int index, Core::String& text) {
+    if (lua_gettop(state) < index || !lua_isstring(state, index)) return false;
+    size_t length = 0;
+    const char* bytes = lua_tolstring(state, index, &length);
+    text.assign(bytes, length);
+    return true;
+}
+
+// A list argument for an index or a name: a number is an index truncated
+// towards zero (negative ones name nothing), anything else a name.
+struct IndexOrName {
+    bool byIndex = false;
+    int32_t index = -1;
+    Core::String name;
+};
+
+inline bool ReadIndexOrName(lua_State* state, int index, IndexOrName& result) {
+    if (lua_gettop(state) < index) return false;
+    if (lua_type(state, index) == LUA_TNUMBER) {
+        result.byIndex = true;
+        result.index = Script::ToInt32(lua_tonumber(state, index));
+        return true;
+    }
+    return ReadString(state, index, result.name);
+}
+
+// The entry of a list named by an index or a name (GetName of the entry);
+// null when there is none.
+template <class List>
+auto FindByIndexOrName(const List& list, const IndexOrName& which) -> decltype(list[0].Get()) {
+    if (which.byIndex) {
+        if (which.index < 0 || static_cast<size_t>(which.index) >= list.size()) return nullptr;
+        return list[static_cast<size_t>(which.index)].Get();
+    }
+    for (const auto& entry : list) {
+        if (entry && entry->GetName() == which.name) return entry.Get();
+    }
+    return nullptr;
+}
+
+// A colour setter's argument: a table first, the colour read from the last
+// argument; false when argument 1 is not a table.
+inline bool ReadColorArgument(lua_State* state, Math::Color& color) {
+    if (lua_gettop(state) < 1 || !lua_istable(state, 1)) return false;
+    color = LuaToColor(state, lua_gettop(state));
+    return true;
+}
+
+inline int PushColorResult(lua_State* state, const Math::Color& color) {
+    luaL_checkstack(state, 4, "no room for a colour");
+    PushColor(state, color);
+    return 1;
+}
+
+inline int PushString(lua_State* state, const Core::String& text) {
+    luaL_checkstack(state, 1, "no room for the result");
+    lua_pushlstring(state, text.data(), text.size());
+    return 1;
+}
+
+inline int PushNumber(lua_State* state, lua_Number value) {
+    luaL_checkstack(state, 1, "no room for the result");
+    lua_pushnumber(state, value);
+    return 1;
+}
+
+inline int PushBoolean(lua_State* state, bool value) {
+    luaL_checkstack(state, 1, "no room for the result");
+    lua_pushboolean(state, value);
+    return 1;
+}
+
+// A new table {1 = object, 2 = object, ...} of the objects' script forms.
+template <class T>
+int PushObjectList(lua_State* state, const std::vector<T*>& objects) {
+    luaL_checkstack(state, 4, "no room for a list");
+    lua_createtable(state, static_cast<int>(objects.size()), 0);
+    const int table = lua_gettop(state);
+    int key = 1;
+    for (T* object : objects) {
+        if (!object || object->PushToLua(state) != 1) continue;
+        lua_rawseti(state, table, key++);
+    }
+    return 1;
+}
+
+}  // namespace Brimwork::ScriptSupport
