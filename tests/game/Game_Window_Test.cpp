@@ -19,9 +19,9 @@
 namespace {
 
 // The stand-in level's clear colour, (0.05, 0.07, 0.12) in 8-bit channels.
-constexpr int CLEAR_RED = 13;
-constexpr int CLEAR_GREEN = 18;
-constexpr int CLEAR_BLUE = 31;
+[[maybe_unused]] constexpr int CLEAR_RED = 13;
+[[maybe_unused]] constexpr int CLEAR_GREEN = 18;
+[[maybe_unused]] constexpr int CLEAR_BLUE = 31;
 
 [[maybe_unused]] std::string Shell(const std::string& command) {
     std::string out;
