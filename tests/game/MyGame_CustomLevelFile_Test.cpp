@@ -268,6 +268,37 @@ TEST(CustomLevelFile, TileTablesNameCodesZeroToTwentyTwoOnly) {
     EXPECT_EQ(GetTileCode(LevelReader::Play, "Wall"), -1);  // exact comparison
 }
 
+TEST(CustomLevelFile, SizeTextStopsAtFourCharacters) {
+    auto keys = [](std::initializer_list<int> digits) {
+        uint32_t mask = 0;
+        for (int d : digits) mask |= 1u << d;
+        return mask;
+    };
+    struct Case {
+        const char* before;
+        uint32_t digits;
+        bool backspace;
+        const char* after;
+    } cases[] = {
+        {"", keys({1}), false, "1"},
+        {"123", keys({4}), false, "1234"},
+        {"1234", keys({5}), false, "1234"},      // the value is no longer below 1000
+        {"1234", 0, true, "123"},
+        {"1", 0, true, ""},
+        {"", 0, true, ""},
+        {"12", keys({3, 4, 5}), false, "1234"},  // several keys in one update, in ascending order
+        {"12", keys({9, 0}), false, "1209"},
+        {"000", keys({0}), false, "0000"},       // leading zeros keep the value below 1000
+        {"0000", keys({7}), false, "0000"},
+        {"0000", 0, true, ""},
+        {"999", keys({9}), true, "999"},         // typed, then erased in the same update
+        {"abcd", keys({1}), false, "abcd"},      // any text stops at four characters
+        {"ab", keys({1}), false, "ab1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EditSizeText(c.before, c.digits, c.backspace), std::string(c.after)) << c.before << " " << c.digits;
+}
+
 // ---------------------------------------------------------------- slots
 
 TEST(CustomLevelFile, SlotsNamesAndRoles) {

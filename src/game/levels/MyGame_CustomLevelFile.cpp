@@ -124,6 +124,31 @@ private:
 
 bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
+// What ended a value.
+enum class Stop { Space, LineFeed, Z, Nul, EndOfData };
+
+// Builds one value from its decimal digits up to the byte that ends it; other
+// bytes (CR among them) are skipped and do not end it. "Z" ends a value only
+// where zEnds is set (the body); elsewhere it is skipped too.
+Stop ReadValue(ByteSource& source, bool zEnds, int64_t& value) {
+    value = 0;
+    uint8_t byte = 0;
+    while (source.Next(byte)) {
+        if (IsDigit(byte)) {
+            value = AddDigit(value, byte);
+        } else if (byte == ' ') {
+            return Stop::Space;
+        } else if (byte == '\n') {
+            return Stop::LineFeed;
+        } else if (byte == 0) {
+            return Stop::Nul;
+        } else if (byte == 'Z' && zEnds) {
+            return Stop::Z;
+        }
+    }
+    return Stop::EndOfData;
+}
+
 // ---------------------------------------------------------------- writing
 
 void AppendNumber(std::string& out, int64_t value) {
@@ -208,6 +233,23 @@ void LevelGrid::Set(int64_t column, int64_t row, int32_t code) {
     if (Contains(column, row)) m_cells[static_cast<size_t>(row * m_columns + column)] = code;
 }
 
+Core::String EditSizeText(const Core::String& text, uint32_t digitKeys, bool backspace) {
+    Core::String edited = text;
+    if (edited.ToInt() < 1000) {
+        for (int32_t digit = 0; digit <= 9; ++digit)
+            if ((digitKeys >> digit) & 1u && edited.size() < MAX_SIZE_TEXT_LENGTH) edited += static_cast<char>('0' + digit);
+    }
+    if (backspace) {
+        const int32_t value = edited.ToInt() / 10;
+        if (value == 0) {
+            edited.clear();
+        } else if (value >= 1 && value <= MAX_GRID_SIDE) {
+            edited = Core::IntToString(value);
+        }
+    }
+    return edited;
+}
+
 // ---------------------------------------------------------------- reading
 
 LevelReadResult ReadLevel(Core::File& file, LevelReader reader) {
@@ -215,34 +257,16 @@ LevelReadResult ReadLevel(Core::File& file, LevelReader reader) {
     LevelReadResult result;
     result.opened = true;
     ByteSource source(file);
-    uint8_t byte = 0;
-    bool sawNul = false;
-    bool atEnd = false;
+    int64_t value = 0;
 
     // Header: a space stores the value as R, LF stores it as C and ends the
-    // header; a NUL ends it too, and the body follows.
-    int64_t value = 0;
+    // header. A NUL or the end of the data ends it with C still 0, so the
+    // body could store nothing and is not read.
     int64_t rows = 0;
     int64_t columns = 0;
-    for (;;) {
-        if (!source.Next(byte)) {
-            atEnd = true;
-            break;
-        }
-        if (byte == 0) {
-            sawNul = true;
-            break;
-        }
-        if (IsDigit(byte)) {
-            value = AddDigit(value, byte);
-        } else if (byte == ' ') {
-            rows = value;
-            value = 0;
-        } else if (byte == '\n') {
-            columns = value;
-            break;
-        }
-    }
+    Stop stop;
+    while ((stop = ReadValue(source, false, value)) == Stop::Space) rows = value;
+    if (stop == Stop::LineFeed) columns = value;
     if (!LevelGrid::FitsCaps(rows, columns)) {
         // Such a header is damage, not a map: read it as an empty file.
         result.incomplete = play;
@@ -251,43 +275,30 @@ LevelReadResult ReadLevel(Core::File& file, LevelReader reader) {
     result.grid = LevelGrid(static_cast<int32_t>(rows), static_cast<int32_t>(columns));
 
     // Body: a space stores the value and moves one column on, LF stores it
-    // and moves to the next row, "Z" ends the data. After a NUL in the header
-    // C is still 0, so the body could store nothing and is not read.
-    bool sawEnd = false;
+    // and moves to the next row, "Z" ends the data.
     int64_t row = 0;
     int64_t column = 0;
-    value = 0;
-    while (!atEnd && !sawNul) {
-        if (!source.Next(byte)) break;
-        if (byte == 0) {
-            sawNul = true;
-            break;
-        }
-        if (IsDigit(byte)) {
-            value = AddDigit(value, byte);
-        } else if (byte == ' ') {
-            result.grid.Set(column, row, ToCode(value));
-            ++column;
-            value = 0;
-        } else if (byte == '\n') {
-            result.grid.Set(column, row, ToCode(value));
-            ++row;
+    while (stop == Stop::LineFeed || stop == Stop::Space) {
+        stop = ReadValue(source, true, value);
+        if (stop == Stop::Space) {
+            result.grid.Set(column++, row, ToCode(value));
+        } else if (stop == Stop::LineFeed) {
+            result.grid.Set(column, row++, ToCode(value));
             column = 0;
-            value = 0;
-        } else if (byte == 'Z') {
-            if (!play) {
-                result.grid.Set(column, row, ToCode(value));
-            } else if (result.grid.Contains(column, row)) {
-                result.hasEndCell = true;
-                result.endColumn = static_cast<int32_t>(column);
-                result.endRow = static_cast<int32_t>(row);
-                result.endCode = ToCode(value);
-            }
-            sawEnd = true;
-            break;
         }
     }
-    result.incomplete = play && (sawNul || !sawEnd);
+    if (stop == Stop::Z) {
+        if (!play) {
+            result.grid.Set(column, row, ToCode(value));
+        } else if (result.grid.Contains(column, row)) {
+            result.hasEndCell = true;
+            result.endColumn = static_cast<int32_t>(column);
+            result.endRow = static_cast<int32_t>(row);
+            result.endCode = ToCode(value);
+        }
+    }
+    // A NUL anywhere ends the data, so any stop but "Z" means it ended early.
+    result.incomplete = play && stop != Stop::Z;
     return result;
 }
 

@@ -12,6 +12,7 @@
 //   "2 3\r\n1 0 9\r\n9 9 16Z\r\n"
 // The files come from outside, so the reader bounds everything it allocates.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -140,6 +141,15 @@ private:
     int32_t m_columns = 0;
     std::vector<int32_t> m_cells;
 };
+
+// The editor's size boxes: the text of a box after one update of typing.
+// digitKeys has bit d set when the key of digit d went down in the update.
+// While the text's value (its leading digits) is below 1000, those digits
+// are appended in ascending order, but the text stops at four characters,
+// so neither several keys at once nor leading zeros pass 9999 or grow it.
+// Backspace then divides the value by 10: 0 empties the text.
+inline constexpr size_t MAX_SIZE_TEXT_LENGTH = 4;
+Core::String EditSizeText(const Core::String& text, uint32_t digitKeys, bool backspace);
 
 // ---------------------------------------------------------------- reading
 
