@@ -39,13 +39,6 @@ const Script::MethodRow<JukeBox> s_methods[] = {
 static_assert(std::size(s_methods) == 18, "the JukeBox table has 17 rows and its end");
 Script::ScriptTable<JukeBox> s_table("JukeBox", s_methods);
 
-// The number at index; false when there is none (or it is not a number).
-bool ReadNumberArgument(lua_State* state, int index, float& value) {
-    if (!HasArguments(state, index) || lua_type(state, index) != LUA_TNUMBER) return false;
-    value = static_cast<float>(lua_tonumber(state, index));
-    return true;
-}
-
 }  // namespace
 
 int32_t JukeBox::PushToLua(lua_State* state) { return Script::PushObject<JukeBox>(state, this, "JukeBox"); }
@@ -90,8 +83,8 @@ int32_t JukeBox::IsPlaying(lua_State* state) {
 int32_t JukeBox::SetMusicVolume(lua_State* state) {
     float volume = 0.0f;
     float time = 0.0f;
-    if (!ReadNumberArgument(state, 1, volume)) return 0;
-    ReadNumberArgument(state, 2, time);
+    if (!ReadNumber(state, 1, volume)) return 0;
+    ReadNumber(state, 2, time);
     SetMusicVolume(volume, time);
     return 0;
 }
@@ -114,7 +107,7 @@ int32_t JukeBox::GetShuffle(lua_State* state) { return PushBoolean(state, m_shuf
 
 int32_t JukeBox::SetFadeTime(lua_State* state) {
     float seconds = 0.0f;
-    if (ReadNumberArgument(state, 1, seconds)) SetFadeTime(seconds);
+    if (ReadNumber(state, 1, seconds)) SetFadeTime(seconds);
     return 0;
 }
 
