@@ -41,7 +41,11 @@ Core::SmartPointer<Brimwork::Level> MakeLevel(int layers, int objects) {
         layer->AddGameObject(new Brimwork::GameObject());
     }
     level->AddViewport(new Brimwork::Viewport());
-    level->SetJukeBox(new Brimwork::JukeBox());
+    // Playlists without music: no sound engine runs here, so no file loads.
+    auto* jukeBox = new Brimwork::JukeBox();
+    jukeBox->CreatePlaylist("Default");
+    jukeBox->CreatePlaylist("Mix");
+    level->SetJukeBox(jukeBox);
     return level;
 }
 
@@ -57,7 +61,7 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         level->Unload();
     }
     for (const char* word : {"Brimwork::Level", "Brimwork::Layer", "Brimwork::GameObject", "Brimwork::Viewport",
-                             "Brimwork::JukeBox"})
+                             "Brimwork::JukeBox", "Brimwork::Playlist"})
         seeds.AddWord(word);
 }
 

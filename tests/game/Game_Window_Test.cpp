@@ -90,18 +90,21 @@ bool PollFor(std::chrono::seconds limit, Condition condition) {
 [[maybe_unused]] bool Near(int a, int b) { return a >= b - 2 && a <= b + 2; }
 
 #ifdef PYRDON_PATH
-// Waits for the game's window to show its title; its X id, or 0 when it did
-// not open or the game ended first (status then holds the game's end).
+// The game's shown window with its title, or 0. The renderer briefly owns a
+// hidden helper window too: only the shown one is the game's.
+uint64_t FindWindow(GameProcess& game) {
+    const std::string window = Shell("xdotool search --onlyvisible --pid " + std::to_string(game.Id()) +
+                                     " --name '^Pyrdon$' 2>/dev/null | head -n 1");
+    char* end = nullptr;
+    const uint64_t id = std::strtoull(window.c_str(), &end, 10);
+    return end && *end == '\0' ? id : 0;
+}
+
+// Waits for the game's window; its X id, or 0 when it did not open or the
+// game ended first (status then holds the game's end).
 uint64_t WaitForWindow(GameProcess& game, int& status) {
     uint64_t id = 0;
-    PollFor(std::chrono::seconds(30), [&] {
-        if (game.HasEnded(status)) return true;
-        const std::string window =
-            Shell("xdotool search --pid " + std::to_string(game.Id()) + " --name '^Pyrdon$' 2>/dev/null | head -n 1");
-        char* end = nullptr;
-        id = std::strtoull(window.c_str(), &end, 10);
-        return id != 0 && end && *end == '\0';
-    });
+    PollFor(std::chrono::seconds(30), [&] { return game.HasEnded(status) || (id = FindWindow(game)) != 0; });
     return game.HasEnded(status) ? 0 : id;
 }
 
@@ -126,9 +129,11 @@ TEST(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
                       << ")";
 
     TestSupport::WindowPixel seen{-1, -1, -1};
+    uint64_t shown = id;
     const bool cleared = PollFor(std::chrono::seconds(20), [&] {
+        if (const uint64_t again = FindWindow(game)) shown = again;
         for (const auto& [x, y] : {std::pair{10, 10}, std::pair{640, 360}, std::pair{1270, 710}}) {
-            auto pixel = TestSupport::ReadWindowPixel(id, x, y);
+            auto pixel = TestSupport::ReadWindowPixel(shown, x, y);
             if (!pixel) return false;
             seen = *pixel;
             if (!Near(seen.red, CLEAR_RED) || !Near(seen.green, CLEAR_GREEN) || !Near(seen.blue, CLEAR_BLUE)) return false;
@@ -137,7 +142,7 @@ TEST(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
     });
     EXPECT_TRUE(cleared) << "last pixel seen " << seen.red << ", " << seen.green << ", " << seen.blue;
 
-    ASSERT_TRUE(CloseAndWait(game, id, status)) << "closing the window did not end the game";
+    ASSERT_TRUE(CloseAndWait(game, shown, status)) << "closing the window did not end the game";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 #endif
