@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -89,10 +90,9 @@ bool PollFor(std::chrono::seconds limit, Condition condition) {
 
 [[maybe_unused]] bool Near(int a, int b) { return a >= b - 2 && a <= b + 2; }
 
-#ifdef PYRDON_PATH
 // The game's shown window with its title, or 0. The renderer briefly owns a
 // hidden helper window too: only the shown one is the game's.
-uint64_t FindWindow(GameProcess& game) {
+[[maybe_unused]] uint64_t FindWindow(GameProcess& game) {
     const std::string window = Shell("xdotool search --onlyvisible --pid " + std::to_string(game.Id()) +
                                      " --name '^Pyrdon$' 2>/dev/null | head -n 1");
     char* end = nullptr;
@@ -100,40 +100,41 @@ uint64_t FindWindow(GameProcess& game) {
     return end && *end == '\0' ? id : 0;
 }
 
-// Waits for the game's window; its X id, or 0 when it did not open or the
-// game ended first (status then holds the game's end).
-uint64_t WaitForWindow(GameProcess& game, int& status) {
-    uint64_t id = 0;
-    PollFor(std::chrono::seconds(30), [&] { return game.HasEnded(status) || (id = FindWindow(game)) != 0; });
-    return game.HasEnded(status) ? 0 : id;
-}
-
 // Sends one close request and waits for the game to end; a generous bound,
 // so a machine under load is not mistaken for a game that ignores it.
-bool CloseAndWait(GameProcess& game, uint64_t id, int& status) {
+[[maybe_unused]] bool CloseAndWait(GameProcess& game, uint64_t id, int& status) {
     EXPECT_TRUE(TestSupport::SendCloseRequest(id));
     return PollFor(std::chrono::seconds(60), [&] { return game.HasEnded(status); });
 }
-#endif
 
-TEST(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
+// Each test runs the game (where it is built and a display is there) and
+// starts once its window has shown.
+class Game : public ::testing::Test {
+protected:
+    void SetUp() override {
 #ifndef PYRDON_PATH
-    GTEST_SKIP() << "the game executable is not built (PYRDON_GAME is off)";
+        GTEST_SKIP() << "the game executable is not built (PYRDON_GAME is off)";
 #else
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    GameProcess game(PYRDON_PATH);
-    ASSERT_GT(game.Id(), 0);
-    int status = 0;
-    const uint64_t id = WaitForWindow(game, status);
-    ASSERT_NE(id, 0u) << "the game's window did not open (ended: " << game.HasEnded(status) << ", status " << status
-                      << ")";
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        game = std::make_unique<GameProcess>(PYRDON_PATH);
+        ASSERT_GT(game->Id(), 0);
+        PollFor(std::chrono::seconds(30), [&] { return game->HasEnded(status) || (window = FindWindow(*game)) != 0; });
+        ASSERT_FALSE(game->HasEnded(status)) << "the game ended before its window opened, status " << status;
+        ASSERT_NE(window, 0u) << "the game's window did not open";
+#endif
+    }
 
+    std::unique_ptr<GameProcess> game;
+    uint64_t window = 0;
+    int status = 0;
+};
+
+TEST_F(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
     TestSupport::WindowPixel seen{-1, -1, -1};
-    uint64_t shown = id;
     const bool cleared = PollFor(std::chrono::seconds(20), [&] {
-        if (const uint64_t again = FindWindow(game)) shown = again;
+        if (const uint64_t again = FindWindow(*game)) window = again;
         for (const auto& [x, y] : {std::pair{10, 10}, std::pair{640, 360}, std::pair{1270, 710}}) {
-            auto pixel = TestSupport::ReadWindowPixel(shown, x, y);
+            auto pixel = TestSupport::ReadWindowPixel(window, x, y);
             if (!pixel) return false;
             seen = *pixel;
             if (!Near(seen.red, CLEAR_RED) || !Near(seen.green, CLEAR_GREEN) || !Near(seen.blue, CLEAR_BLUE)) return false;
@@ -142,28 +143,18 @@ TEST(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
     });
     EXPECT_TRUE(cleared) << "last pixel seen " << seen.red << ", " << seen.green << ", " << seen.blue;
 
-    ASSERT_TRUE(CloseAndWait(game, shown, status)) << "closing the window did not end the game";
+    ASSERT_TRUE(CloseAndWait(*game, window, status)) << "closing the window did not end the game";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-#endif
 }
 
-// A close request that comes the moment the window has its title, before the
-// game may have run a frame, is not lost: the game still ends with 0.
-TEST(Game, ACloseRequestAsSoonAsTheWindowOpensEndsTheGame) {
-#ifndef PYRDON_PATH
-    GTEST_SKIP() << "the game executable is not built (PYRDON_GAME is off)";
-#else
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    GameProcess game(PYRDON_PATH);
-    ASSERT_GT(game.Id(), 0);
-    int status = 0;
-    const uint64_t id = WaitForWindow(game, status);
-    ASSERT_NE(id, 0u) << "the game's window did not open";
-    ASSERT_TRUE(CloseAndWait(game, id, status)) << "an early close request did not end the game";
+// A close request that comes the moment the window shows with its title,
+// before the game may have run a frame, is not lost: the game still ends
+// with 0.
+TEST_F(Game, ACloseRequestAsSoonAsTheWindowShowsEndsTheGame) {
+    ASSERT_TRUE(CloseAndWait(*game, window, status)) << "an early close request did not end the game";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-#endif
 }
 
 }  // namespace
