@@ -21,7 +21,9 @@ BoundingVolume::BoundingVolume(const BoundingVolume& other)
       m_local(other.m_local),
       m_planesKnown(other.m_planesKnown),
       m_planesHigh(other.m_planesHigh),
-      m_planesLow(other.m_planesLow) {
+      m_planesLow(other.m_planesLow),
+      m_transformKnown(other.m_transformKnown),
+      m_transformedBy(other.m_transformedBy) {
     if (other.m_mesh) m_mesh = static_cast<Mesh*>(other.m_mesh->CreateInstance());
 }
 
@@ -32,6 +34,8 @@ BoundingVolume& BoundingVolume::operator=(const BoundingVolume& other) {
     m_planesKnown = other.m_planesKnown;
     m_planesHigh = other.m_planesHigh;
     m_planesLow = other.m_planesLow;
+    m_transformKnown = other.m_transformKnown;
+    m_transformedBy = other.m_transformedBy;
     Core::SmartPointer<Mesh> mesh;
     if (other.m_mesh) mesh = static_cast<Mesh*>(other.m_mesh->CreateInstance());
     m_mesh = mesh;
@@ -44,11 +48,16 @@ void BoundingVolume::Set(const Math::BoundingVolume& box) {
     m_local = box;
     m_world = box;
     m_planesKnown = false;
+    m_transformKnown = false;
     RefreshMesh();
 }
 
 void BoundingVolume::Transform(const Math::Matrix4x4& matrix) {
+    // A node that did not move gives the corners it gave last time.
+    if (m_transformKnown && std::memcmp(&matrix, &m_transformedBy, sizeof matrix) == 0) return;
     Math::Matrix4x4::TransformPoints(m_world.corners, matrix, m_local.corners, 8);
+    m_transformKnown = true;
+    m_transformedBy = matrix;
 }
 
 namespace {
@@ -59,6 +68,7 @@ void BoundingVolume::Merge(const BoundingVolume& other) {
     // The planes are a function of the box's corners, which follow from its
     // highest and lowest corner: rebuilt only when those moved.
     Math::BoundingVolume::MergeCorners(m_world, m_world, other.m_world, 0.0f);
+    m_transformKnown = false;
     const Math::Vector3D& high = m_world.corners[0];
     const Math::Vector3D& low = m_world.corners[6];
     if (m_planesKnown && SameBits(high, m_planesHigh) && SameBits(low, m_planesLow)) return;
@@ -96,6 +106,7 @@ void BoundingVolume::BuildMesh(float r, float g, float b, float a) {
     for (int i = 0; i < 8; ++i) m_local.corners[i] = Math::Vector3D(CUBE[i][0], CUBE[i][1], CUBE[i][2]);
     m_world = m_local;
     m_planesKnown = false;
+    m_transformKnown = false;
 }
 
 Core::File& WriteBoundingVolume(Core::File& file, const BoundingVolume&) { return file; }

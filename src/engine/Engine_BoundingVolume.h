@@ -21,7 +21,8 @@ public:
     // Local and world box := box; the debug mesh follows the world box.
     void Set(const Math::BoundingVolume& box);
     // World corners := local corners through the matrix. The world box's centre
-    // and planes stay as they were: only corners are read downstream.
+    // and planes stay as they were: only corners are read downstream. The
+    // same matrix again leaves the corners as they are.
     void Transform(const Math::Matrix4x4& matrix);
     // World box := the box around both world boxes.
     void Merge(const BoundingVolume& other);
@@ -44,6 +45,10 @@ private:
     bool m_planesKnown = false;
     Math::Vector3D m_planesHigh;
     Math::Vector3D m_planesLow;
+    // The matrix the world corners are the local ones through, while they are:
+    // forgotten when the local box changes or a merge moves the corners.
+    bool m_transformKnown = false;
+    Math::Matrix4x4 m_transformedBy;
 };
 
 // Stream forms of a bounding volume: nothing is written or read, so a loaded

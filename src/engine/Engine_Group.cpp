@@ -87,9 +87,26 @@ void Group::Notify() {
     }
 }
 
+namespace {
+// Nodes are large (about a kilobyte) and a group of many children touches
+// each once per walk, so a walk waits on memory for every child: the child a
+// few places ahead is asked for while this one is worked on. The lines asked
+// for cover a node, its box and the fields of the common kinds.
+constexpr size_t PREFETCH_AHEAD = 4;
+constexpr size_t PREFETCH_LINES = 18;
+
+inline void PrefetchAhead(const PoolVector<Core::SmartPointer<Node>>& children, size_t i) {
+    if (i + PREFETCH_AHEAD >= children.size()) return;
+    const char* node = reinterpret_cast<const char*>(children[i + PREFETCH_AHEAD].Get());
+    if (!node) return;
+    for (size_t line = 0; line < PREFETCH_LINES; ++line) __builtin_prefetch(node + 64 * line);
+}
+}  // namespace
+
 void Group::UpdateChildren(float dt) {
     // Children may be added or removed while they update: re-read the end.
     for (size_t i = 0; i < m_children.size(); ++i) {
+        PrefetchAhead(m_children, i);
         Core::SmartPointer<Node> child = m_children[i];
         if (child) child->Update(dt);
     }
@@ -109,6 +126,7 @@ void Group::Render(const Math::Frustum&) { DrawTree(); }
 void Group::DrawTree() {
     Draw();
     for (size_t i = 0; i < m_children.size(); ++i) {
+        PrefetchAhead(m_children, i);
         Core::SmartPointer<Node> child = m_children[i];
         if (child) child->DrawTree();
     }

@@ -112,7 +112,7 @@ void Node::UpdateControllers(float dt) {
 bool Node::IsOutsideView(const Math::BoundingVolume& worldBox) const {
     if (hudObject) return false;
     const SceneGraph* scene = SceneGraph::GetCurrent();
-    return scene && scene->GetViewVolume().ClassifyBox(worldBox) == Math::BOX_OUTSIDE;
+    return scene && scene->GetViewVolume().IsBoxOutside(worldBox);
 }
 
 void Node::SetVisible(bool visible, bool recursive) {

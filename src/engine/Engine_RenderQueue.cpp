@@ -559,25 +559,10 @@ bool RenderQueue::CanDrawOpaque(const RenderEntry& head, size_t listSize) {
 void RenderQueue::RestoreClearedDepth() {
     if (!m_depthWritten) return;
     m_depthWritten = false;
-    Renderer::IRenderer* r = m_renderer;
-    // A clear writes depth only where the scissor and the depth mask allow.
-    Renderer::ScissorState savedScissor;
-    r->GetScissorState(savedScissor);
-    Renderer::DepthBufferState savedDepth;
-    r->GetDepthBufferState(savedDepth);
-    Renderer::ScissorState area;
-    area.x = m_clearedDepth.x;
-    area.y = m_clearedDepth.y;
-    area.width = m_clearedDepth.width;
-    area.height = m_clearedDepth.height;
-    area.enabled = true;
-    r->SetScissorState(area);
-    Renderer::DepthBufferState writing = savedDepth;
-    writing.write = true;
-    r->SetDepthBufferState(writing);
-    r->ClearDepthBuffer(m_clearedDepth.depth);
-    r->SetDepthBufferState(savedDepth);
-    r->SetScissorState(savedScissor);
+    // The device clears the area back before the next draw that tests depth;
+    // the next frame's clear usually makes that unneeded.
+    m_renderer->RestoreDepthLater(m_clearedDepth.x, m_clearedDepth.y, m_clearedDepth.width, m_clearedDepth.height,
+                                  m_clearedDepth.depth);
 }
 
 void RenderQueue::DrawRun(const DrawList& list, size_t first, size_t end, const Math::Matrix4x4& savedView) {

@@ -183,7 +183,8 @@ private:
                   bool depths);
     // Whether the run may draw opaque: see NoteDepthCleared.
     bool CanDrawOpaque(const RenderEntry& head, size_t listSize);
-    // After opaque runs, the cleared depth back over the viewport.
+    // After opaque runs: the device puts the cleared depth back over the
+    // viewport before anything later tests it.
     void RestoreClearedDepth();
     void DrawLines(std::vector<RenderEntry>& entries, Renderer::Effect* effect, bool points);
     void DrawSortedContexts();

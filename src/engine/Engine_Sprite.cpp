@@ -126,7 +126,7 @@ Math::Matrix4x4 Sprite::GetDrawMatrix() const {
     const Math::Matrix4x4 scaling =
         a ? SpriteFrameScaling(a->GetFrameWidth(), a->GetFrameHeight(), m_flipHorizontal, m_flipVertical)
           : Math::Matrix4x4();
-    return parent ? parent->worldMatrix * scaling : scaling;
+    return parent ? parent->worldMatrix.TimesScaling(scaling.m[0], scaling.m[5], scaling.m[10]) : scaling;
 }
 
 Math::Matrix4x4 Sprite::GetFrameTextureMatrix() const {

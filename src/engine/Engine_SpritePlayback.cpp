@@ -78,7 +78,7 @@ Math::Matrix4x4 SpriteTextureWindow(int32_t column, int32_t row, int32_t frameWi
     const float vs = textureHeight > 0 ? static_cast<float>(static_cast<double>(frameHeight) / textureHeight) : 0.0f;
     const float c = static_cast<float>(column & 0xFF);
     const float r = static_cast<float>(row & 0xFF);
-    return Math::Matrix4x4::Translation(us * c, vs * r, 0.0f) * Math::Matrix4x4::Scaling(us, vs, 1.0f);
+    return Math::Matrix4x4::Translation(us * c, vs * r, 0.0f).TimesScaling(us, vs, 1.0f);
 }
 
 }  // namespace Engine

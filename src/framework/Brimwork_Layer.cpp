@@ -276,12 +276,6 @@ uint32_t Layer::AddStaticCircle(const Math::Vector2D& centre, float radius, uint
     return id;
 }
 
-void Layer::ReadStaticCollisionFile(const Core::String& path) {
-    // The per-layer static collision file is read by its own reader, which
-    // is not part of the layer yet; without it the layer keeps its shapes.
-    (void)path;
-}
-
 void Layer::SetVisibleCollisionData(bool visible) {
     m_collisionDataVisible = visible;
     if (!visible) {

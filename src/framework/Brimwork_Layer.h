@@ -109,8 +109,11 @@ public:
     // --------------------------------------------------- static collision data
     uint32_t AddStaticLineSegment(const Math::Vector2D& a, const Math::Vector2D& b, uint8_t z, uint32_t userId);
     uint32_t AddStaticCircle(const Math::Vector2D& centre, float radius, uint8_t z, uint32_t userId);
-    // Fills the collision layer from a per-layer static collision file.
-    void ReadStaticCollisionFile(const Core::String& path);
+    // Adds the shapes of a per-layer static collision file to the collision
+    // layer, segments first, each kind in file order. False when the file
+    // does not open or a value does not parse: the read stops there, and the
+    // shapes of the records read before it stay.
+    bool ReadStaticCollisionFile(const Core::String& path);
     // Shows the static shapes as circle and line objects of this layer, or
     // destroys those objects.
     void SetVisibleCollisionData(bool visible);

@@ -28,6 +28,13 @@ inline bool ReadString(lua_State* state, int index, Core::String& text) {
     return true;
 }
 
+// The number at index; false when there is none or it is not a number.
+inline bool ReadNumber(lua_State* state, int index, float& value) {
+    if (lua_gettop(state) < index || lua_type(state, index) != LUA_TNUMBER) return false;
+    value = static_cast<float>(lua_tonumber(state, index));
+    return true;
+}
+
 // A list argument for an index or a name: a number is an index truncated
 // towards zero (negative ones name nothing), anything else a name.
 struct IndexOrName {

@@ -118,4 +118,18 @@ int32_t Frustum::ClassifyBox(const BoundingVolume& volume) const {
     return result;
 }
 
+bool Frustum::IsBoxOutside(const BoundingVolume& volume) const {
+    for (const FrustumPlane& plane : planes) {
+        bool allBehind = true;
+        for (const Vector3D& corner : volume.corners) {
+            if (!IsBehind(corner, plane)) {
+                allBehind = false;
+                break;
+            }
+        }
+        if (allBehind) return true;
+    }
+    return false;
+}
+
 }  // namespace Math

@@ -30,6 +30,9 @@ public:
     void Transform(const Matrix4x4& world);
     // A BoxClassification.
     int32_t ClassifyBox(const BoundingVolume& volume) const;
+    // ClassifyBox(volume) == BOX_OUTSIDE, each plane looked at only until a
+    // corner not behind it turns up: the cheap form for culling.
+    bool IsBoxOutside(const BoundingVolume& volume) const;
 };
 
 }  // namespace Math

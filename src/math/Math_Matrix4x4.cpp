@@ -95,6 +95,17 @@ Matrix4x4 Matrix4x4::operator*(const Matrix4x4& b) const {
     return result;
 }
 
+Matrix4x4 Matrix4x4::TimesScaling(float sx, float sy, float sz) const {
+    // Column c of the product is column c of this matrix times the scale: the
+    // full product's other terms are zeros, which leave its running sums as
+    // they were (0 + x as the sum starts, so never -0).
+    Matrix4x4 result;
+    const float scale[4] = {sx, sy, sz, 1.0f};
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) result.m[4 * c + r] = 0.0f + m[4 * c + r] * scale[c];
+    return result;
+}
+
 bool Matrix4x4::operator==(const Matrix4x4& b) const {
     for (int i = 0; i < 16; ++i)
         if (m[i] != b.m[i]) return false;

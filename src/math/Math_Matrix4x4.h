@@ -33,6 +33,9 @@ public:
 
     // this x b.
     Matrix4x4 operator*(const Matrix4x4& b) const;
+    // this x Scaling(sx, sy, sz), column by column: the same elements as the
+    // full product wherever this matrix's elements are finite.
+    Matrix4x4 TimesScaling(float sx, float sy, float sz) const;
     bool operator==(const Matrix4x4& b) const;
 
     // out = M p with the translation, no division by w.

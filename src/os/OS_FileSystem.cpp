@@ -75,6 +75,24 @@ bool IsDirectory(const std::string& enginePath) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool CreateDirectory(const std::string& enginePath) {
+    std::string path = ResolvePath(enginePath);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.empty()) {
+        SetLastError(ENOENT);
+        return false;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    // Someone else may have made it meanwhile; a file of that name stays a failure.
+    const int error = errno;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    errno = error;
+    RecordErrno();
+    return false;
+}
+
 bool ListDirectory(const std::string& enginePath, std::vector<std::string>& names) {
     const std::string path = ResolvePath(enginePath);
     if (path.empty()) {

@@ -31,6 +31,12 @@ int64_t GetStreamFileSize(std::FILE* stream);
 // True when the path names an existing directory.
 bool IsDirectory(const std::string& enginePath);
 
+// Makes the directory named by the path; its parent must exist. True when
+// the path names a directory afterwards, made now or before; false, with the
+// last error set, when it cannot be made (a file of that name, no parent,
+// no permission).
+bool CreateDirectory(const std::string& enginePath);
+
 // Every entry name of the directory, "." and ".." first, the rest ordered by
 // name without regard to case (as the original platform lists them), so that
 // listings are the same on every machine. False, with names untouched and the

@@ -23,4 +23,6 @@ bool IsSystemFile(std::string_view path) {
     return (OS::GetFileAttributes(std::string(path)) & OS::kAttributeSystem) != 0;
 }
 
+bool CreateDirectory(std::string_view path) { return OS::CreateDirectory(std::string(path)); }
+
 }  // namespace PAL

@@ -26,4 +26,8 @@ void ListDirectory(std::string_view directory, std::vector<Core::String>& list);
 bool IsDirectory(std::string_view path);
 bool IsSystemFile(std::string_view path);
 
+// Makes the directory (its parent must exist). True when the path is a
+// directory afterwards, made now or before.
+bool CreateDirectory(std::string_view path);
+
 }  // namespace PAL

@@ -158,6 +158,7 @@ public:
     void ClearDepthBuffer(float depth) override;
     void ClearStencilBuffer(int32_t value) override;
     void ClearBuffers(const Math::Color& color, float depth, int32_t stencil) override;
+    void RestoreDepthLater(int32_t x, int32_t y, int32_t width, int32_t height, float depth) override;
     void ReadFrameBuffer(std::vector<uint8_t>& destination) override;
 
     void SetDisplaySettings(const DisplaySettings& settings) override;
@@ -202,6 +203,14 @@ private:
     bool IndicesInRange(const void* indices, bool sixteenBit, int64_t first, int64_t count,
                         int64_t indexCount) const;
     void DrawCurrent(int32_t first, int32_t count);
+    // The area RestoreDepthLater left waiting, put back now; BeforeDraw does
+    // so when the coming draw tests depth, BeforeDepthClear unless the clear
+    // covers the area.
+    void RestoreWaitingDepth();
+    void BeforeDraw() {
+        if (m_waitingDepth.waiting && m_depthBufferState->test) RestoreWaitingDepth();
+    }
+    void BeforeDepthClear();
 
     // Render states, texture units and lights (Internal_OGLRenderer_States.cpp).
     static constexpr int32_t TEXTURE_UNIT_SLOTS = 32;
@@ -285,6 +294,15 @@ private:
 
     Math::Color m_currentColor;
     std::vector<Core::SmartPointer<RasterCommand>> m_rasterCommands;
+    struct WaitingDepth {
+        bool waiting = false;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        float depth = 1.0f;
+    };
+    WaitingDepth m_waitingDepth;
     Math::Vector4D m_textureGenPlane;
 
     int32_t m_savedWindowX;

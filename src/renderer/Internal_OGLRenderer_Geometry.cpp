@@ -171,6 +171,7 @@ void OGLRenderer::DrawCurrent(int32_t first, int32_t count) {
     // Only triangles honour the start of a range; every other kind starts at
     // element 0.
     const int32_t start = m_primitiveKind == 4 ? first : 0;
+    BeforeDraw();
     if (m_indexArray) {
         if (!IndicesInRange(m_indexArray, m_indices16, start, count, m_indexCount)) return;
         const size_t size = m_indices16 ? sizeof(uint16_t) : sizeof(uint32_t);
@@ -203,6 +204,7 @@ void OGLRenderer::DrawPrimitives(int32_t kind, int32_t firstVertex, int32_t prim
     if (!PrimitiveMode(kind, mode) || primitiveCount <= 0) return;
     const int64_t count = ElementsFor(kind, primitiveCount);
     if (count > INT32_MAX || !m_vertexArray || !VerticesInRange(firstVertex, count)) return;
+    BeforeDraw();
     glDrawArrays(mode, firstVertex, static_cast<GLsizei>(count));
 }
 
@@ -218,6 +220,7 @@ void OGLRenderer::DrawIndexedPrimitives(int32_t kind, int32_t firstIndex, int32_
     }
     const size_t size = wide ? sizeof(uint32_t) : sizeof(uint16_t);
     const char* address = static_cast<const char*>(data) + static_cast<size_t>(firstIndex) * size;
+    BeforeDraw();
     glDrawElements(mode, static_cast<GLsizei>(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, address);
 }
 
@@ -331,6 +334,7 @@ void OGLRenderer::DrawSurfaceNow(const SurfaceBlit& blit) {
     glGetFloatv(GL_ZOOM_Y, &oldZoomY);
     glPixelZoom(zoomX, zoomY);
     glRasterPos2i(static_cast<GLint>(rasterX), static_cast<GLint>(rasterY));
+    BeforeDraw();
     glDrawPixels(static_cast<GLsizei>(cw), static_cast<GLsizei>(ch), GL_RGBA, GL_UNSIGNED_BYTE, surface->GetPixels());
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
@@ -341,7 +345,10 @@ void OGLRenderer::DrawSurfaceNow(const SurfaceBlit& blit) {
     glRasterPos2i(0, 0);
 }
 
-void OGLRenderer::DrawRectangle(float x1, float y1, float x2, float y2) { glRectf(x1, y1, x2, y2); }
+void OGLRenderer::DrawRectangle(float x1, float y1, float x2, float y2) {
+    BeforeDraw();
+    glRectf(x1, y1, x2, y2);
+}
 
 void OGLRenderer::EnableLineStipple(bool enable) {
     m_lineStippleEnabled = enable;

@@ -110,6 +110,7 @@ void OGLRenderer::ClearColorBuffer(const Math::Color& color) {
 }
 
 void OGLRenderer::ClearDepthBuffer(float depth) {
+    BeforeDepthClear();
     glClearDepth(depth);
     glClear(GL_DEPTH_BUFFER_BIT);
 }
@@ -120,10 +121,52 @@ void OGLRenderer::ClearStencilBuffer(int32_t value) {
 }
 
 void OGLRenderer::ClearBuffers(const Math::Color& color, float depth, int32_t stencil) {
+    BeforeDepthClear();
     glClearColor(color.r, color.g, color.b, color.a);
     glClearDepth(depth);
     glClearStencil(stencil);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void OGLRenderer::RestoreDepthLater(int32_t x, int32_t y, int32_t width, int32_t height, float depth) {
+    if (m_waitingDepth.waiting) RestoreWaitingDepth();
+    if (width <= 0 || height <= 0) return;
+    m_waitingDepth = WaitingDepth{true, x, y, width, height, depth};
+}
+
+void OGLRenderer::RestoreWaitingDepth() {
+    m_waitingDepth.waiting = false;
+    // A clear writes depth only inside the scissor and with depth writes on.
+    const ScissorState savedScissor = *m_scissorState;
+    const DepthBufferState savedDepth = *m_depthBufferState;
+    ScissorState area;
+    area.x = m_waitingDepth.x;
+    area.y = m_waitingDepth.y;
+    area.width = m_waitingDepth.width;
+    area.height = m_waitingDepth.height;
+    area.enabled = true;
+    SetScissorState(area);
+    DepthBufferState writing = savedDepth;
+    writing.write = true;
+    SetDepthBufferState(writing);
+    glClearDepth(m_waitingDepth.depth);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    SetDepthBufferState(savedDepth);
+    SetScissorState(savedScissor);
+}
+
+void OGLRenderer::BeforeDepthClear() {
+    if (!m_waitingDepth.waiting) return;
+    const ScissorState& scissor = *m_scissorState;
+    const WaitingDepth& area = m_waitingDepth;
+    const bool covered =
+        m_depthBufferState->write &&
+        (!scissor.enabled ||
+         (scissor.x <= area.x && scissor.y <= area.y &&
+          int64_t{scissor.x} + scissor.width >= int64_t{area.x} + area.width &&
+          int64_t{scissor.y} + scissor.height >= int64_t{area.y} + area.height));
+    if (covered) m_waitingDepth.waiting = false;
+    else RestoreWaitingDepth();
 }
 
 void OGLRenderer::Present() {

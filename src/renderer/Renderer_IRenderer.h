@@ -227,6 +227,12 @@ public:
     virtual void ClearDepthBuffer(float depth) = 0;
     virtual void ClearStencilBuffer(int32_t value) = 0;
     virtual void ClearBuffers(const Math::Color& color, float depth, int32_t stencil) = 0;
+    // For depth a caller wrote for its own use and no later draw may see: the
+    // area (window pixels) is cleared back to depth before the next draw that
+    // tests depth. A depth clear over all of the area first makes that
+    // unneeded; one over part of it, or a second request, puts the waiting
+    // area back first. Until then the depth buffer holds what was written.
+    virtual void RestoreDepthLater(int32_t x, int32_t y, int32_t width, int32_t height, float depth) = 0;
 
     // Sized to width x height RGB pixels, rows bottom first, each padded to
     // OpenGL's pack alignment.

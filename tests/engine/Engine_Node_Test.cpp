@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "core/Core_File.h"
 #include "core/Core_Random.h"
@@ -479,6 +480,40 @@ TEST(BoundingVolumeTest, TransformMovesWorldCornersOnly) {
     EXPECT_EQ(volume.GetMesh()->GetPositions()[0], Math::Vector3D(0.0f, 0.0f, 0.0f));
     volume.RefreshMesh();
     EXPECT_EQ(volume.GetMesh()->GetPositions()[0], Math::Vector3D(15.0f, 5.0f, 5.0f));
+}
+
+TEST(BoundingVolumeTest, TransformBySameMatrixStillUndoesMergesAndFollowsNewBoxes) {
+    // A repeated matrix may reuse the corners only while nothing else moved
+    // them: after a merge, Set or a new debug box, the same matrix must give
+    // the local box through it again.
+    const Math::Matrix4x4 move = Math::Matrix4x4::Translation(10.0f, 0.0f, 0.0f);
+    Engine::BoundingVolume far;
+    far.Transform(Math::Matrix4x4::Translation(100.0f, 0.0f, 0.0f));
+    Math::BoundingVolume wide = Engine::BoundingVolume().GetBox();
+    for (auto& c : wide.corners) c.x *= 2.0f;
+    struct Step {
+        const char* what;
+        std::function<void(Engine::BoundingVolume&)> between;
+        float minX, maxX;  // after Transform(move)
+    } steps[] = {
+        {"nothing between", [](Engine::BoundingVolume&) {}, 5.0f, 15.0f},
+        {"a merge between", [&](Engine::BoundingVolume& v) { v.Merge(far); }, 5.0f, 15.0f},
+        {"Set between", [&](Engine::BoundingVolume& v) { v.Set(wide); }, 0.0f, 20.0f},
+        {"a new debug box between", [](Engine::BoundingVolume& v) { v.BuildMesh(1, 1, 1, 1); }, 5.0f, 15.0f},
+    };
+    Engine::BoundingVolume volume;
+    for (const Step& step : steps) {
+        volume.Transform(move);
+        step.between(volume);
+        volume.Transform(move);
+        EXPECT_EQ(MinX(volume.GetBox()), step.minX) << step.what;
+        EXPECT_EQ(MaxX(volume.GetBox()), step.maxX) << step.what;
+        // A copy carries on from the same corners.
+        Engine::BoundingVolume copy = volume;
+        copy.Merge(far);
+        copy.Transform(move);
+        EXPECT_EQ(MaxX(copy.GetBox()), step.maxX) << step.what << ", copy";
+    }
 }
 
 TEST(BoundingVolumeTest, MergeEnclosesBothWorldBoxes) {

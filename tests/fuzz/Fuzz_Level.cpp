@@ -44,7 +44,11 @@ Core::SmartPointer<Brimwork::Level> MakeLevel(int layers, int objects) {
         layer->AddGameObject(new Brimwork::GameObject());
     }
     level->AddViewport(new Brimwork::Viewport());
-    level->SetJukeBox(new Brimwork::JukeBox());
+    // Playlists without music: no sound engine runs here, so no file loads.
+    auto* jukeBox = new Brimwork::JukeBox();
+    jukeBox->CreatePlaylist("Default");
+    jukeBox->CreatePlaylist("Mix");
+    level->SetJukeBox(jukeBox);
     return level;
 }
 
@@ -88,7 +92,8 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         level->Unload();
     }
     for (const char* word : {"Brimwork::Level", "Brimwork::Layer", "Brimwork::GameObject", "Brimwork::Viewport",
-                             "Brimwork::JukeBox", "Brimwork::Camera", "Brimwork::Circle", "Brimwork::Line"})
+                             "Brimwork::JukeBox", "Brimwork::Playlist", "Brimwork::Camera", "Brimwork::Circle",
+                             "Brimwork::Line"})
         seeds.AddWord(word);
 }
 

@@ -59,21 +59,34 @@ TEST(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
         ::_exit(127);
     }
 
+    // Whatever ends the test, the game does not outlive it.
+    struct Reaper {
+        pid_t pid;
+        bool reaped = false;
+        ~Reaper() {
+            if (reaped) return;
+            ::kill(pid, SIGKILL);
+            int ignored = 0;
+            ::waitpid(pid, &ignored, 0);
+        }
+    } reaper{game};
+
+    // The renderer briefly owns a hidden helper window too: only the shown
+    // one is the game's. Each look-up is bounded, so a stuck tool cannot
+    // hold the test.
     std::string window;
-    const bool opened = PollFor(std::chrono::seconds(20), [&] {
-        window = Shell("xdotool search --pid " + std::to_string(game) + " --name '^Pyrdon$' 2>/dev/null | head -n 1");
+    auto findWindow = [&] {
+        window = Shell("timeout 5 xdotool search --onlyvisible --pid " + std::to_string(game) +
+                       " --name '^Pyrdon$' 2>/dev/null | head -n 1");
         return !window.empty();
-    });
+    };
     int status = 0;
-    if (!opened) {
-        ::kill(game, SIGKILL);
-        ::waitpid(game, &status, 0);
-        FAIL() << "the game's window did not open";
-    }
-    const uint64_t id = std::stoull(window);
+    if (!PollFor(std::chrono::seconds(20), findWindow)) FAIL() << "the game's window did not open";
+    uint64_t id = std::stoull(window);
 
     TestSupport::WindowPixel seen{-1, -1, -1};
     const bool cleared = PollFor(std::chrono::seconds(10), [&] {
+        if (findWindow()) id = std::stoull(window);
         for (const auto& [x, y] : {std::pair{10, 10}, std::pair{640, 360}, std::pair{1270, 710}}) {
             auto pixel = TestSupport::ReadWindowPixel(id, x, y);
             if (!pixel) return false;
@@ -86,11 +99,8 @@ TEST(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
 
     EXPECT_TRUE(TestSupport::SendCloseRequest(id));
     const bool ended = PollFor(std::chrono::seconds(10), [&] { return ::waitpid(game, &status, WNOHANG) == game; });
-    if (!ended) {
-        ::kill(game, SIGKILL);
-        ::waitpid(game, &status, 0);
-        FAIL() << "closing the window did not end the game";
-    }
+    if (!ended) FAIL() << "closing the window did not end the game";
+    reaper.reaped = true;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 #endif

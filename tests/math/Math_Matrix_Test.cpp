@@ -55,6 +55,28 @@ TEST(Matrix4x4, ConstructionAndProducts) {
     for (int e = 0; e < 16; ++e) EXPECT_EQ(scaled.m[e], g.m[e] * 2.0f);
 }
 
+TEST(Matrix4x4, TimesScalingGivesTheFullProductsBits) {
+    // The short form must give every bit of the full product for finite
+    // elements: signed zeros, negative and zero scales, large and tiny values.
+    Matrix4x4 turned = Matrix4x4::Translation(12.5f, -3.0f, 0.0f) * Matrix4x4::RotationZ(-37.0f);
+    Matrix4x4 awkward;
+    const float values[16] = {-0.0f, 1e-30f, -3.5f, 0.0f, 7e30f, -0.0f, 2.0f, -1.0f,
+                              0.1f,  -0.2f,  0.3f,  -0.0f, 5.0f, 6.0f, -0.0f, 1.0f};
+    for (int i = 0; i < 16; ++i) awkward.m[i] = values[i];
+    const Matrix4x4 matrices[] = {Matrix4x4(), turned, awkward};
+    const float scales[][3] = {{64, 64, 1}, {-64, 32, 1}, {0, -0.0f, 1}, {0.015625f, 3, -2}};
+    for (const Matrix4x4& a : matrices) {
+        for (const auto& s : scales) {
+            const Matrix4x4 full = a * Matrix4x4::Scaling(s[0], s[1], s[2]);
+            const Matrix4x4 fast = a.TimesScaling(s[0], s[1], s[2]);
+            for (int i = 0; i < 16; ++i) {
+                EXPECT_EQ(std::signbit(fast.m[i]), std::signbit(full.m[i])) << "element " << i;
+                EXPECT_EQ(fast.m[i], full.m[i]) << "element " << i;
+            }
+        }
+    }
+}
+
 TEST(Matrix4x4, ColumnMajorLayout) {
     const Matrix4x4 t = Matrix4x4::Translation(1, 2, 3);
     EXPECT_EQ(t.m[12], 1.0f);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "math/Math_Frustum.h"
 
@@ -131,6 +132,33 @@ TEST(Frustum, ClassifyBoxFollowsThePointRuleAtItsEdge) {
         for (const Vector3D& c : box.corners) allBehind = allBehind && c.ClassifyToPlane(wall) == 9;
         EXPECT_EQ(f.ClassifyBox(box), allBehind ? 2 : 0) << "corner at depth " << d;
     }
+}
+
+TEST(Frustum, IsBoxOutsideAnswersAsClassifyBoxDoes) {
+    // The culling form stops at the first corner in front of a plane; it must
+    // still call outside exactly the boxes ClassifyBox does, including a
+    // rotated box whose corners lie on both sides of several planes.
+    const Frustum f = ViewVolume();
+    std::vector<BoundingVolume> boxes = {
+        Box({-1, -1, -50}, {1, 1, -10}),       Box({-200, -1, -20}, {-150, 1, -10}),
+        Box({-1, -1, -300}, {1, 1, -200}),     Box({-1, -1, 5}, {1, 1, 10}),
+        Box({-0.1f, -0.1f, -2}, {0.1f, 0.1f, 0.5f}), Box({5, -1, -20}, {30, 1, -10}),
+        Box({-500, -500, -500}, {500, 500, 500}),
+    };
+    for (int step = 0; step < 360; step += 15) {
+        BoundingVolume turned = Box({-30, -2, -60}, {30, 2, -40});
+        const Matrix4x4 turn = Matrix4x4::Translation(75, 0, 0) * Matrix4x4::RotationZ(static_cast<float>(step));
+        Matrix4x4::TransformPoints(turned.corners, turn, turned.corners, 8);
+        boxes.push_back(turned);
+    }
+    int outside = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const bool expected = f.ClassifyBox(boxes[i]) == Math::BOX_OUTSIDE;
+        outside += expected ? 1 : 0;
+        EXPECT_EQ(f.IsBoxOutside(boxes[i]), expected) << "box " << i;
+    }
+    EXPECT_GT(outside, 3);  // the table holds both answers
+    EXPECT_LT(outside, static_cast<int>(boxes.size()) - 3);
 }
 
 TEST(Frustum, TransformMovesPlanesAndCorners) {

@@ -85,6 +85,25 @@ TEST(PAL_FileSystem, BackslashedPathsOfAnyCaseReachTheSameFile) {
     EXPECT_EQ(list, (std::vector<Core::String>{".", "..", "y.png"}));
 }
 
+TEST(PAL_FileSystem, CreateDirectoryMakesOneMissingFolderUnderAnyCaseOfItsParent) {
+    TempDirectory dir;
+    dir.Write("Resources/file", "x");
+    // The parent is found whatever its case; the new folder keeps the name as given.
+    EXPECT_TRUE(PAL::CreateDirectory(dir.Path() + "\\resources\\levelfiles\\"));
+    EXPECT_TRUE(fs::is_directory(fs::path(dir.Path()) / "Resources" / "levelfiles"));
+    EXPECT_TRUE(PAL::CreateDirectory(dir.Path() + "\\Resources\\levelfiles"));  // already there
+    struct Case {
+        std::string path;
+        const char* why;
+    } refused[] = {
+        {dir.Path() + "\\Resources\\file", "a plain file of that name"},
+        {dir.Path() + "\\missing\\child", "no parent"},
+        {"", "no path"},
+    };
+    for (const Case& c : refused) EXPECT_FALSE(PAL::CreateDirectory(c.path)) << c.why;
+    EXPECT_TRUE(fs::is_regular_file(fs::path(dir.Path()) / "Resources" / "file"));
+}
+
 TEST(PAL_FileSystem, ExecutableNameAndDirectory) {
     const Core::String name = PAL::GetExecutableName();
     const Core::String directory = PAL::GetExecutableDirectory();

@@ -18,6 +18,7 @@
 #include "renderer/Renderer_BufferObject.h"
 #include "renderer/Renderer_DepthBufferState.h"
 #include "renderer/Renderer_IRenderer.h"
+#include "renderer/Renderer_ScissorState.h"
 #include "renderer/Renderer_Surface.h"
 #include "support/TestSupport_GLDevice.h"
 
@@ -511,6 +512,101 @@ TEST_F(DeviceTest, SurfaceCopiesAreClippedToTheViewport) {
     GLfloat zoom = 0.0f;
     glGetFloatv(GL_ZOOM_X, &zoom);
     EXPECT_FLOAT_EQ(zoom, 1.0f);
+}
+
+// Depth written for a caller's own use goes back to the asked value over the
+// area only when something would see it: a draw that tests depth, or a depth
+// clear that leaves part of the area alone. Depth 0.25 stands for what the
+// caller wrote; the left half (x < 100) is put back to 1.
+TEST_F(DeviceTest, DepthPutBackWaitsForADrawThatTestsDepth) {
+    auto depthAt = [](int x, int y) {
+        GLfloat depth = -1.0f;
+        glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        return depth;
+    };
+    auto state = [](bool test, bool write) {
+        Renderer::DepthBufferState s;
+        s.compareFunction = 7;  // always
+        s.test = test;
+        s.write = write;
+        return s;
+    };
+    const float corner[] = {150, 140, 0, 151, 140, 0, 150, 141, 0};
+    auto drawSpeck = [&](bool testsDepth) {
+        device->SetDepthBufferState(state(testsDepth, false));
+        device->SetVertexArray(corner, 3);
+        device->Draw(3);
+        device->SetVertexArray(nullptr);
+    };
+    auto scissor = [&](bool enabled, int32_t x, int32_t y, int32_t w, int32_t h) {
+        Renderer::ScissorState s;
+        s.x = x;
+        s.y = y;
+        s.width = w;
+        s.height = h;
+        s.enabled = enabled;
+        device->SetScissorState(s);
+    };
+    enum class Then { UntestedDraw, TestedDraw, FullClear, ClearWithoutWrites, ScissoredClear, SecondRequest };
+    struct Case {
+        const char* name;
+        Then then;
+        float left;   // depth at (50, 50) afterwards
+        float right;  // depth at (150, 50)
+        float corner;  // depth at (5, 5)
+    };
+    const Case cases[] = {
+        {"a draw without the depth test leaves it waiting", Then::UntestedDraw, 0.25f, 0.25f, 0.25f},
+        {"a draw that tests depth puts the area back first", Then::TestedDraw, 1.0f, 0.25f, 1.0f},
+        {"a clear over the whole area makes it unneeded", Then::FullClear, 0.5f, 0.5f, 0.5f},
+        {"a clear with depth writes off clears nothing", Then::ClearWithoutWrites, 1.0f, 0.25f, 1.0f},
+        {"a clear over part of the area puts it back first", Then::ScissoredClear, 1.0f, 0.25f, 0.5f},
+        {"a second request puts the first back", Then::SecondRequest, 1.0f, 0.25f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scissor(false, 0, 0, kWidth, kHeight);
+        device->SetDepthBufferState(state(false, true));
+        device->ClearDepthBuffer(0.25f);
+        device->RestoreDepthLater(0, 0, 100, kHeight, 1.0f);
+        EXPECT_FLOAT_EQ(depthAt(50, 50), 0.25f);  // nothing happens yet
+        switch (c.then) {
+            case Then::UntestedDraw:
+                drawSpeck(false);
+                break;
+            case Then::TestedDraw:
+                drawSpeck(true);
+                break;
+            case Then::FullClear:
+                device->ClearDepthBuffer(0.5f);
+                drawSpeck(true);
+                break;
+            case Then::ClearWithoutWrites:
+                device->SetDepthBufferState(state(false, false));
+                device->ClearDepthBuffer(0.5f);
+                break;
+            case Then::ScissoredClear:
+                scissor(true, 0, 0, 10, 10);
+                device->ClearDepthBuffer(0.5f);
+                scissor(false, 0, 0, kWidth, kHeight);
+                break;
+            case Then::SecondRequest:
+                device->RestoreDepthLater(100, 0, 100, kHeight, 0.75f);
+                break;
+        }
+        EXPECT_NEAR(depthAt(50, 50), c.left, 1e-4);
+        EXPECT_NEAR(depthAt(150, 50), c.right, 1e-4);
+        EXPECT_NEAR(depthAt(5, 5), c.corner, 1e-4);
+        // The states the put-back borrowed are the caller's again.
+        Renderer::ScissorState s;
+        device->GetScissorState(s);
+        EXPECT_FALSE(s.enabled);
+        EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
+        // Whatever is still waiting is dropped by a clear of everything.
+        device->SetDepthBufferState(state(false, true));
+        device->ClearDepthBuffer(1.0f);
+    }
+    device->SetDepthBufferState(Renderer::DepthBufferState());
 }
 
 TEST_F(DeviceTest, PresentRunsQueuedCopiesInOrderThenSwaps) {

@@ -16,6 +16,7 @@ struct X11 {
     Status (*sendEvent)(Display*, ::Window, Bool, long, XEvent*) = nullptr;
     int (*flush)(Display*) = nullptr;
     XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
     bool ready = false;
 
     X11() {
@@ -27,7 +28,12 @@ struct X11 {
         sendEvent = reinterpret_cast<decltype(sendEvent)>(::dlsym(library, "XSendEvent"));
         flush = reinterpret_cast<decltype(flush)>(::dlsym(library, "XFlush"));
         getImage = reinterpret_cast<decltype(getImage)>(::dlsym(library, "XGetImage"));
-        ready = openDisplay && closeDisplay && internAtom && sendEvent && flush && getImage;
+        setErrorHandler = reinterpret_cast<decltype(setErrorHandler)>(::dlsym(library, "XSetErrorHandler"));
+        ready = openDisplay && closeDisplay && internAtom && sendEvent && flush && getImage && setErrorHandler;
+        // Xlib's own handler ends the process on any error, and a window the
+        // program under test has just destroyed is an error to ask about:
+        // the request fails instead, and the caller sees no answer.
+        if (ready) setErrorHandler(+[](Display*, XErrorEvent*) { return 0; });
     }
 };
 
