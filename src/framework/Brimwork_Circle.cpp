@@ -31,9 +31,7 @@ void Circle::SetRadius(float radius) {
 
 void Circle::SyncSceneNode(float dt) {
     GameObject::SyncSceneNode(dt);
-    if (!m_node) return;
-    m_node->color = m_modulationColor;
-    m_node->opacity = m_opacity;
+    if (m_node) CopyAppearance(m_node->color, m_node->opacity);
 }
 
 void Circle::Save(Core::File& file) {

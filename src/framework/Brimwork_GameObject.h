@@ -214,6 +214,11 @@ protected:
     // copies of the prototype's collision object and body, the prototype's
     // place, look, lifetime and flags; in no layer, carrying nothing.
     GameObject(const GameObject& prototype);
+    // What the kinds' SyncSceneNode gives their drawable node each frame.
+    void CopyAppearance(Math::Color& color, float& opacity) const {
+        color = m_modulationColor;
+        opacity = m_opacity;
+    }
 
     ManagedObjects m_managedObjects;
     bool m_cloneWithScript = false;

@@ -55,9 +55,7 @@ Math::Vector2D Line::GetEnd() const { return Flat(m_node ? m_node->GetSegmentEnd
 
 void Line::SyncSceneNode(float dt) {
     GameObject::SyncSceneNode(dt);
-    if (!m_node) return;
-    m_node->color = m_modulationColor;
-    m_node->opacity = m_opacity;
+    if (m_node) CopyAppearance(m_node->color, m_node->opacity);
 }
 
 void Line::Save(Core::File& file) {

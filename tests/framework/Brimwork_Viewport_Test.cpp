@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -199,7 +200,7 @@ TEST_F(Brimwork_ViewportFrame, AViewportWithoutACameraDrawsNothingAndCirclesAndL
 TEST_F(Brimwork_ViewportFrame, ASavedViewportFindsItsBackgroundUnderTheRunningProgram) {
     // The level's own folder of backgrounds beside this test program.
     const std::string level = "viewport-test-" + std::to_string(getpid());
-    std::string base(std::string_view(PAL::GetExecutableDirectory()));
+    std::string base{std::string_view(PAL::GetExecutableDirectory())};
     for (char& c : base)
         if (c == '\\') c = '/';
     const std::filesystem::path folder = std::filesystem::path(base) / "Resources" / "Viewports Backgrounds" / level;
@@ -250,34 +251,37 @@ TEST_F(Brimwork_ViewportFrame, ASavedViewportFindsItsBackgroundUnderTheRunningPr
     EXPECT_EQ(frame.At(640, 360), (Pixel{255, 0, 255}));
 }
 
-TEST(Brimwork_ViewportStream, ABackgroundNameCannotLeaveTheBackgroundsFolder) {
-    // A damaged or hostile stream names folders in both the level and the
-    // file name: only their last components are used.
-    Core::MemoryFile out;
-    Core::WriteString(out, "v");
-    out.WriteObject(nullptr);
-    for (int32_t value : {1, 2, 3, 4}) Core::WriteInt32(out, value);
-    Math::WriteColor(out, Math::Color(0, 0, 0, 1));
-    Core::WriteString(out, "..\\..\\secret");
-    Core::WriteString(out, "..\\..\\etc\\picture.png");
-    Core::MemoryFile in(out.GetBuffer().GetData(), static_cast<int32_t>(out.GetBuffer().GetSize()));
+// A viewport's saved block as a damaged or hostile writer may make it.
+std::unique_ptr<Core::MemoryFile> SavedBlock(int32_t width, const char* level, const char* picture) {
+    auto file = std::make_unique<Core::MemoryFile>();
+    Core::WriteString(*file, "v");
+    file->WriteObject(nullptr);
+    for (int32_t value : {1, 2, width, 4}) Core::WriteInt32(*file, value);
+    Math::WriteColor(*file, Math::Color(0, 0, 0, 1));
+    Core::WriteString(*file, level);
+    Core::WriteString(*file, picture);
+    return file;
+}
+
+SmartPointer<Viewport> LoadedFrom(std::unique_ptr<Core::MemoryFile> out) {
+    Core::MemoryFile in(out->GetBuffer().GetData(), static_cast<int32_t>(out->GetBuffer().GetSize()));
     SmartPointer<Viewport> viewport(new Viewport());
     in.LoadObject(*viewport);
     EXPECT_FALSE(in.HasFailed());
-    EXPECT_EQ(viewport->GetBackground(),
-              PAL::GetExecutableDirectory() + "\\Resources\\Viewports Backgrounds\\secret\\picture.png");
-    // A file name of ".." is no picture at all.
-    Core::MemoryFile dots;
-    Core::WriteString(dots, "v");
-    dots.WriteObject(nullptr);
-    for (int32_t value : {1, 2, -3, 4}) Core::WriteInt32(dots, value);
-    Math::WriteColor(dots, Math::Color(0, 0, 0, 1));
-    Core::WriteString(dots, "level");
-    Core::WriteString(dots, "..");
-    Core::MemoryFile read(dots.GetBuffer().GetData(), static_cast<int32_t>(dots.GetBuffer().GetSize()));
-    SmartPointer<Viewport> second(new Viewport());
-    read.LoadObject(*second);
-    EXPECT_EQ(second->GetWidth(), 0);  // a stored negative width is 0 too
+    return viewport;
+}
+
+TEST(Brimwork_ViewportStream, ABackgroundNameCannotLeaveTheBackgroundsFolder) {
+    // Folders in the level's and the picture's names: only their last
+    // components are used.
+    SmartPointer<Viewport> viewport =
+        LoadedFrom(SavedBlock(3, "..\\..\\secret", "..\\..\\etc\\picture.png"));
+    EXPECT_EQ(std::string_view(viewport->GetBackground()),
+              std::string(std::string_view(PAL::GetExecutableDirectory())) +
+                  "\\Resources\\Viewports Backgrounds\\secret\\picture.png");
+    // A picture named ".." is no picture at all; a stored negative width is 0.
+    SmartPointer<Viewport> second = LoadedFrom(SavedBlock(-3, "level", ".."));
+    EXPECT_EQ(second->GetWidth(), 0);
     EXPECT_EQ(second->GetBackground(), "..");
     EXPECT_FALSE(second->GetEngineViewport()->GetBackground());
 }
