@@ -443,7 +443,8 @@ void Game::ChangeLevel() {
         const int32_t id = local ? local->GetPlayerID() : 0;
         uint8_t bytes[4];
         Core::StoreLittleInt32(bytes, id);
-        m_network->SendMessage(LEVEL_READY_MESSAGE, bytes, 4, nullptr, true);
+        // The server learns that this client has changed level.
+        m_network->SendMessage(NET_MESSAGE_LEVEL_READY, bytes, 4, nullptr, true);
     }
     m_frameStart = Core::GetMilliseconds();
 }

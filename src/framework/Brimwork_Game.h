@@ -66,9 +66,6 @@ public:
     static constexpr int32_t SOUND_DISTANCE_MODEL = 2;
     // The master volume's range.
     static constexpr float MAX_MASTER_VOLUME = 10.0f;
-    // The message a client sends the server once it has changed level, with
-    // its player id.
-    static constexpr int32_t LEVEL_READY_MESSAGE = 16;
 
     // Builds the engines in their fixed order; no level exists until the
     // first frame. A start index not below the level count starts level 0.
