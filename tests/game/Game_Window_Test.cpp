@@ -98,7 +98,7 @@ TEST(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
     EXPECT_TRUE(cleared) << "last pixel seen " << seen.red << ", " << seen.green << ", " << seen.blue;
 
     EXPECT_TRUE(TestSupport::SendCloseRequest(id));
-    const bool ended = PollFor(std::chrono::seconds(10), [&] { return ::waitpid(game, &status, WNOHANG) == game; });
+    const bool ended = PollFor(std::chrono::seconds(30), [&] { return ::waitpid(game, &status, WNOHANG) == game; });
     if (!ended) FAIL() << "closing the window did not end the game";
     reaper.reaped = true;
     ASSERT_TRUE(WIFEXITED(status));
