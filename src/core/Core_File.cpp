@@ -17,24 +17,16 @@ File::~File() = default;
 
 // One read from its outermost call to its end. An exception out of a load
 // counts as a failure: what the read made is undone on the way out.
-class File::ReadScope {
-public:
-    explicit ReadScope(File& file) : m_file(file), m_exceptions(std::uncaught_exceptions()) {
-        if (m_file.m_readDepth++ == 0) {
-            m_file.m_readFirstEntry = m_file.m_objects.size();
-        }
+File::ReadScope::ReadScope(File& file) : m_file(file), m_exceptions(std::uncaught_exceptions()) {
+    if (m_file.m_readDepth++ == 0) {
+        m_file.m_readFirstEntry = m_file.m_objects.size();
     }
-    ~ReadScope() {
-        if (std::uncaught_exceptions() > m_exceptions) m_file.SetFailed();
-        if (--m_file.m_readDepth == 0) m_file.FinishRead();
-    }
-    ReadScope(const ReadScope&) = delete;
-    ReadScope& operator=(const ReadScope&) = delete;
+}
 
-private:
-    File& m_file;
-    int m_exceptions;
-};
+File::ReadScope::~ReadScope() {
+    if (std::uncaught_exceptions() > m_exceptions) m_file.SetFailed();
+    if (--m_file.m_readDepth == 0) m_file.FinishRead();
+}
 
 void File::NotePlainReference(void* location, const void* value) {
     if (m_readDepth == 0 || !value || m_loading.empty()) return;
@@ -44,6 +36,14 @@ void File::NotePlainReference(void* location, const void* value) {
     const int32_t size = holder->GetSize();
     if (size < 0 || at < begin || at - begin + sizeof(void*) > static_cast<uintptr_t>(size)) return;
     m_plainReferences.push_back(PlainReference{location, value});
+}
+
+void File::UndoOnFailure(Object& object, Undo undo) {
+    if (m_readDepth == 0 || !undo || m_loading.empty() || m_loading.back() != &object) return;
+    for (const PendingUndo& pending : m_undos) {
+        if (pending.object == &object && pending.undo == undo) return;
+    }
+    m_undos.push_back(PendingUndo{&object, undo});
 }
 
 // Marks an object as the one being loaded while its Load runs, also when the
@@ -60,13 +60,22 @@ private:
 };
 
 void File::FinishRead() {
+    std::vector<Object*> targets;
+    targets.swap(m_targets);
     if (!m_failed) {
         // The callers take the first references, as for a single object.
         for (Object* created : m_created) created->DropReference();
         m_created.clear();
         m_plainReferences.clear();
+        m_undos.clear();
+        for (Object* target : targets) target->DropReference();
         return;
     }
+    // Every object the read made or was asked to load is held here, so the
+    // undos can cut the links among them without freeing any.
+    std::vector<PendingUndo> undos;
+    undos.swap(m_undos);
+    for (const PendingUndo& pending : undos) pending.undo(*pending.object);
     // Plain references into what is about to go are cleared first, while
     // every object that holds one is still alive.
     for (const PlainReference& reference : m_plainReferences) {
@@ -88,6 +97,7 @@ void File::FinishRead() {
     std::vector<Object*> created;
     created.swap(m_created);
     for (Object* object : created) object->ReleaseReference();
+    for (Object* target : targets) target->DropReference();
 }
 
 bool File::CanRead(int64_t count) const {
@@ -139,6 +149,8 @@ Object* File::ReadObjectAccepting(Accepts accepts) { return ReadOne(accepts); }
 
 void File::LoadObject(Object& object) {
     ReadScope scope(*this);
+    object.AddReference();
+    m_targets.push_back(&object);
     LoadingMark loading(*this, object);
     object.Load(*this);
 }

@@ -73,6 +73,32 @@ public:
     // container's storage may be gone by the time the read ends.
     void NotePlainReference(void* location, const void* value);
 
+    // For loaders whose objects hold counted references to one another (a
+    // tree whose nodes may also name each other): when the enclosing read
+    // fails, undo runs on the object being loaded before the stream lets go
+    // of what the read made, so the links among them, loops included, are
+    // cut and each object is freed once. undo must only let go of what the
+    // object holds; no object is freed while the undos run. Recorded once per
+    // object and undo, and only for the object whose Load is running.
+    using Undo = void (*)(Object& object);
+    void UndoOnFailure(Object& object, Undo undo);
+
+    // Makes a loader that is not itself an object's Load (a block of several
+    // references, as a saved game's) one read while it lives: what its reads
+    // create is held until it ends, and a failure anywhere in it undoes all
+    // of it, as for a single ReadObject.
+    class ReadScope {
+    public:
+        explicit ReadScope(File& file);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        File& m_file;
+        int m_exceptions;
+    };
+
 protected:
     void ClearFailed() { m_failed = false; }
     // Forgets every object and restarts the ids at 1.
@@ -92,18 +118,28 @@ private:
     bool m_failed;
 
     // The read under way: the objects it created, each held by the stream
-    // until the read ends, and the plain references set to objects.
+    // until the read ends, the plain references set to objects and the undos
+    // its loaders asked for.
     struct PlainReference {
         void* location;  // a pointer variable of any object type
         const void* value;
+    };
+    struct PendingUndo {
+        Object* object;
+        Undo undo;
     };
     int32_t m_readDepth;
     size_t m_readFirstEntry;  // the table's size when the outermost read began
     std::vector<Object*> m_loading;  // the objects whose Load runs, innermost last
     std::vector<Object*> m_created;  // each with one reference of the stream's
+    // Objects a caller asked the stream to load: each with a reference of
+    // the stream's, dropped (never released) when the read ends, so a failed
+    // read's clean-up cannot free them and a caller's object on the stack
+    // stays untouched.
+    std::vector<Object*> m_targets;
     std::vector<PlainReference> m_plainReferences;
+    std::vector<PendingUndo> m_undos;
 
-    class ReadScope;
     class LoadingMark;
     Object* ReadOne(Accepts accepts);
     Object* ReadObjectForm();

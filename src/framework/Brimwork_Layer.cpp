@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_set>
 
 #include "collision/Collision_CollisionEngine.h"
 #include "collision/Collision_CollisionLayer.h"
@@ -53,7 +54,17 @@ Layer::Layer(float zOrder) : m_group(CORE_NEW Engine::TransformationGroup()), m_
     UpdateTransform();
 }
 
-Layer::~Layer() { Unload(); }
+Layer::~Layer() {
+    Unload();
+    // Objects still waiting to join (or left by an unloaded layer) must not
+    // name the layer once it is gone.
+    for (const auto& object : m_pendingAdditions) {
+        if (object->GetLayer() == this) object->SetLayer(nullptr);
+    }
+    for (const auto& [id, object] : m_objects) {
+        if (object->GetLayer() == this) object->SetLayer(nullptr);
+    }
+}
 
 // ------------------------------------------------------------------ properties
 
@@ -385,6 +396,32 @@ void Layer::Save(Core::File& file) {
     Core::WriteInt32(file, m_partitionCellSize);
 }
 
+bool Layer::ClaimLoadedObjects() {
+    // Each object lives here once: live, or waiting to join. A waiting one
+    // must not take the id of another live object, or the update that adds
+    // it would leave one of the two unreachable.
+    std::vector<GameObject*> members;
+    std::unordered_set<const GameObject*> seen;
+    for (const auto& [id, object] : m_objects) members.push_back(object.Get());
+    for (const auto& object : m_pendingAdditions) {
+        members.push_back(object.Get());
+        auto live = m_objects.find(object->GetID());
+        if (live != m_objects.end() && live->second.Get() != object.Get()) return false;
+    }
+    // Its objects name this layer (a loaded object may name it already); one
+    // that names another layer is damage. Leaving ones are objects of this
+    // layer too.
+    for (GameObject* object : members) {
+        if (!seen.insert(object).second) return false;
+        if (object->GetLayer() && object->GetLayer() != this) return false;
+    }
+    for (const auto& object : m_pendingRemovals) {
+        if (seen.count(object.Get()) == 0) return false;
+    }
+    for (GameObject* object : members) object->SetLayer(this);
+    return true;
+}
+
 void Layer::Load(Core::File& file) {
     Core::ReadString(file, m_name);
     Core::ReadFloat(file, m_zOrder);
@@ -427,6 +464,10 @@ void Layer::Load(Core::File& file) {
     }
     if (!ReadObjectList(file, m_pendingAdditions)) return;
     if (!ReadObjectList(file, m_pendingRemovals)) return;
+    if (!ClaimLoadedObjects()) {
+        file.SetFailed();
+        return;
+    }
     Core::ReadBool(file, m_collisionDataVisible);
     Core::ReadBool(file, m_partitionVisible);
     Math::ReadColor(file, m_collisionDataColor);

@@ -153,6 +153,10 @@ public:
 private:
     void InsertGameObject(GameObject* object);
     void QueueRemoval(GameObject* object);
+    // After a load: whether the loaded sets are consistent (each object once,
+    // in no other layer, no waiting object taking a live one's id); if so,
+    // each object is told it belongs to this layer.
+    bool ClaimLoadedObjects();
     void EraseFromNameIndex(GameObject* object, const Core::String& name);
     // Calls visit on every live object in ascending id, holding a reference
     // across each call. The map may change under a hook; the walk notices

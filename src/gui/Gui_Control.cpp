@@ -353,10 +353,6 @@ void Control::Save(Core::File& file) {
     Core::WriteObjectPointer(file, m_childToFront);
 }
 
-void Control::Abandon(Control* control) {
-    if (control && !control->m_loading && control->GetReferenceCount() == 0) Core::ObjectPointer last(control);
-}
-
 bool Control::ReadControlList(Core::File& file, ControlList& list, bool children) {
     int32_t count = 0;
     if (!Core::ReadCount(file, count)) return false;
@@ -366,14 +362,12 @@ bool Control::ReadControlList(Core::File& file, ControlList& list, bool children
         Control* control = nullptr;
         Core::ReadObjectReference(file, control);
         // Only whole controls other than this one are taken: a reference to
-        // one still loading (an ancestor on the way here) would close a loop,
-        // and dropping it again could free it under its loader.
+        // one still loading (an ancestor on the way here) would close a loop.
+        // What a refused entry's read made goes with the failed stream.
         const bool refused = !control || control == this || control->m_loading ||
                              (children && (control->m_parent != this || !seen.insert(control).second));
         if (file.HasFailed() || refused) {
             file.SetFailed();
-            Abandon(control);
-            for (Control* taken : read) Abandon(taken);
             return false;
         }
         read.push_back(control);
@@ -383,6 +377,7 @@ bool Control::ReadControlList(Core::File& file, ControlList& list, bool children
 }
 
 void Control::Load(Core::File& file) {
+    file.UndoOnFailure(*this, &DropTreeOfFailedRead);
     m_loading = true;
     struct Done {
         bool& loading;
@@ -436,8 +431,8 @@ void Control::Load(Core::File& file) {
     if (!file.HasFailed()) m_childToFront = front;
 
     if (file.HasFailed() || !CheckLoadedTree()) {
+        // The objects the read made, front among them, go when it ends.
         file.SetFailed();
-        Abandon(front);
         DropLoadedTree();
         return;
     }
@@ -452,14 +447,14 @@ bool Control::CheckLoadedTree() const {
     return true;
 }
 
+void Control::DropTreeOfFailedRead(Core::Object& object) { static_cast<Control&>(object).DropLoadedTree(); }
+
 void Control::DropLoadedTree() {
     m_parent = nullptr;
     m_lastAddedChild = nullptr;
     m_selectedChild = nullptr;
-    // A control still loading up the stack (or this one) is its loader's to
-    // free: letting go of it here could free it under that loader.
-    if (auto* data = dynamic_cast<Control*>(m_userData.Get()); data && (data == this || data->m_loading))
-        data->AddReference();
+    // Inside a read the stream holds every object it made or loads until the
+    // read ends, so letting go here frees none of them under its loader.
     m_userData.Release();
     m_childToFront.Release();
     for (const auto& child : m_children) {

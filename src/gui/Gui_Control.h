@@ -163,9 +163,6 @@ public:
     bool IsRoot() const { return m_parent == nullptr; }
     // Whether the control's Load is running.
     bool IsLoading() const { return m_loading; }
-    // Frees a control a failed stream made and nobody took; one still loading
-    // further up the stack is left to its own loader.
-    static void Abandon(Control* control);
     bool IsControlUnderMouse() const;
     bool IsActiveForm() const;
     // The control holds a reference to its user data, so the object cannot
@@ -281,7 +278,12 @@ protected:
     // Loads are refused when they would leave the tree inconsistent.
     bool ReadControlList(Core::File& file, ControlList& list, bool children);
     bool CheckLoadedTree() const;
+    // Lets go of every control the load linked in.
     void DropLoadedTree();
+    // A read that fails after a control loaded (in its own data or further
+    // on) cuts the control's links, so the controls the read made, which may
+    // name each other in loops (user data naming an ancestor), go with it.
+    static void DropTreeOfFailedRead(Core::Object& object);
 
     EventList m_events[EVENT_COUNT];
     Math::Vector2D m_position;

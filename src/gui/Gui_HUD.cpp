@@ -267,7 +267,6 @@ void ReadControls(Core::File& file, std::vector<Entry>& list) {
         Core::ReadObjectReference(file, control);
         if (!control || file.HasFailed()) {
             file.SetFailed();
-            Control::Abandon(control);
             return;
         }
         list.emplace_back(control);
@@ -277,7 +276,12 @@ void ReadControls(Core::File& file, std::vector<Entry>& list) {
 }  // namespace
 
 void HUD::Load(Core::File& file) {
+    // The block is one read: every control it makes is held until it ends,
+    // and when any of it fails, all it made is freed together, once each.
+    Core::File::ReadScope whole(file);
     m_loading = true;
+    const Core::SmartPointer<Cursor> defaultCursor = m_defaultCursor;
+    const Core::SmartPointer<Cursor> shownCursor = m_cursorManager->GetCursor();
     ReadControls(file, m_forms);
     ReadControls(file, m_pendingRemovals);
     ReadControls(file, m_controls);
@@ -295,23 +299,11 @@ void HUD::Load(Core::File& file) {
     Core::ReadFloat(file, mouse.x);
     Core::ReadFloat(file, mouse.y);
     if (file.HasFailed() || !CheckLoadedState()) {
+        // Let go of everything the lists and roles name; the read's end then
+        // frees what it made. The cursors the root had stay.
         file.SetFailed();
-        // Controls the block named only without a reference belong to no
-        // one: free them (once each) before letting go of the rest.
-        std::unordered_set<Control*> unowned;
-        auto note = [&unowned](Control* control) {
-            if (control && control->GetReferenceCount() == 0) unowned.insert(control);
-        };
-        for (Control* control : m_controls) note(control);
-        for (Control* control : m_pendingDestroys) note(control);
-        for (Control* role : {m_activeForm, m_selectedControl, m_focusedControl, m_pressedControl,
-                              m_controlUnderMouse, m_formToFront, m_modalForm})
-            note(role);
-        m_controls.clear();
-        m_pendingDestroys.clear();
-        m_activeForm = m_selectedControl = m_focusedControl = m_pressedControl = nullptr;
-        m_controlUnderMouse = m_formToFront = m_modalForm = nullptr;
-        for (Control* control : unowned) Control::Abandon(control);
+        m_defaultCursor = defaultCursor;
+        m_cursorManager->SetCursor(shownCursor.Get());
         Clear();
         return;
     }

@@ -95,8 +95,10 @@ public:
     // Empties every list and role; the cursor-visible choice stays.
     void Clear();
     void Save(Core::File& file);
-    // Appends what the block holds to the lists as they are. A damaged block
-    // fails the stream and leaves the root cleared.
+    // Appends what the block holds to the lists as they are; the block is
+    // one read of the stream. A damaged block fails the stream, frees every
+    // control it made and leaves the root cleared, with its cursors as they
+    // were.
     void Load(Core::File& file);
 
     // Script bindings ("HUD").

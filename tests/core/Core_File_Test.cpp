@@ -73,6 +73,33 @@ public:
 };
 CORE_IMPLEMENT_OBJECT(Bag, "T::Bag")
 
+// A link in a ring of counted references: loops of them are what a failed
+// read cannot free by letting go of its own holds, so the loader asks the
+// stream to cut its link when the read fails.
+class Ring : public Core::Object {
+    CORE_DECLARE_OBJECT(Ring)
+public:
+    int32_t value = 0;
+    Core::SmartPointer<Ring> next;
+    static int undos;
+
+    void Save(Core::File& file) override {
+        Core::WriteInt32(file, value);
+        Core::WriteObjectPointer(file, next);
+    }
+    void Load(Core::File& file) override {
+        file.UndoOnFailure(*this, &CutLink);
+        Core::ReadInt32(file, value);
+        Core::ReadObjectPointer(file, next);
+    }
+    static void CutLink(Core::Object& object) {
+        ++undos;
+        static_cast<Ring&>(object).next.Release();
+    }
+};
+CORE_IMPLEMENT_OBJECT(Ring, "T::Ring")
+int Ring::undos = 0;
+
 Bytes Contents(const Core::MemoryFile& file) {
     const Core::MemoryBuffer& b = file.GetBuffer();
     return Bytes(b.GetData(), b.GetData() + b.GetSize());
@@ -469,6 +496,100 @@ TEST(DamagedStreams, LoadingAHeldObjectFreesWhatItsFailedLoadMade) {
     EXPECT_EQ(node->link->value, 2);
     EXPECT_EQ(node->link->GetReferenceCount(), 0);
     Core::SmartPointer<Node> release(node->link);  // the test frees it
+}
+
+// Objects a read made that hold each other in a loop are freed when a later
+// part of the same read fails: each loader's undo runs once, while the
+// stream still holds them all.
+TEST(DamagedStreams, FailedReadsFreeLoopsOfCountedReferences) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int undos;
+    } cases[] = {
+        // Node 1's child (node 2) links to rings 3 -> 4 -> 3, which load
+        // whole; then node 1's own link is damaged.
+        {"a whole ring, then the damage",
+         Builder().ref("T::Node", 1).i32(7).ref("T::Node", 2).i32(8).u8(0).ref("T::Ring", 3).i32(1).ref("T::Ring", 4)
+             .i32(2).ref("T::Ring", 3).u8(9).bytes,
+         2},
+        // A ring naming itself, whole, in a field that takes only nodes.
+        {"a ring naming itself where a node belongs",
+         Builder().ref("T::Node", 1).i32(0).ref("T::Ring", 2).i32(1).ref("T::Ring", 2).bytes, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ring::undos = 0;
+        const int32_t live = Core::Object::GetLiveCount();
+        Core::MemoryFile in = Reader(c.bytes);
+        Core::ObjectPointer object(in.ReadObject());
+        EXPECT_TRUE(in.HasFailed());
+        EXPECT_FALSE(object);
+        EXPECT_EQ(Ring::undos, c.undos);
+        EXPECT_EQ(Core::Object::GetLiveCount(), live);
+    }
+    // Whole, the same ring stays: no undo runs.
+    Ring::undos = 0;
+    Core::MemoryFile in = Reader(Builder().ref("T::Ring", 1).i32(1).ref("T::Ring", 2).i32(2).ref("T::Ring", 1).bytes);
+    Core::SmartPointer<Ring> ring(static_cast<Ring*>(in.ReadObject()));
+    ASSERT_FALSE(in.HasFailed());
+    ASSERT_TRUE(ring && ring->next);
+    EXPECT_EQ(ring->next->next.Get(), ring.Get());
+    EXPECT_EQ(Ring::undos, 0);
+    ring->next->next.Release();  // the test breaks the loop it asked for
+}
+
+// The object a caller loads is never freed by the clean-up of its failed
+// load, even one no counted reference holds (on the stack) whose only
+// reference was its own link to itself.
+TEST(DamagedStreams, AFailedLoadNeverFreesTheObjectBeingLoaded) {
+    const int32_t live = Core::Object::GetLiveCount();
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int undos;
+    } cases[] = {
+        {"the link itself damaged", Builder().i32(5).u8(9).bytes, 1},
+        {"the link replaced by a new ring that breaks", Builder().i32(5).ref("T::Ring", 1).i32(6).bytes, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ring ring;
+        ring.next = &ring;
+        Ring::undos = 0;
+        Core::MemoryFile in = Reader(c.bytes);
+        in.LoadObject(ring);
+        EXPECT_TRUE(in.HasFailed());
+        EXPECT_FALSE(ring.next);
+        EXPECT_EQ(ring.GetReferenceCount(), 0);
+        EXPECT_EQ(Ring::undos, c.undos);
+        EXPECT_EQ(Core::Object::GetLiveCount(), live + 1);  // the ring on the stack
+    }
+    EXPECT_EQ(Core::Object::GetLiveCount(), live);
+}
+
+// Several reads made one by a scope: a failure in the last frees what the
+// first made too, unless a caller took a counted reference to it.
+TEST(DamagedStreams, AReadScopeUndoesAllItsReadsTogether) {
+    const Bytes bytes = Builder().ref("T::Node", 1).i32(1).u8(0).u8(0).ref("T::Node", 2).i32(2).u8(0).u8(0)
+                            .ref("T::Node", 3).i32(3).u8(0).bytes;
+    const int32_t live = Core::Object::GetLiveCount();
+    Core::MemoryFile in = Reader(bytes);
+    Core::SmartPointer<Node> kept;
+    {
+        Core::File::ReadScope whole(in);
+        Core::Object* first = in.ReadObject();
+        kept = Core::ReadObjectOf<Node>(in);
+        ASSERT_TRUE(first && kept);
+        EXPECT_FALSE(in.HasFailed());
+        in.ReadObject();  // cut short: what it gives is not to be kept
+        EXPECT_TRUE(in.HasFailed());
+        // Until the scope ends, everything the reads made is alive.
+        EXPECT_EQ(Core::Object::GetLiveCount(), live + 3);
+    }
+    EXPECT_EQ(Core::Object::GetLiveCount(), live + 1);
+    EXPECT_EQ(kept->value, 2);
+    EXPECT_EQ(kept->GetReferenceCount(), 1);
 }
 
 TEST(DamagedStreams, StringLengthsAreBounded) {

@@ -125,6 +125,157 @@ TEST(Brimwork_Persistence, DamagedLevelsFailTheStreamWithoutHarm) {
     }
 }
 
+// A layer's loaded sets must hold together, or an update later meets an
+// object it cannot place: each object once (live or waiting), none waiting
+// under a live one's id, every leaving one an object of the layer. A stream
+// that breaks this fails; the levels that do load run their frames, and
+// their objects know their layer.
+TEST(Brimwork_Persistence, LayersWhoseObjectsDoNotHoldTogetherFailToLoad) {
+    // Found by fuzzing: a live object under id 0 and one waiting to join,
+    // read after the id counter restarted (as before a saved game is read):
+    // the waiting one takes id 0 too.
+    static const uint8_t liveAndWaiting[] = {
+        0x01, 0x0F, 0x00, 0x00, 0x00, 0x42, 0x72, 0x69, 0x6D, 0x77, 0x6F, 0x72, 0x6B, 0x3A, 0x3A, 0x4C,
+        0x65, 0x76, 0x65, 0x6C, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x0F, 0x00, 0x00,
+        0x00, 0x42, 0x72, 0x69, 0x6D, 0x77, 0x6F, 0x72, 0x6B, 0x3A, 0x3A, 0x4C, 0x61, 0x79, 0x65, 0x72,
+        0x02, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x62, 0x61, 0x63, 0x6B, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x14,
+        0x00, 0x00, 0x00, 0x42, 0x72, 0x69, 0x6D, 0x77, 0x6F, 0x72, 0x6B, 0x3A, 0x3A, 0x47, 0x61, 0x6D,
+        0x65, 0x4F, 0x62, 0x6A, 0x65, 0x63, 0x74, 0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x65,
+        0x76, 0x65, 0x6E, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
+        0x14, 0x00, 0x00, 0x00, 0x42, 0x72, 0x69, 0x6D, 0x77, 0x6F, 0x72, 0x6B, 0x3A, 0x3A, 0x47, 0x61,
+        0x6D, 0x65, 0x4F, 0x62, 0x6A, 0x65, 0x63, 0x74, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0x01, 0x14, 0x00, 0x00, 0x00, 0x42, 0x72, 0x69, 0x6D, 0x77, 0x6F, 0x72, 0x6B, 0x3A, 0x3A, 0x47,
+        0x61, 0x6D, 0x65, 0x4F, 0x62, 0x6A, 0x65, 0x63, 0x74, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,
+        0x00, 0x01, 0x14, 0x00, 0x00, 0x00, 0x42, 0x72, 0x69, 0x6D, 0x77, 0x6F, 0x72, 0x6B, 0x3A, 0x3A,
+        0x47, 0x61, 0x6D, 0x65, 0x4F, 0x62, 0x6A, 0x65, 0x63, 0x74, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x12, 0x00, 0x00, 0x00, 0x42, 0x72, 0x69,
+        0x6D, 0x77, 0x6F, 0x72, 0x6B, 0x3A, 0x3A, 0x56, 0x69, 0x65, 0x77, 0x70, 0x6F, 0x72, 0x74, 0x05,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x80, 0x3F, 0x04, 0x00, 0x00, 0x00, 0x73, 0x65, 0x65, 0x64, 0x01, 0x11, 0x00, 0x00, 0x00,
+        0x42, 0x72, 0x69, 0x6D, 0x77, 0x6F, 0x72, 0x6B, 0x3A, 0x3A, 0x4A, 0x75, 0x6B, 0x65, 0x42, 0x6F,
+        0x78, 0x06, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
+    };
+    // A one-layer level; the layer's sets are written by hand.
+    auto level = [](auto writeSets) {
+        Core::MemoryFile file;
+        Core::WriteByte(file, 1);
+        Core::WriteString(file, "Brimwork::Level");
+        Core::WriteInt32(file, 1);
+        Core::WriteInt32(file, 1);  // one layer
+        Core::WriteByte(file, 1);
+        Core::WriteString(file, "Brimwork::Layer");
+        Core::WriteInt32(file, 2);
+        Core::WriteString(file, "layer");
+        for (float value : {0.0f, 1.0f, 1.0f, 0.0f}) Core::WriteFloat(file, value);
+        Core::WriteInt32(file, 0);  // index
+        Core::WriteBool(file, false);
+        Core::WriteByte(file, 0);
+        Core::WriteInt32(file, 0);  // no names
+        writeSets(file);
+        Core::WriteBool(file, false);
+        Core::WriteBool(file, false);
+        for (int i = 0; i < 2; ++i) Math::WriteColor(file, Math::Color());
+        Math::WriteVector2D(file, Math::Vector2D());
+        for (int i = 0; i < 3; ++i) Core::WriteInt32(file, 0);
+        Core::WriteInt32(file, 0);  // no viewports
+        Math::WriteColor(file, Math::Color());
+        Core::WriteString(file, "level");
+        Core::WriteByte(file, 0);  // no jukebox
+        Core::WriteBool(file, false);
+        Core::WriteBool(file, false);
+        Core::WriteInt32(file, 0);  // no script
+        return Bytes(file);
+    };
+    // A reference to a game object; the first one carries the block a new
+    // object saves.
+    auto object = [](Core::File& file, int32_t id, bool first) {
+        Core::WriteByte(file, 1);
+        Core::WriteString(file, "Brimwork::GameObject");
+        Core::WriteInt32(file, id);
+        if (!first) return;
+        Core::SmartPointer<GameObject> fresh(new GameObject());
+        Core::MemoryFile block;
+        fresh->Save(block);
+        file.Write(block.GetBuffer().GetData(), block.GetBuffer().GetSize());
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    } cases[] = {
+        {"waiting under a live one's id", std::vector<uint8_t>(std::begin(liveAndWaiting), std::end(liveAndWaiting)), false},
+        {"waiting twice", level([&](Core::File& f) {
+             Core::WriteInt32(f, 0);
+             Core::WriteInt32(f, 2);
+             object(f, 3, true);
+             object(f, 3, false);
+             Core::WriteInt32(f, 0);
+         }),
+         false},
+        {"live under two ids", level([&](Core::File& f) {
+             Core::WriteInt32(f, 2);
+             Core::WriteUInt32(f, 7);
+             object(f, 3, true);
+             Core::WriteUInt32(f, 8);
+             object(f, 3, false);
+             Core::WriteInt32(f, 0);
+             Core::WriteInt32(f, 0);
+         }),
+         false},
+        {"leaving but not in the layer", level([&](Core::File& f) {
+             Core::WriteInt32(f, 0);
+             Core::WriteInt32(f, 0);
+             Core::WriteInt32(f, 1);
+             object(f, 3, true);
+         }),
+         false},
+        {"one live, one waiting and leaving again", level([&](Core::File& f) {
+             Core::WriteInt32(f, 1);
+             Core::WriteUInt32(f, 7);
+             object(f, 3, true);
+             Core::WriteInt32(f, 1);
+             object(f, 4, true);
+             Core::WriteInt32(f, 1);
+             object(f, 4, false);
+         }),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject::ResetIdCounter();
+        Core::MemoryFile reader(c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
+        Core::SmartPointer<Level> loaded;
+        Core::ReadObjectPointer(reader, loaded);
+        EXPECT_EQ(!reader.HasFailed(), c.loads);
+        EXPECT_EQ(loaded.Get() != nullptr, c.loads);
+        if (!loaded) continue;
+        EXPECT_EQ(reader.GetRemaining(), 0);
+        Layer* layer = loaded->GetLayer(0u);
+        ASSERT_NE(layer, nullptr);
+        std::vector<GameObject*> live;
+        layer->GetGameObjects(live);
+        ASSERT_EQ(live.size(), 1u);
+        EXPECT_EQ(live[0]->GetLayer(), layer);  // a loaded object belongs to its layer
+        for (int frame = 0; frame < 3; ++frame) {
+            loaded->UpdateLayers(0.016f);
+            loaded->PostUpdateLayers(0.016f);
+            loaded->LateUpdateLayers(0.016f);
+        }
+        // The waiting one joined and left again; the live one stays.
+        const GameObject* stays = live[0];
+        layer->GetGameObjects(live);
+        ASSERT_EQ(live.size(), 1u);
+        EXPECT_EQ(live[0], stays);
+        EXPECT_EQ(layer->GetPendingAdditionsCount(), 0u);
+        loaded->Unload();
+    }
+}
+
 class Brimwork_Script : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -71,6 +71,9 @@ const char* NameAt(uint8_t index) {
 void FuzzInitialize() {
     Fuzz::StartDevice();
     Fuzz::KeepTexture(PAL::GetExecutableDirectory() + "\\Resources\\Fonts\\DefaultFont\\DefaultFont.png");
+    // The root makes its cursors and drawing object once: made inside a
+    // step, they would count as objects a failed read left behind.
+    GuiRoot();
 }
 
 void FuzzOne(const uint8_t* data, size_t size) {

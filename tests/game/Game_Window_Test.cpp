@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,9 +24,11 @@ namespace {
 [[maybe_unused]] constexpr int CLEAR_GREEN = 18;
 [[maybe_unused]] constexpr int CLEAR_BLUE = 31;
 
+// Runs a shell command and gives its output; the command is ended when it
+// runs past a few seconds, so a stuck tool cannot stall the test.
 [[maybe_unused]] std::string Shell(const std::string& command) {
     std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    if (FILE* pipe = ::popen(("timeout -k 2 10 " + command).c_str(), "r")) {
         char buffer[256];
         while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
         ::pclose(pipe);
@@ -33,6 +36,45 @@ namespace {
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return out;
 }
+
+// The game as a child process. However the test ends (a failed assertion, an
+// exception, the test program dying), the game does not outlive it: the
+// guard kills and reaps it, and the kernel kills it when the test program
+// goes first, so no orphan keeps running or holds the test's output open.
+class [[maybe_unused]] GameProcess {
+public:
+    explicit GameProcess(const char* path) {
+        const pid_t parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid != 0) return;
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);  // the test ended before the request took hold
+        ::execl(path, path, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ~GameProcess() {
+        if (m_pid <= 0 || m_ended) return;
+        ::kill(m_pid, SIGKILL);
+        // Bounded: a process stuck in the kernel is left rather than waited for.
+        for (int i = 0; i < 100 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    pid_t Id() const { return m_pid; }
+    // Whether the game has ended; its wait status goes to status.
+    bool HasEnded(int& status) {
+        if (!m_ended && m_pid > 0 && ::waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_ended = true;
+        status = m_status;
+        return m_ended;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_status = 0;
+};
 
 // Polls until the condition holds or the time is up; answers whether it held.
 template <class Condition>
@@ -47,48 +89,51 @@ bool PollFor(std::chrono::seconds limit, Condition condition) {
 
 [[maybe_unused]] bool Near(int a, int b) { return a >= b - 2 && a <= b + 2; }
 
+#ifdef PYRDON_PATH
+// The game's shown window with its title, or 0. The renderer briefly owns a
+// hidden helper window too: only the shown one is the game's.
+uint64_t FindWindow(GameProcess& game) {
+    const std::string window = Shell("xdotool search --onlyvisible --pid " + std::to_string(game.Id()) +
+                                     " --name '^Pyrdon$' 2>/dev/null | head -n 1");
+    char* end = nullptr;
+    const uint64_t id = std::strtoull(window.c_str(), &end, 10);
+    return end && *end == '\0' ? id : 0;
+}
+
+// Waits for the game's window; its X id, or 0 when it did not open or the
+// game ended first (status then holds the game's end).
+uint64_t WaitForWindow(GameProcess& game, int& status) {
+    uint64_t id = 0;
+    PollFor(std::chrono::seconds(30), [&] { return game.HasEnded(status) || (id = FindWindow(game)) != 0; });
+    return game.HasEnded(status) ? 0 : id;
+}
+
+// Sends one close request and waits for the game to end; a generous bound,
+// so a machine under load is not mistaken for a game that ignores it.
+bool CloseAndWait(GameProcess& game, uint64_t id, int& status) {
+    EXPECT_TRUE(TestSupport::SendCloseRequest(id));
+    return PollFor(std::chrono::seconds(60), [&] { return game.HasEnded(status); });
+}
+#endif
+
 TEST(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
 #ifndef PYRDON_PATH
     GTEST_SKIP() << "the game executable is not built (PYRDON_GAME is off)";
 #else
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    const pid_t game = ::fork();
-    ASSERT_GE(game, 0);
-    if (game == 0) {
-        ::execl(PYRDON_PATH, PYRDON_PATH, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-
-    // Whatever ends the test, the game does not outlive it.
-    struct Reaper {
-        pid_t pid;
-        bool reaped = false;
-        ~Reaper() {
-            if (reaped) return;
-            ::kill(pid, SIGKILL);
-            int ignored = 0;
-            ::waitpid(pid, &ignored, 0);
-        }
-    } reaper{game};
-
-    // The renderer briefly owns a hidden helper window too: only the shown
-    // one is the game's. Each look-up is bounded, so a stuck tool cannot
-    // hold the test.
-    std::string window;
-    auto findWindow = [&] {
-        window = Shell("timeout 5 xdotool search --onlyvisible --pid " + std::to_string(game) +
-                       " --name '^Pyrdon$' 2>/dev/null | head -n 1");
-        return !window.empty();
-    };
+    GameProcess game(PYRDON_PATH);
+    ASSERT_GT(game.Id(), 0);
     int status = 0;
-    if (!PollFor(std::chrono::seconds(20), findWindow)) FAIL() << "the game's window did not open";
-    uint64_t id = std::stoull(window);
+    const uint64_t id = WaitForWindow(game, status);
+    ASSERT_NE(id, 0u) << "the game's window did not open (ended: " << game.HasEnded(status) << ", status " << status
+                      << ")";
 
     TestSupport::WindowPixel seen{-1, -1, -1};
-    const bool cleared = PollFor(std::chrono::seconds(10), [&] {
-        if (findWindow()) id = std::stoull(window);
+    uint64_t shown = id;
+    const bool cleared = PollFor(std::chrono::seconds(20), [&] {
+        if (const uint64_t again = FindWindow(game)) shown = again;
         for (const auto& [x, y] : {std::pair{10, 10}, std::pair{640, 360}, std::pair{1270, 710}}) {
-            auto pixel = TestSupport::ReadWindowPixel(id, x, y);
+            auto pixel = TestSupport::ReadWindowPixel(shown, x, y);
             if (!pixel) return false;
             seen = *pixel;
             if (!Near(seen.red, CLEAR_RED) || !Near(seen.green, CLEAR_GREEN) || !Near(seen.blue, CLEAR_BLUE)) return false;
@@ -97,10 +142,25 @@ TEST(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
     });
     EXPECT_TRUE(cleared) << "last pixel seen " << seen.red << ", " << seen.green << ", " << seen.blue;
 
-    EXPECT_TRUE(TestSupport::SendCloseRequest(id));
-    const bool ended = PollFor(std::chrono::seconds(30), [&] { return ::waitpid(game, &status, WNOHANG) == game; });
-    if (!ended) FAIL() << "closing the window did not end the game";
-    reaper.reaped = true;
+    ASSERT_TRUE(CloseAndWait(game, shown, status)) << "closing the window did not end the game";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}
+
+// A close request that comes the moment the window has its title, before the
+// game may have run a frame, is not lost: the game still ends with 0.
+TEST(Game, ACloseRequestAsSoonAsTheWindowOpensEndsTheGame) {
+#ifndef PYRDON_PATH
+    GTEST_SKIP() << "the game executable is not built (PYRDON_GAME is off)";
+#else
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    GameProcess game(PYRDON_PATH);
+    ASSERT_GT(game.Id(), 0);
+    int status = 0;
+    const uint64_t id = WaitForWindow(game, status);
+    ASSERT_NE(id, 0u) << "the game's window did not open";
+    ASSERT_TRUE(CloseAndWait(game, id, status)) << "an early close request did not end the game";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 #endif

@@ -1,6 +1,7 @@
 // The GUI root's block in a saved game: byte-identical round trips, the
 // pointer put back where it was, and damaged blocks that fail cleanly.
 
+#include "GuiDamagedRoots.h"
 #include "GuiTestSupport.h"
 
 #include <algorithm>
@@ -118,6 +119,65 @@ TEST_F(PersistenceTest, FlippedBytesNeverLeaveARootThatCannotRun) {
         Frames(2);
         Save();
         hud->Clear();
+    }
+}
+
+// A failed load frees every control it made, once, also controls that hold
+// each other through their user data (a child naming its tree's top, a
+// control naming itself), which letting go of the lists alone would leave
+// alive; the root's cursors stay as they were.
+TEST_F(PersistenceTest, AFailedLoadFreesEveryControlItMadeLoopsIncluded) {
+    GUI::Control* a = AddTop("a", 0, 0, 100, 100);
+    GUI::Control* a1 = AddChild(a, "a1", 10, 10, 30, 30);
+    a1->SetUserData(a);
+    AddChild(a1, "a11", 0, 0, 10, 10)->SetUserData(a1);
+    GUI::Control* b = AddTop("b", 150, 0, 100, 100);
+    b->SetUserData(b);
+    Frames(2);
+    const std::vector<uint8_t> whole = Save();
+    // Loops made here are the test's to break before the root lets go.
+    a1->SetUserData(static_cast<Core::Object*>(nullptr));
+    a->GetChild(0)->GetChild(0)->SetUserData(static_cast<Core::Object*>(nullptr));
+    b->SetUserData(static_cast<Core::Object*>(nullptr));
+    hud->Clear();
+    GUI::Cursor* cursor = hud->GetDefaultCursor();
+    for (size_t length = 0; length < whole.size(); length += (length < 300 ? 1 : 5)) {
+        GUI::Cursor* shown = hud->GetCursorManager()->GetCursor();
+        const int32_t live = Core::Object::GetLiveCount();
+        Core::MemoryFile in(whole.data(), static_cast<int32_t>(length));
+        hud->Load(in);
+        ASSERT_TRUE(in.HasFailed()) << length;
+        EXPECT_EQ(Core::Object::GetLiveCount(), live) << length;
+        EXPECT_TRUE(hud->GetForms().empty()) << length;
+        EXPECT_EQ(hud->GetDefaultCursor(), cursor) << length;
+        EXPECT_EQ(hud->GetCursorManager()->GetCursor(), shown) << length;
+        Frame();
+    }
+}
+
+// Blocks the fuzzer found: each fails, frees what it made and leaves a root
+// that runs on.
+TEST_F(PersistenceTest, DamagedBlocksFoundByFuzzingFreeWhatTheyMade) {
+    struct Case {
+        const char* what;
+        const uint8_t* bytes;
+        size_t size;
+    } cases[] = {
+        {"loops in whole trees, damage after them", GuiTest::kDamagedRootLoopInFirstTree,
+         sizeof GuiTest::kDamagedRootLoopInFirstTree},
+        {"second tree cut", GuiTest::kDamagedRootSecondTreeCut, sizeof GuiTest::kDamagedRootSecondTreeCut},
+        {"first tree cut", GuiTest::kDamagedRootFirstTreeCut, sizeof GuiTest::kDamagedRootFirstTreeCut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t live = Core::Object::GetLiveCount();
+        Core::MemoryFile in(c.bytes, static_cast<int32_t>(c.size));
+        hud->Load(in);
+        EXPECT_TRUE(in.HasFailed());
+        EXPECT_EQ(Core::Object::GetLiveCount(), live);
+        EXPECT_TRUE(hud->GetForms().empty());
+        EXPECT_TRUE(hud->GetControls().empty());
+        Frames(2);
     }
 }
 

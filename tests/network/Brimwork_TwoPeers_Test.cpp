@@ -48,6 +48,17 @@ struct Session {
 
 double SecondsBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// A peer that has gone (ended, crashed) leaves a broken pipe behind: commands
+// sent to it fail quietly instead of ending this test program.
+TEST(TwoPeers, CommandsToAPeerThatEndedDoNotEndTheTest) {
+    Session session;
+    auto client = session.Client("gone");
+    client->Send("quit");
+    ASSERT_TRUE(client->WaitForExit(20.0));
+    for (int i = 0; i < 3; ++i) client->Send("players");
+    EXPECT_EQ(client->Count("players"), 0u);
+}
+
 TEST(TwoPeers, AClientListsTheHostAndDropsItHalfASecondAfterItStops) {
     Session session;
     auto server = session.Server({"session=Castle"});

@@ -26,8 +26,14 @@ class PeerProcess {
 public:
     // role: "server" or "client"; settings: "key=value" arguments.
     PeerProcess(const std::string& role, std::vector<std::string> settings) {
+        IgnoreBrokenPipes();
         int toChild[2], fromChild[2];
-        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
+        if (pipe2(toChild, O_CLOEXEC) != 0) return;
+        if (pipe2(fromChild, O_CLOEXEC) != 0) {
+            close(toChild[0]);
+            close(toChild[1]);
+            return;
+        }
         std::vector<std::string> args{NET_PEER_PATH, role};
         args.insert(args.end(), settings.begin(), settings.end());
         std::vector<char*> argv;
@@ -37,7 +43,17 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-        if (posix_spawn(&m_pid, NET_PEER_PATH, &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        // The peer gets the default action back: it ends when the test that
+        // reads its reports is gone.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        if (posix_spawn(&m_pid, NET_PEER_PATH, &actions, &attributes, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(toChild[0]);
         close(fromChild[1]);
@@ -47,23 +63,31 @@ public:
     }
     ~PeerProcess() {
         Send("quit");
-        close(m_input);
-        if (m_pid > 0) {
-            // A peer that does not end on its own within the bound is ended.
-            if (!TestSupport::PollUntil([this] { return waitpid(m_pid, nullptr, WNOHANG) == m_pid; }, 10.0)) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, nullptr, 0);
-            }
+        if (m_input >= 0) close(m_input);
+        // A peer that does not end on its own within the bound is ended.
+        if (m_pid > 0 && !WaitForExit(10.0)) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
         }
-        m_reader.join();
-        close(m_output);
+        if (m_reader.joinable()) m_reader.join();
+        if (m_output >= 0) close(m_output);
     }
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;
 
+    // A peer that has ended takes no more commands: the write fails (the
+    // test ignores SIGPIPE) and the wait for its answer runs out.
     void Send(const std::string& command) {
+        if (m_input < 0) return;
         const std::string line = command + "\n";
         [[maybe_unused]] ssize_t written = write(m_input, line.data(), line.size());
+    }
+
+    // Whether the peer process ended within the bound (it is reaped then).
+    bool WaitForExit(double seconds) {
+        if (m_pid <= 0) return true;
+        if (!m_exited) m_exited = TestSupport::PollUntil([this] { return waitpid(m_pid, nullptr, WNOHANG) == m_pid; }, seconds);
+        return m_exited;
     }
 
     // The first line, from the one at index `from` on, that starts with
@@ -111,6 +135,17 @@ public:
     }
 
 private:
+    // Writing to a peer that has ended must fail, not end the test program.
+    static void IgnoreBrokenPipes() {
+        static const bool ignored = [] {
+            struct sigaction action {};
+            action.sa_handler = SIG_IGN;
+            sigemptyset(&action.sa_mask);
+            return sigaction(SIGPIPE, &action, nullptr) == 0;
+        }();
+        (void)ignored;
+    }
+
     void ReadLines() {
         std::string pending;
         char buffer[1024];
@@ -128,6 +163,7 @@ private:
     }
 
     pid_t m_pid = -1;
+    bool m_exited = false;
     int m_input = -1;
     int m_output = -1;
     std::thread m_reader;

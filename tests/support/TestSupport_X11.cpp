@@ -16,6 +16,7 @@ struct X11 {
     Status (*sendEvent)(Display*, ::Window, Bool, long, XEvent*) = nullptr;
     int (*flush)(Display*) = nullptr;
     XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    int (*sync)(Display*, Bool) = nullptr;
     XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
     bool ready = false;
 
@@ -28,12 +29,9 @@ struct X11 {
         sendEvent = reinterpret_cast<decltype(sendEvent)>(::dlsym(library, "XSendEvent"));
         flush = reinterpret_cast<decltype(flush)>(::dlsym(library, "XFlush"));
         getImage = reinterpret_cast<decltype(getImage)>(::dlsym(library, "XGetImage"));
+        sync = reinterpret_cast<decltype(sync)>(::dlsym(library, "XSync"));
         setErrorHandler = reinterpret_cast<decltype(setErrorHandler)>(::dlsym(library, "XSetErrorHandler"));
-        ready = openDisplay && closeDisplay && internAtom && sendEvent && flush && getImage && setErrorHandler;
-        // Xlib's own handler ends the process on any error, and a window the
-        // program under test has just destroyed is an error to ask about:
-        // the request fails instead, and the caller sees no answer.
-        if (ready) setErrorHandler(+[](Display*, XErrorEvent*) { return 0; });
+        ready = openDisplay && closeDisplay && internAtom && sendEvent && flush && getImage && sync && setErrorHandler;
     }
 };
 
@@ -42,11 +40,54 @@ const X11& Library() {
     return x11;
 }
 
+// libX11's own handler ends the program on any protocol error, such as a
+// window that is gone or not shown yet: the helpers report failure instead,
+// and a test that started a process can still end it.
+bool g_protocolError = false;
+
+int RecordError(Display*, XErrorEvent*) {
+    g_protocolError = true;
+    return 0;
+}
+
+// One connection with the recording handler in place; the errors of its
+// requests are collected before the handler is put back.
+class Connection {
+public:
+    explicit Connection(const X11& x) : m_x(x) {
+        m_display = x.ready ? x.openDisplay(nullptr) : nullptr;
+        if (!m_display) return;
+        g_protocolError = false;
+        m_previous = x.setErrorHandler(&RecordError);
+    }
+    ~Connection() {
+        if (!m_display) return;
+        Settle();
+        m_x.setErrorHandler(m_previous);
+        m_x.closeDisplay(m_display);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Display* Get() const { return m_display; }
+    // Waits for the answers to every request so far; whether none failed.
+    bool Settle() {
+        m_x.sync(m_display, False);
+        return !g_protocolError;
+    }
+
+private:
+    const X11& m_x;
+    Display* m_display = nullptr;
+    XErrorHandler m_previous = nullptr;
+};
+
 }  // namespace
 
 bool SendCloseRequest(uint64_t windowId) {
     const X11& x = Library();
-    Display* display = x.ready ? x.openDisplay(nullptr) : nullptr;
+    Connection connection(x);
+    Display* display = connection.Get();
     if (!display) return false;
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -57,13 +98,13 @@ bool SendCloseRequest(uint64_t windowId) {
     event.xclient.data.l[1] = CurrentTime;
     const bool sent = x.sendEvent(display, static_cast<::Window>(windowId), False, NoEventMask, &event) != 0;
     x.flush(display);
-    x.closeDisplay(display);
-    return sent;
+    return connection.Settle() && sent;
 }
 
 std::optional<WindowPixel> ReadWindowPixel(uint64_t windowId, int32_t x, int32_t y) {
     const X11& lib = Library();
-    Display* display = lib.ready ? lib.openDisplay(nullptr) : nullptr;
+    Connection connection(lib);
+    Display* display = connection.Get();
     if (!display) return std::nullopt;
     std::optional<WindowPixel> pixel;
     XImage* image = lib.getImage(display, static_cast<::Window>(windowId), x, y, 1, 1, AllPlanes, ZPixmap);
@@ -79,7 +120,6 @@ std::optional<WindowPixel> ReadWindowPixel(uint64_t windowId, int32_t x, int32_t
         pixel = WindowPixel{channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask)};
         XDestroyImage(image);
     }
-    lib.closeDisplay(display);
     return pixel;
 }
 
