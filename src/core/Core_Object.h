@@ -168,3 +168,11 @@ public:                                                              \
     ::Core::Object* Class::CreateInstance() { return CORE_NEW Class(); }          \
     const char* Class::GetClassName() const { return Name; }                      \
     static ::Core::ClassRegistrar s_registrar_##Class(Name, &Class::Create);
+
+// The same for a class whose CreateInstance is a clone made by its copy
+// constructor, while the registry's creator makes a default object.
+#define CORE_IMPLEMENT_CLONED_OBJECT(Class, Name)                                 \
+    ::Core::Object* Class::Create() { return CORE_NEW Class(); }                  \
+    ::Core::Object* Class::CreateInstance() { return CORE_NEW Class(*this); }     \
+    const char* Class::GetClassName() const { return Name; }                      \
+    static ::Core::ClassRegistrar s_registrar_##Class(Name, &Class::Create);

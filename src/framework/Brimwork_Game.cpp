@@ -4,15 +4,18 @@
 
 #include "collision/Collision_CollisionActor.h"
 #include "collision/Collision_CollisionEngine.h"
+#include "core/Core_Bytes.h"
 #include "core/Core_InstanceSlot.h"
 #include "core/Core_Timer.h"
 #include "engine/Engine_SceneGraph.h"
+#include "framework/Brimwork_GameObject.h"
 #include "framework/Brimwork_Level.h"
 #include "framework/Brimwork_LevelFactory.h"
 #include "gui/Gui_HUD.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "network/Brimwork_KivNet.h"
+#include "network/Brimwork_KivPlayer.h"
 #include "network/Brimwork_NetMessage.h"
 #include "pal/PAL_FileSystem.h"
 #include "physics/Physics_PhysicsEngine.h"
@@ -385,9 +388,74 @@ void Game::DeleteCollisionAssets() {
 void Game::ProcessReplayWrite() {}
 void Game::ProcessReplayRead() {}
 void Game::ProcessFileRequests() {}
-void Game::ChangeLevel() {}
 void Game::PlayReplayFrame(float&) {}
 void Game::RecordReplayFrame(float) {}
+
+// ------------------------------------------------------------- level changes
+
+void Game::GoToLevel(uint32_t index) {
+    if (!m_levelFactory || index >= m_levelFactory->GetLevelCount()) return;
+    m_pendingLevelIndex = index;
+    m_levelChangePending = true;
+}
+
+void Game::GoToLevelByName(const Core::String& name) {
+    uint32_t index = 0;
+    if (!m_levelFactory || !m_levelFactory->GetLevelIndex(name, index)) return;
+    GoToLevel(index);
+}
+
+void Game::RestartLevel() { GoToLevel(m_currentLevelIndex); }
+
+void Game::TearDownLevel() {
+    if (m_hud) m_hud->Clear();
+    if (m_currentLevel) {
+        // Held: a hook that drops the level cannot free it under the teardown.
+        const Core::SmartPointer<Level> level = m_currentLevel;
+        level->EndObjects();
+        level->OnEnd();
+        level->Unload();
+        m_currentLevel.Release();
+    }
+    if (m_collisionEngine) m_collisionEngine->Clear();
+    if (m_physicsEngine) m_physicsEngine->Reset();
+    if (m_soundEngine) m_soundEngine->StopAll();
+    if (GetKeyboard()) GetKeyboard()->WaitForRelease();
+    if (GetMouse()) GetMouse()->Reset();
+    DeleteCollisionAssets();
+}
+
+void Game::ChangeLevel() {
+    if (!m_levelChangePending) return;
+    // A request made by an OnEnd hook during the teardown redirects the
+    // change: the target is read only afterwards.
+    TearDownLevel();
+    m_currentLevelIndex = m_pendingLevelIndex;
+    if (m_levelFactory) m_levelFactory->ResetPrototypes();
+    if (m_network && m_network->IsNetworkGame()) m_network->ClearBaseNetObjects();
+    GameObject::ResetIdCounter();
+    if (m_levelFactory) m_currentLevel = m_levelFactory->CreateLevel(m_currentLevelIndex);
+    if (m_currentLevel) m_currentLevel->OnStart();
+    // A request made while the new level was built or started is lost.
+    m_levelChangePending = false;
+    if (m_network && m_network->IsNetworkGame() && !m_network->IsServer()) {
+        KivPlayer* local = m_network->GetLocalPlayer();
+        const int32_t id = local ? local->GetPlayerID() : 0;
+        uint8_t bytes[4];
+        Core::StoreLittleInt32(bytes, id);
+        // The server learns that this client has changed level.
+        m_network->SendMessage(NET_MESSAGE_LEVEL_READY, bytes, 4, nullptr, true);
+    }
+    m_frameStart = Core::GetMilliseconds();
+}
+
+void Game::ClearWorld() {
+    TearDownLevel();
+    if (m_levelFactory) m_levelFactory->ResetPrototypes();
+    GameObject::ResetIdCounter();
+    m_levelChangePending = false;
+    m_frameStart = Core::GetMilliseconds();
+}
 
 // Contacts come from sprites' collision results; without sprites there are
 // none to build.

@@ -170,8 +170,19 @@ public:
     void ProcessReplayWrite();
     void ProcessReplayRead();
     void ProcessFileRequests();
-    // Carries out a pending level change.
+    // Level changes are requests carried out at the start of the next frame;
+    // the last request before then wins. An index at or above the level
+    // count, or a name no level has (exact case), changes nothing.
+    void GoToLevel(uint32_t index);
+    void GoToLevelByName(const Core::String& name);
+    // Tears the current level down and builds it anew.
+    void RestartLevel();
+    // Carries out a pending level change: the old level ends and goes, the
+    // engines and input are reset, object ids restart at 0, the new level is
+    // built and started.
     void ChangeLevel();
+    // The same teardown without a new level, before a saved game is read.
+    void ClearWorld();
     // Feeds the next recorded frame's input and its frame time.
     void PlayReplayFrame(float& dt);
     void RecordReplayFrame(float dt);
@@ -221,6 +232,9 @@ private:
     void StepRender(float& dt);
     void StepFlushRenderQueue(float& dt);
 
+    // The teardown a level change and ClearWorld share, from the GUI root to
+    // the collision assets.
+    void TearDownLevel();
     // Tells the observer, when there is one.
     static void Observe(const char* step, float dt);
     // Deletes every engine still held.

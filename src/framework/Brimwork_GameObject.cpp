@@ -10,6 +10,7 @@
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Vector3D.h"
 #include "network/Brimwork_KivNet.h"
+#include "physics/Physics_MassProperties.h"
 #include "physics/Physics_PhysicsEngine.h"
 #include "script/Lua_ScriptEngine.h"
 #include "script/Lua_ScriptTable.h"
@@ -37,9 +38,55 @@ Physics2D::PhysicsEngine* PhysicsEngineOfGame() {
 
 }  // namespace
 
-CORE_IMPLEMENT_OBJECT(GameObject, "Brimwork::GameObject")
+CORE_IMPLEMENT_CLONED_OBJECT(GameObject, "Brimwork::GameObject")
 
 GameObject::GameObject() : m_transformationNode(CORE_NEW Engine::TransformationGroup()), m_id(s_idCounter++) {}
+
+GameObject::GameObject(const GameObject& prototype)
+    : Core::Object(prototype),
+      m_scriptName(prototype.m_scriptName),
+      m_scriptEnabled(prototype.m_scriptEnabled),
+      m_scriptAttached(prototype.m_scriptAttached),
+      m_transformationNode(CORE_NEW Engine::TransformationGroup()),
+      m_position(prototype.m_position),
+      m_center(prototype.m_center),
+      m_rotationAngle(prototype.m_rotationAngle),
+      m_name(prototype.m_name),
+      m_scaleX(prototype.m_scaleX),
+      m_scaleY(prototype.m_scaleY),
+      m_opacity(prototype.m_opacity),
+      m_modulationColor(prototype.m_modulationColor),
+      m_lifeTime(prototype.m_lifeTime),
+      m_age(prototype.m_age),
+      m_zOrder(prototype.m_zOrder),
+      m_id(s_idCounter++),
+      m_destroyed(prototype.m_destroyed),
+      m_destroyPending(prototype.m_destroyPending),
+      m_transformEnabled(prototype.m_transformEnabled),
+      m_detached(prototype.m_detached) {
+    m_transformationNode->SetVisible(prototype.GetVisible(), true);
+    if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame())
+        m_collisionId = collision->CloneObject(prototype.m_collisionId, m_position, this);
+    if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame())
+        m_physicsId = physics->CloneRigidBody(prototype.m_physicsId, this);
+    m_sharedScript = prototype.m_script;
+    if (prototype.m_scriptEnabled && prototype.m_script) {
+        // The code itself is loaded later, from the shared script, by the
+        // script method that asked for the clone.
+        m_cloneWithScript = true;
+        m_script = LuaScript::Create();
+        lua_State* state = m_script ? m_script->GetState() : nullptr;
+        const std::vector<Core::Object*>& objects = prototype.m_managedObjects.GetObjects();
+        const std::vector<Core::String>& names = prototype.m_managedObjects.GetNames();
+        for (size_t i = 0; i < objects.size(); ++i) {
+            Core::Object* copy = objects[i] ? objects[i]->CreateInstance() : nullptr;
+            m_managedObjects.Add(copy, names[i]);
+            if (!copy || !state || !lua_checkstack(state, 1)) continue;
+            if (copy->PushToLua(state) != 1) continue;
+            lua_setglobal(state, names[i].c_str());
+        }
+    }
+}
 
 GameObject::~GameObject() { Detach(); }
 
@@ -165,22 +212,62 @@ GameObject* GameObject::GetMount(int32_t index) const {
     return m_mounts[static_cast<size_t>(index)];
 }
 
-void GameObject::SetPosition(const Math::Vector2D& position) {
+// ------------------------------------------------------------------ place
+
+void GameObject::MoveTo(const Math::Vector2D& position, bool asOld) {
     const Math::Vector2D d = position - m_position;
     m_position = position;
-    if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) collision->SetObjectPosition(m_collisionId, position);
+    if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) {
+        if (asOld)
+            collision->SetObjectOldPosition(m_collisionId, position);
+        else
+            collision->SetObjectPosition(m_collisionId, position);
+    }
     if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) physics->SetRigidBodyPosition(m_physicsId, position);
     for (size_t i = 0; i < m_mounts.size(); ++i) m_mounts[i]->MoveWithSupport(m_position, d, 0.0f);
     UpdateTransform();
 }
 
-void GameObject::SetRotationAngle(float degrees) {
+void GameObject::TurnTo(float degrees, bool asOld) {
     const float da = degrees - m_rotationAngle;
     m_rotationAngle = degrees;
-    if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) collision->SetObjectOrientation(m_collisionId, degrees);
+    if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) {
+        if (asOld)
+            collision->SetObjectOldOrientation(m_collisionId, degrees);
+        else
+            collision->SetObjectOrientation(m_collisionId, degrees);
+    }
     if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) physics->SetRigidBodyOrientation(m_physicsId, degrees);
     for (size_t i = 0; i < m_mounts.size(); ++i) m_mounts[i]->MoveWithSupport(m_position, Math::Vector2D(0.0f, 0.0f), da);
     UpdateTransform();
+}
+
+void GameObject::SetPosition(const Math::Vector2D& position) { MoveTo(position, false); }
+
+void GameObject::SetOldPosition(const Math::Vector2D& position) { MoveTo(position, true); }
+
+void GameObject::SetRotationAngle(float degrees) { TurnTo(degrees, false); }
+
+void GameObject::SetOldRotationAngle(float degrees) { TurnTo(degrees, true); }
+
+namespace {
+
+// atan2 takes (y, x); the angle lies in (-180, 180] and (0, 0) gives 0.
+float DirectionAngle(float x, float y) {
+    return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)) * 57.29578);
+}
+
+}  // namespace
+
+void GameObject::SetDirection(float x, float y) { SetRotationAngle(DirectionAngle(x, y)); }
+
+void GameObject::SetDirectionX(float x) { SetRotationAngle(DirectionAngle(x, GetDirection().y)); }
+
+void GameObject::SetDirectionY(float y) { SetRotationAngle(DirectionAngle(GetDirection().x, y)); }
+
+Math::Vector2D GameObject::GetDirection() const {
+    const double a = static_cast<double>(m_rotationAngle * 0.017453292f);
+    return Math::Vector2D(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)));
 }
 
 void GameObject::MoveWithSupport(const Math::Vector2D& s, const Math::Vector2D& d, float da) {
@@ -195,10 +282,43 @@ void GameObject::MoveWithSupport(const Math::Vector2D& s, const Math::Vector2D& 
         if (collision) collision->SetObjectOrientation(m_collisionId, m_rotationAngle);
         if (physics) physics->SetRigidBodyOrientation(m_physicsId, m_rotationAngle);
     }
+    // A mount always takes a current position, even when its support was
+    // given an old one.
     m_position = m_position + d;
     if (collision) collision->SetObjectPosition(m_collisionId, m_position);
     if (physics) physics->SetRigidBodyPosition(m_physicsId, m_position);
     for (size_t i = 0; i < m_mounts.size(); ++i) m_mounts[i]->MoveWithSupport(s, d, da);
+    UpdateTransform();
+}
+
+void GameObject::SetScale(float x, float y) {
+    m_scaleX = x;
+    m_scaleY = y;
+    UpdateTransform();
+}
+
+void GameObject::SetScaleX(float x) {
+    m_scaleX = x;
+    UpdateTransform();
+}
+
+void GameObject::SetScaleY(float y) {
+    m_scaleY = y;
+    UpdateTransform();
+}
+
+void GameObject::SetCenter(const Math::Vector2D& center) {
+    m_center = center;
+    if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) collision->SetObjectCenter(m_collisionId, center);
+    if (m_physicsId != 0) {
+        if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) {
+            Physics2D::MassProperties properties(0.0f, 0.0f, Math::Vector2D(0.0f, 0.0f));
+            if (physics->GetMassProperties(m_physicsId, properties)) {
+                properties.SetCenterOfMass(center);
+                physics->SetMassProperties(m_physicsId, properties);
+            }
+        }
+    }
     UpdateTransform();
 }
 

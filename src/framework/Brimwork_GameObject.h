@@ -32,7 +32,6 @@ public:
     // Takes the next object id and makes the transformation node.
     GameObject();
     ~GameObject() override;
-    GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
     LuaScript* GetScriptEngine() override { return m_script; }
@@ -113,27 +112,96 @@ public:
     void AddManagedObject(Core::Object* object, const Core::String& name) { m_managedObjects.Add(object, name); }
     int32_t GetManagedObjectsCount() const { return m_managedObjects.GetCount(); }
 
-    // ------------------------------------------------- place and scene node
-    const Math::Vector2D& GetPosition() const { return m_position; }
-    float GetRotationAngle() const { return m_rotationAngle; }
+    // ------------------------------------------------------------- position
+    // Every move or turn reaches the collision object and the body by id
+    // (the engines ignore id 0), then the mounted objects, then the node.
     // Moves the object, its collision object, its body and what is mounted on it.
     void SetPosition(const Math::Vector2D& position);
-    // Turns the object; mounted objects turn about its position.
+    void SetPositionXY(float x, float y) { SetPosition(Math::Vector2D(x, y)); }
+    void SetPositionX(float x) { SetPosition(Math::Vector2D(x, m_position.y)); }
+    void SetPositionY(float y) { SetPosition(Math::Vector2D(m_position.x, y)); }
+    // As SetPosition, but the collision object takes the point as its old
+    // position; the body and the mounts still take a current one.
+    void SetOldPosition(const Math::Vector2D& position);
+    void SetOldPositionXY(float x, float y) { SetOldPosition(Math::Vector2D(x, y)); }
+    const Math::Vector2D& GetPosition() const { return m_position; }
+    void GetPosition(float& x, float& y) const {
+        x = m_position.x;
+        y = m_position.y;
+    }
+    float GetPositionX() const { return m_position.x; }
+    float GetPositionY() const { return m_position.y; }
+
+    // ------------------------------------------------------------- rotation
+    // Degrees; mounted objects turn about this object's position.
     void SetRotationAngle(float degrees);
+    // As SetRotationAngle, but the collision object takes the angle as its
+    // old orientation.
+    void SetOldRotationAngle(float degrees);
+    float GetRotationAngle() const { return m_rotationAngle; }
+    // The angle of (x, y), in (-180, 180]; (0, 0) gives 0.
+    void SetDirection(float x, float y);
+    // Replaces one component of the current direction, then as SetDirection.
+    void SetDirectionX(float x);
+    void SetDirectionY(float y);
+    // (cos a, sin a) of the rotation angle; not stored.
+    Math::Vector2D GetDirection() const;
+    float GetDirectionX() const { return GetDirection().x; }
+    float GetDirectionY() const { return GetDirection().y; }
     // The step by which a mounted object follows its support s: turned
-    // about s by da degrees, then moved by d; its own mounts follow.
+    // about s by da degrees, then moved by d; its own mounts follow with
+    // the same s, so a whole chain turns about its first support.
     void MoveWithSupport(const Math::Vector2D& s, const Math::Vector2D& d, float da);
-    // The node's local matrix from position, centre, angle, scale and z.
+
+    // ------------------------------------------------- scale, centre, depth
+    void SetScale(float x, float y);
+    void SetScaleX(float x);
+    void SetScaleY(float y);
+    void GetScale(float& x, float& y) const {
+        x = m_scaleX;
+        y = m_scaleY;
+    }
+    float GetScaleX() const { return m_scaleX; }
+    float GetScaleY() const { return m_scaleY; }
+    // The point of the object's own frame that stands at its position and
+    // about which it turns; the body's centre of mass follows it, its mass
+    // and inertia stay.
+    void SetCenter(const Math::Vector2D& center);
+    void SetCenterX(float x) { SetCenter(Math::Vector2D(x, m_center.y)); }
+    void SetCenterY(float y) { SetCenter(Math::Vector2D(m_center.x, y)); }
+    const Math::Vector2D& GetCenter() const { return m_center; }
+    float GetCenterX() const { return m_center.x; }
+    float GetCenterY() const { return m_center.y; }
+    // The node takes it at the next UpdateTransform (at the latest in the
+    // frame's transform pass).
+    void SetZOrder(float z) { m_zOrder = z; }
+    float GetZOrder() const { return m_zOrder; }
+
+    // ------------------------------------------------------------ appearance
+    // Stored only: the kinds copy them to their drawable nodes each frame.
+    void SetModulationColor(const Math::Color& color) { m_modulationColor = color; }
+    void SetModulationR(float r) { m_modulationColor.r = r; }
+    void SetModulationG(float g) { m_modulationColor.g = g; }
+    void SetModulationB(float b) { m_modulationColor.b = b; }
+    const Math::Color& GetModulationColor() const { return m_modulationColor; }
+    float GetModulationR() const { return m_modulationColor.r; }
+    float GetModulationG() const { return m_modulationColor.g; }
+    float GetModulationB() const { return m_modulationColor.b; }
+    // Not clamped.
+    void SetOpacity(float opacity) { m_opacity = opacity; }
+    float GetOpacity() const { return m_opacity; }
+    // The transformation node's flag, given to every node below it.
+    void SetVisible(bool visible);
+    bool GetVisible() const;
+
+    // ------------------------------------------------------------ transform
+    // The node's local matrix from position, centre, angle, scale and z;
+    // nothing while transforms are disabled.
     void UpdateTransform();
     // T(p - c, z) x T(c) x Rz(degrees) x T(-c) x S(sx, sy, 1).
     static Math::Matrix4x4 ComposeTransform(const Math::Vector2D& position, const Math::Vector2D& center,
                                             float degrees, float scaleX, float scaleY, float z);
-    void SetModulationColor(const Math::Color& color) { m_modulationColor = color; }
-    const Math::Color& GetModulationColor() const { return m_modulationColor; }
-    void SetZOrder(float z) { m_zOrder = z; }
-    float GetZOrder() const { return m_zOrder; }
-    void SetVisible(bool visible);
-    bool GetVisible() const;
+    bool GetTransformEnabled() const { return m_transformEnabled; }
     Engine::TransformationGroup* GetTransformationNode() const { return m_transformationNode.Get(); }
 
     uint32_t GetCollisionId() const { return m_collisionId; }
@@ -142,6 +210,16 @@ public:
     void SetPhysicsId(uint32_t id) { m_physicsId = id; }
 
 protected:
+    // A clone of the prototype (CreateInstance): a new id and node, its own
+    // copies of the prototype's collision object and body, the prototype's
+    // place, look, lifetime and flags; in no layer, carrying nothing.
+    GameObject(const GameObject& prototype);
+    // What the kinds' SyncSceneNode gives their drawable node each frame.
+    void CopyAppearance(Math::Color& color, float& opacity) const {
+        color = m_modulationColor;
+        opacity = m_opacity;
+    }
+
     ManagedObjects m_managedObjects;
     bool m_cloneWithScript = false;
     LuaScript* m_sharedScript = nullptr;
@@ -179,6 +257,10 @@ protected:
     Core::String m_networkPrototypeName{"0"};
 
 private:
+    // The moves and turns of the setters; asOld gives the collision object
+    // the value as its old position or orientation.
+    void MoveTo(const Math::Vector2D& position, bool asOld);
+    void TurnTo(float degrees, bool asOld);
     // Removes the first entry of object from the mounts list.
     void DropMount(GameObject* object);
     // Whether object is this one or carries it, directly or through mounts.

@@ -7,6 +7,7 @@
 #include "core/Core_File.h"
 #include "engine/Engine_SceneGraph.h"
 #include "engine/Engine_TransformationGroup.h"
+#include "framework/Brimwork_Camera.h"
 #include "framework/Brimwork_Game.h"
 #include "framework/Brimwork_GameObject.h"
 #include "framework/Brimwork_Jukebox.h"
@@ -14,6 +15,7 @@
 #include "framework/Brimwork_Viewport.h"
 #include "pal/PAL_FileSystem.h"
 #include "script/Lua_ScriptEngine.h"
+#include "sound/Sound_Engine.h"
 
 namespace Brimwork {
 
@@ -142,8 +144,14 @@ void Level::UpdateLayers(float dt) {
 }
 
 void Level::PlaceSoundListener() {
-    // The listener follows the active listener camera; no game object is a
-    // camera yet, so the listener stays where it is.
+    // Without a listener camera the listener stays where it is.
+    Camera* camera = Camera::GetActiveListener();
+    Game* game = Game::GetInstance();
+    SoundEngine* sound = game ? game->GetSoundEngine() : nullptr;
+    if (!camera || !sound) return;
+    // A camera in no layer has no layer depth: it hears from z = 0.
+    const Layer* layer = camera->GetLayer();
+    sound->SetListenerPosition(camera->GetPositionX(), camera->GetPositionY(), layer ? layer->GetZOrder() : 0.0f);
 }
 
 void Level::PostUpdateLayers(float dt) {

@@ -52,6 +52,11 @@ constexpr std::array<uint8_t, ENGINE_KEY_COUNT> BuildTable() {
 constexpr std::array<uint8_t, ENGINE_KEY_COUNT> kTable = BuildTable();
 
 static_assert(kTable[22] == 0x1B && kTable[53] == 0x41 && kTable[131] == 0xA0 && kTable[195] == 0xFE);
+// The arrows (left, up, right, down) and the letters the free-flight camera names.
+static_assert(kTable[KEY_LEFT] == 0x25 && kTable[KEY_UP] == 0x26 && kTable[KEY_RIGHT] == 0x27 &&
+              kTable[KEY_DOWN] == 0x28);
+static_assert(kTable[KEY_C] == 'C' && kTable[KEY_Q] == 'Q' && kTable[KEY_R] == 'R' && kTable[KEY_S] == 'S' &&
+              kTable[KEY_V] == 'V' && kTable[KEY_W] == 'W' && kTable[KEY_X] == 'X' && kTable[KEY_Z] == 'Z');
 
 }  // namespace
 

@@ -329,4 +329,6 @@ bool KivNet::AddBaseNetObject(Core::Object* object, const Core::String& name) {
 
 void KivNet::RemoveNetObjectsControlledBy(KivPlayer* player) { (void)player; }
 
+void KivNet::ClearBaseNetObjects() {}
+
 }  // namespace Brimwork

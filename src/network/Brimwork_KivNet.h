@@ -153,6 +153,8 @@ public:
     // Replicated objects arrive with the framework's game objects; until then
     // no object is accepted.
     bool AddBaseNetObject(Core::Object* object, const Core::String& name);
+    // Forgets the base objects; a level change calls it in a network game.
+    void ClearBaseNetObjects();
     void RemoveNetObjectsControlledBy(KivPlayer* player);
 
     // Script bindings ("KivNet").

@@ -10,10 +10,13 @@
 
 #include "app/Engine_EngineMain.h"
 #include "core/Core_File.h"
+#include "framework/Brimwork_Camera.h"
+#include "framework/Brimwork_Circle.h"
 #include "framework/Brimwork_GameObject.h"
 #include "framework/Brimwork_Jukebox.h"
 #include "framework/Brimwork_Layer.h"
 #include "framework/Brimwork_Level.h"
+#include "framework/Brimwork_Line.h"
 #include "framework/Brimwork_Viewport.h"
 
 // No main loop runs here.
@@ -49,6 +52,27 @@ Core::SmartPointer<Brimwork::Level> MakeLevel(int layers, int objects) {
     return level;
 }
 
+// A level drawn through a camera of its own, with a circle and a line, and
+// a second viewport without a camera.
+Core::SmartPointer<Brimwork::Level> MakeDrawnLevel() {
+    Core::SmartPointer<Brimwork::Level> level(new Brimwork::Level());
+    level->SetName("drawn");
+    auto* layer = new Brimwork::Layer(0.0f);
+    level->AddLayer(layer);
+    auto* camera = new Brimwork::Camera(60.0f);
+    camera->SetPositionXY(5.0f, 6.0f);
+    layer->AddGameObject(camera);
+    layer->AddGameObject(new Brimwork::Circle(12.0f));
+    layer->AddGameObject(new Brimwork::Line(Math::Vector2D(1.0f, 2.0f), Math::Vector2D(3.0f, 4.0f)));
+    layer->Update(0.0f);
+    auto* viewport = new Brimwork::Viewport(0, 0, 640, 480);
+    viewport->SetName("main");
+    viewport->SetCamera(camera);
+    level->AddViewport(viewport);
+    level->AddViewport(new Brimwork::Viewport(640, 0, 640, 480));
+    return level;
+}
+
 }  // namespace
 
 void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
@@ -60,8 +84,16 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         seeds.Add("level-" + std::to_string(shape[0]) + "x" + std::to_string(shape[1]), file);
         level->Unload();
     }
+    {
+        Core::SmartPointer<Brimwork::Level> level = MakeDrawnLevel();
+        Core::MemoryFile file;
+        file.WriteObject(level.Get());
+        seeds.Add("level-drawn", file);
+        level->Unload();
+    }
     for (const char* word : {"Brimwork::Level", "Brimwork::Layer", "Brimwork::GameObject", "Brimwork::Viewport",
-                             "Brimwork::JukeBox", "Brimwork::Playlist"})
+                             "Brimwork::JukeBox", "Brimwork::Playlist", "Brimwork::Camera", "Brimwork::Circle",
+                             "Brimwork::Line"})
         seeds.AddWord(word);
 }
 
