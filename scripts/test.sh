@@ -51,6 +51,7 @@ tracer_crashes() {
       inside && index($0, "\"" name "\" end time:") == 1 { inside = 0 }
       END { exit !found }' "$dir/LastTest.log" && echo "$name"
   done <"$dir/LastTestsFailed.log"
+  return 0
 }
 run_ctest() {
   xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir "$1" --output-on-failure -j "$jobs" 2>&1 | tee "$log" || true
@@ -61,8 +62,8 @@ run_ctest() {
   fi
   read -r f t <<<"$counts"
   # Those tests run once more, alone; what fails again counts.
-  local crashed name again
-  crashed="$(tracer_crashes "$1")"
+  local crashed="" name again
+  [ "$f" -eq 0 ] || crashed="$(tracer_crashes "$1")"
   for name in $crashed; do
     echo "test.sh: the leak checker crashed at the end of $name; running it once more"
     if xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir "$1" --output-on-failure -R "^${name}\$" 2>&1 |
