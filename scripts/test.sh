@@ -10,7 +10,7 @@ cd "$here"
 bash scripts/install-deps.sh
 jobs="${PYRDON_JOBS:-$(nproc)}"
 
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 # One sanitizer tree, built with clang, serves both the sanitized tests and
 # the fuzz targets: the engine is compiled once for both. A tree configured
 # earlier with another compiler is made afresh.
