@@ -56,12 +56,6 @@ const Script::MethodRow<Layer> s_methods[] = {
 static_assert(std::size(s_methods) == 28, "the Layer table has 27 rows and its end");
 Script::ScriptTable<Layer> s_table("Layer", s_methods);
 
-bool ReadFloat(lua_State* state, int index, float& value) {
-    if (lua_gettop(state) < index || lua_type(state, index) != LUA_TNUMBER) return false;
-    value = static_cast<float>(lua_tonumber(state, index));
-    return true;
-}
-
 }  // namespace
 
 int32_t Layer::PushToLua(lua_State* state) { return Script::PushObject<Layer>(state, this, "Layer"); }
@@ -76,7 +70,7 @@ int32_t Layer::GetName(lua_State* state) { return PushString(state, m_name); }
 
 int32_t Layer::SetZOrder(lua_State* state) {
     float z = 0.0f;
-    if (ReadFloat(state, 1, z)) SetZOrder(z);
+    if (ReadNumber(state, 1, z)) SetZOrder(z);
     return 0;
 }
 
@@ -84,7 +78,7 @@ int32_t Layer::GetZOrder(lua_State* state) { return PushNumber(state, m_zOrder);
 
 int32_t Layer::SetScale(lua_State* state) {
     float x = 0.0f, y = 0.0f;
-    if (ReadFloat(state, 1, x) && ReadFloat(state, 2, y)) SetScale(x, y);
+    if (ReadNumber(state, 1, x) && ReadNumber(state, 2, y)) SetScale(x, y);
     return 0;
 }
 
@@ -96,7 +90,7 @@ int32_t Layer::GetScale(lua_State* state) {
 
 int32_t Layer::SetRotation(lua_State* state) {
     float degrees = 0.0f;
-    if (ReadFloat(state, 1, degrees)) SetRotation(degrees);
+    if (ReadNumber(state, 1, degrees)) SetRotation(degrees);
     return 0;
 }
 
