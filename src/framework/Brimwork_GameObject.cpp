@@ -136,6 +136,8 @@ void GameObject::UpdateInternal(float dt) {
 
 void GameObject::Destroy() {
     if (m_destroyed || m_destroyPending) return;
+    // The one hook that runs whether or not the script is enabled.
+    CallScriptHook("Destroy");
     m_destroyPending = true;
     // A network object may be refused by its layer; the pending flag stays
     // either way, so the object is asked for only once.
