@@ -4,6 +4,9 @@
 
 #include <lua.hpp>
 
+#include <vector>
+
+#include "framework/Brimwork_GameObjectRows.h"
 #include "framework/Brimwork_ScriptClone.h"
 #include "framework/Brimwork_ScriptSupport.h"
 #include "framework/Brimwork_Sprite.h"
@@ -57,7 +60,9 @@ const Script::MethodRow<Sprite> s_methods[] = {
     {"Clone", &Sprite::Clone},
     {nullptr, nullptr},
 };
-Script::ScriptTable<Sprite> s_table("Sprite", s_methods);
+// The game object's rows first (see ComposeKindRows), then the sprite's.
+const std::vector<Script::MethodRow<Sprite>> s_rows = ComposeKindRows(SPRITE_TABLE_LAYOUT, s_methods);
+Script::ScriptTable<Sprite> s_table("Sprite", s_rows.data());
 
 }  // namespace
 
