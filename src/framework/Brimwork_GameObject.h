@@ -520,6 +520,9 @@ private:
     // Cuts what a failed load linked: the mounts, the support, the layer and
     // the engine ids, which name objects of other owners.
     static void UndoLoad(Core::Object& object);
+    // Clears the owner of the collision object of the id when it is this
+    // object, so that no collision object names an object that is gone.
+    void ReleaseCollisionOwnership();
 };
 
 }  // namespace Brimwork
