@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "collision/Collision_CollisionActor.h"
-#include "collision/Collision_CollisionEngine.h"
 #include "collision/Collision_CollisionRecords.h"
 #include "collision/Collision_DynamicObject.h"
 #include "core/Core_File.h"
@@ -29,11 +28,6 @@ namespace {
 const char* const ANIMATIONS_FOLDER = "\\Resources\\Animations";
 
 enum RectangleEdge : int32_t { EDGE_TOP, EDGE_RIGHT, EDGE_BOTTOM, EDGE_LEFT, EDGE_COUNT };
-
-Collision2D::CollisionEngine* CollisionEngineOfGame() {
-    Game* game = Game::GetInstance();
-    return game ? game->GetCollisionEngine() : nullptr;
-}
 
 Level* CurrentLevel() {
     Game* game = Game::GetInstance();
@@ -102,8 +96,7 @@ void Sprite::ReplaceNode(Engine::Sprite* node) {
 
 void Sprite::UpdateInternal(float dt) {
     if (m_collisionId != 0 && m_node) {
-        Collision2D::CollisionEngine* collision = CollisionEngineOfGame();
-        Collision2D::DynamicObject* dynamic = collision ? collision->GetDynamicObject(m_collisionId) : nullptr;
+        Collision2D::DynamicObject* dynamic = GetDynamicObject();
         // The node steps its frame in the scene-graph update at the end of
         // the frame, so this is the frame drawn last: the one the collision
         // pass of this frame must test.
@@ -224,16 +217,13 @@ Line* Sprite::GetRectangleLine(int32_t edge) const {
 }
 
 void Sprite::UpdateCollisionDisplay() {
-    if (m_collisionActorIndex == -1) return;
-    Collision2D::CollisionEngine* collision = CollisionEngineOfGame();
-    Collision2D::DynamicObject* dynamic = collision ? collision->GetDynamicObject(m_collisionId) : nullptr;
-    if (!dynamic) return;
+    if (m_collisionActorIndex == -1 || !GetDynamicObject()) return;
     if (m_visibleCollisionData) UpdateGeometryDisplay();
     if (m_visibleBoundingRectangle) UpdateRectangleDisplay();
 }
 
 void Sprite::UpdateGeometryDisplay() {
-    Collision2D::DynamicObject* dynamic = CollisionEngineOfGame()->GetDynamicObject(m_collisionId);
+    Collision2D::DynamicObject* dynamic = GetDynamicObject();
     const Collision2D::CollisionFrame* frame = dynamic->GetCurrentFrame();
     // The world lists are sized for the actor's largest frame; only the
     // current frame's shapes are shown.
@@ -279,7 +269,7 @@ void Sprite::UpdateGeometryDisplay() {
 }
 
 void Sprite::UpdateRectangleDisplay() {
-    Collision2D::DynamicObject* dynamic = CollisionEngineOfGame()->GetDynamicObject(m_collisionId);
+    Collision2D::DynamicObject* dynamic = GetDynamicObject();
     const Collision2D::KivRect r = dynamic->GetCurrentBoundingRectangle();
     const Math::Vector2D topLeft(r.left, r.top);
     const Math::Vector2D topRight(r.right, r.top);
@@ -304,31 +294,19 @@ void Sprite::UpdateRectangleDisplay() {
 
 // ---------------------------------------------------------------- contacts
 
-namespace {
-
-// The object id to save for a contact's sprite: none when the other
-// dynamic object is gone or has no game object.
-uint32_t SavedContactId(Collision2D::CollisionEngine& collision, uint32_t contactId) {
-    Collision2D::MainCollisionObject* other = collision.GetDynamicObject(contactId);
-    auto* owner = other ? dynamic_cast<GameObject*>(other->GetOwner()) : nullptr;
-    return owner ? owner->GetID() : Sprite::NO_SPRITE_ID;
-}
-
-}  // namespace
-
 void Sprite::SaveCollisionContacts(Core::File& file) {
-    Collision2D::CollisionEngine* collision = CollisionEngineOfGame();
-    Collision2D::CollisionBuffer* buffer = collision ? collision->GetCollisionBuffer(m_collisionId) : nullptr;
-    if (!buffer) return;
-    for (int32_t i = 0; i < buffer->rectangleContacts.used; ++i)
-        Core::WriteUInt32(file, SavedContactId(*collision, buffer->rectangleContacts[i].id));
-    for (int32_t i = 0; i < buffer->geometryContacts.used; ++i)
-        Core::WriteUInt32(file, SavedContactId(*collision, buffer->geometryContacts[i].id));
+    const CollisionQuery query = GetCollisionQuery();
+    for (bool geometry : {false, true}) {
+        const int32_t count = query.GetNumberOfCollidedSprites(geometry);
+        for (int32_t i = 0; i < count; ++i) {
+            const GameObject* other = query.GetCollidedSprite(i, geometry);
+            Core::WriteUInt32(file, other ? other->GetID() : NO_SPRITE_ID);
+        }
+    }
 }
 
 void Sprite::LoadCollisionContacts(Core::File& file) {
-    Collision2D::CollisionEngine* collision = CollisionEngineOfGame();
-    Collision2D::CollisionBuffer* buffer = collision ? collision->GetCollisionBuffer(m_collisionId) : nullptr;
+    Collision2D::CollisionBuffer* buffer = GetCollisionQuery().GetBuffer();
     if (!buffer) return;
     for (int32_t i = 0; i < buffer->rectangleContacts.used && !file.HasFailed(); ++i) {
         uint32_t id = NO_SPRITE_ID;
@@ -338,7 +316,8 @@ void Sprite::LoadCollisionContacts(Core::File& file) {
     for (int32_t i = 0; i < buffer->geometryContacts.used && !file.HasFailed(); ++i) {
         uint32_t id = NO_SPRITE_ID;
         Core::ReadUInt32(file, id);
-        GameObject* found = file.HasFailed() || id == NO_SPRITE_ID || !m_layer ? nullptr : m_layer->FindGameObjectById(id);
+        GameObject* found =
+            file.HasFailed() || id == NO_SPRITE_ID || !m_layer ? nullptr : m_layer->FindGameObjectById(id);
         buffer->geometryContacts[i].owner = dynamic_cast<Sprite*>(found);
     }
 }
@@ -467,8 +446,7 @@ void Sprite::Load(Core::File& file) {
     m_node->SetHUDObject(hud);
 
     m_collisionActorIndex = actorIndex;
-    Collision2D::CollisionEngine* collision = CollisionEngineOfGame();
-    if (Collision2D::DynamicObject* dynamic = collision ? collision->GetDynamicObject(m_collisionId) : nullptr) {
+    if (Collision2D::DynamicObject* dynamic = GetDynamicObject()) {
         dynamic->SetOwner(this);
         // An index that names no actor of the game's list attaches nothing.
         const std::vector<Collision2D::CollisionActor*> actors = Game::GetInstance()->GetCollisionAssets();
