@@ -209,6 +209,11 @@ public:
     uint32_t GetPhysicsId() const { return m_physicsId; }
     void SetPhysicsId(uint32_t id) { m_physicsId = id; }
 
+    // ------------------------------------------------ saved games
+    // The id the next object takes: a restored game goes on from its saved
+    // counter.
+    static void SetIdCounter(uint32_t value);
+
 protected:
     // A clone of the prototype (CreateInstance): a new id and node, its own
     // copies of the prototype's collision object and body, the prototype's

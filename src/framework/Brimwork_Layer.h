@@ -150,6 +150,10 @@ public:
     int32_t GetCollisionDataColor(lua_State* state);
     int32_t SetLayerPartitionColor(lua_State* state);
 
+    // ------------------------------------------------ saved games
+    // The objects waiting to join at the next update, in the order given.
+    const ObjectList& GetPendingAdditions() const { return m_pendingAdditions; }
+
 private:
     void InsertGameObject(GameObject* object);
     void QueueRemoval(GameObject* object);
