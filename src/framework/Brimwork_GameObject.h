@@ -254,6 +254,7 @@ public:
     // position and angle; after a correction it takes them as its old ones.
     static void BodyPositionCallback(Physics2D::RigidBody* body, void* data);
     static void BodyOldPositionCallback(Physics2D::RigidBody* body, void* data);
+
     // ------------------------------------------------ saved games
     // The id the next object takes: a restored game goes on from its saved
     // counter.
