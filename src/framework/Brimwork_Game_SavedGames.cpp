@@ -294,7 +294,7 @@ void Game::StopReplayRecording() {
 
 void Game::StartReplay(const Core::String& name) {
     Core::String dataPath;
-    if (!GetSavePath(name + REPLAY_DATA_SUFFIX, dataPath)) return;
+    if (!GetSavePath(name, dataPath) || !GetSavePath(name + REPLAY_DATA_SUFFIX, dataPath)) return;
     m_replaying = true;
     m_replayFrames.clear();
     m_replayFrameIndex = 0;
