@@ -159,7 +159,7 @@ void GameObject::Detach() {
         m_mountSupport = nullptr;
     }
     if (Game::GetInstance()) {
-        if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) collision->RemoveObject(m_collisionId);
+        RemoveCollision();
         if (m_physicsId != 0) {
             if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) physics->RemoveRigidBody(m_physicsId);
             m_physicsId = 0;
