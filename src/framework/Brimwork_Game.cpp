@@ -380,17 +380,6 @@ void Game::DeleteCollisionAssets() {
 }
 
 
-// ------------------------------------------------ requests carried out next frame
-
-// Saved games, replays and level changes are recorded by their requests and
-// carried out here at the start of the next frame; the request operations
-// arrive with saved games, replays and level changes.
-void Game::ProcessReplayWrite() {}
-void Game::ProcessReplayRead() {}
-void Game::ProcessFileRequests() {}
-void Game::PlayReplayFrame(float&) {}
-void Game::RecordReplayFrame(float) {}
-
 // ------------------------------------------------------------- level changes
 
 void Game::GoToLevel(uint32_t index) {

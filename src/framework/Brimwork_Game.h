@@ -13,6 +13,8 @@
 #include "app/Engine_RenderingApplication.h"
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
+#include "input/Input_KeyRecord.h"
+#include "input/Input_Mouse.h"
 #include "framework/Brimwork_ManagedObjects.h"
 #include "network/Brimwork_KivBroadcast.h"
 
@@ -204,6 +206,71 @@ public:
     // The one-way contact flag of the contact builder.
     static uint8_t oneSidedContact;
 
+    // ------------------------------------------------ saved games and replays
+    // The folder of saved games and replays, beside the executable; the
+    // program never creates it.
+    static constexpr const char* SAVES_FOLDER = "\\Saves";
+    // Caps of one replay record's change lists: a keyboard has 256 keys, a
+    // mouse three buttons.
+    static constexpr int32_t MAX_REPLAY_KEYS = 256;
+    static constexpr int32_t MAX_REPLAY_BUTTONS = 3;
+    // The name under which the state before a playback is kept.
+    static constexpr const char* REPLAY_START_SAVE = "gameSaved_OnReplayStart";
+
+    // One recorded frame of input: the devices' change exports and the
+    // frame's dt. The lists are empty when their flag is false.
+    struct ReplayFrame {
+        bool keyboardChanged = false;
+        bool mouseChanged = false;
+        Input::MouseChangeRecord mouse;
+        std::vector<uint8_t> keys;
+        std::vector<Input::KeyRecord> keyStates;
+        std::vector<uint8_t> buttons;
+        std::vector<Input::KeyRecord> buttonStates;
+        float dt = 0.0f;
+    };
+
+    // The whole game state as one stream: collision assets and engine, the
+    // level with its layers and objects, the game's own values, the GUI
+    // root, the listener camera, the object-id counter and the physics
+    // engine.
+    void Save(Core::File& file) override;
+    // Reads what Save wrote into a cleared world (ClearWorld first). A
+    // damaged stream fails and leaves the world cleared: no level, empty
+    // engines, the physics engine kept.
+    void Load(Core::File& file) override;
+    // The same, answering whether the state was restored.
+    bool LoadSavedGame(Core::File& file);
+
+    // Requests carried out at the start of the next frame; a new one
+    // replaces a pending one. Refused in a network game, and for a name
+    // that is not a bare file name of the saves folder.
+    void RequestSave(const Core::String& name);
+    void RequestLoad(const Core::String& name);
+    void StartReplayRecording(const Core::String& name);
+    void StopReplayRecording();
+    void StartReplay(const Core::String& name);
+    void EndReplay();
+    int32_t GetFileRequest() const { return m_fileRequest; }
+
+    // The replay data file: every recorded frame but the last.
+    void WriteReplayData(Core::File& file);
+    // Appends the records of a data file; false, with the whole records read
+    // before the damage kept, when the file is damaged or cut short.
+    bool ReadReplayData(Core::File& file);
+    const std::vector<ReplayFrame>& GetReplayFrames() const { return m_replayFrames; }
+    // Frees the recorded frames.
+    void ClearReplayFrames() { m_replayFrames.clear(); }
+
+    // The files of the saves folder (sorted by name), the replays among
+    // them (names without their data suffix) and the saved games.
+    void ListSaveFiles(std::vector<Core::String>& list) const;
+    void ListSavedGames(std::vector<Core::String>& list) const;
+    void ListReplayFiles(std::vector<Core::String>& list) const;
+    // The path of a file of the saves folder; false for a name that is not
+    // a bare file name (empty, ".", "..", or holding a separator).
+    bool GetSavePath(const Core::String& name, Core::String& path) const;
+
 private:
     struct FrameStep {
         const char* name;
@@ -275,6 +342,12 @@ private:
     // The first frame creates the level; later frames never do.
     bool m_started = false;
     bool m_shutDown = false;
+
+    // ------------------------------------------------ saved games and replays
+    // Gives the loaded engine's bodies their callbacks and their owners again:
+    // the live and the waiting objects of the level, by body id.
+    void RelinkBodies();
+    std::vector<ReplayFrame> m_replayFrames;
 };
 
 }  // namespace Brimwork

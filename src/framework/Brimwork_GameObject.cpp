@@ -101,6 +101,8 @@ void GameObject::ResetIdCounter() { s_idCounter = 0; }
 
 uint32_t GameObject::GetIdCounter() { return s_idCounter; }
 
+void GameObject::SetIdCounter(uint32_t value) { s_idCounter = value; }
+
 bool GameObject::IsNetworkReplica() const {
     if (!IsNetworkObject()) return false;
     Game* game = Game::GetInstance();

@@ -445,6 +445,17 @@ public:
     int32_t LuaSaveNetworkData(lua_State* state);
     int32_t LuaLoadNetworkData(lua_State* state);
 
+    // ------------------------------------------------ saved games
+    // The id the next object takes: a restored game goes on from its saved
+    // counter.
+    static void SetIdCounter(uint32_t value);
+
+    // ------------------------------------------------ clone hook (sound, text)
+    // Calls the global function "OnClone" of this object's script with the
+    // given object as its one argument, when scripts are enabled and the
+    // script runs; an error in it is ignored.
+    void CallOnClone(GameObject* argument);
+
 protected:
     // A clone of the prototype (CreateInstance): a new id and node, its own
     // copies of the prototype's collision object and body, the prototype's

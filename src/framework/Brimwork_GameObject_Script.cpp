@@ -296,6 +296,10 @@ void GameObject::CallScriptHook(const char* name, Core::Object* argument) {
 
 // ------------------------------------------------------------------- hooks
 
+void GameObject::CallOnClone(GameObject* argument) {
+    if (m_scriptEnabled) CallScriptHook("OnClone", argument);
+}
+
 void GameObject::OnStart() {
     if (m_scriptEnabled) CallScriptHook("OnStart");
 }

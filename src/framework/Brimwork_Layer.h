@@ -158,6 +158,10 @@ public:
         return it == m_objects.end() ? nullptr : it->second.Get();
     }
 
+    // ------------------------------------------------ saved games
+    // The objects waiting to join at the next update, in the order given.
+    const ObjectList& GetPendingAdditions() const { return m_pendingAdditions; }
+
 private:
     void InsertGameObject(GameObject* object);
     void QueueRemoval(GameObject* object);
