@@ -59,10 +59,6 @@ int32_t PushObjectArgument(lua_State* state, const void* context) {
     return object ? object->PushToLua(state) : 0;
 }
 
-// The number at index with the script library's check (a script error for
-// anything else); callers have made sure the argument is there.
-float CheckFloat(lua_State* state, int index) { return static_cast<float>(luaL_checknumber(state, index)); }
-
 // The point of a setter that takes one table {X, Y} or two numbers x, y; false
 // for one argument that is not a table (or none).
 bool ReadPointOrNumbers(lua_State* state, Math::Vector2D& point) {
@@ -103,15 +99,6 @@ int32_t PushVectorResult(lua_State* state, const Math::Vector2D& vector) {
     PushVector(state, vector);
     return 1;
 }
-
-// An object through its own PushToLua, or nil.
-int32_t PushObjectOrNil(lua_State* state, Core::Object* object) {
-    luaL_checkstack(state, 4, "no room for the result");
-    return object ? object->PushToLua(state) : PushNil(state);
-}
-
-// The integer at index with the script library's integer check.
-int32_t CheckInt32(lua_State* state, int index) { return Script::ToInt32(luaL_checknumber(state, index)); }
 
 uint32_t CheckUserId(lua_State* state, int index) { return static_cast<uint32_t>(CheckInt32(state, index)); }
 
@@ -355,12 +342,7 @@ int32_t GameObject::LuaGetLayer(lua_State* state) {
 
 int32_t GameObject::LuaSetName(lua_State* state) {
     Core::String name;
-    if (HasArguments(state, 1)) {
-        size_t length = 0;
-        const char* text = luaL_checklstring(state, 1, &length);
-        name.assign(text, length);
-        SetName(name);
-    }
+    if (CheckString(state, 1, name)) SetName(name);
     return 0;
 }
 
@@ -716,11 +698,9 @@ int32_t GameObject::LuaGetCollidedSprite(lua_State* state) {
 int32_t GameObject::LuaGetCollidedTileMap(lua_State*) { return 0; }
 
 int32_t GameObject::LuaIsCollidedWithSprite(lua_State* state) {
-    if (!HasArguments(state, 2)) return 0;
-    size_t length = 0;
-    const char* text = luaL_checklstring(state, 1, &length);
-    return PushBoolean(state,
-                       GetCollisionQuery().IsCollidedWithSprite(Core::String(text, length), lua_toboolean(state, 2) != 0));
+    Core::String name;
+    if (!HasArguments(state, 2) || !CheckString(state, 1, name)) return 0;
+    return PushBoolean(state, GetCollisionQuery().IsCollidedWithSprite(name, lua_toboolean(state, 2) != 0));
 }
 
 int32_t GameObject::LuaIsCollidedWithSpriteLineSegment(lua_State* state) {
@@ -744,10 +724,9 @@ int32_t GameObject::LuaIsCollidedWithCircle(lua_State* state) {
 }
 
 int32_t GameObject::LuaIsCollidedWithTileMap(lua_State* state) {
-    if (!HasArguments(state, 1)) return 0;
-    size_t length = 0;
-    const char* text = luaL_checklstring(state, 1, &length);
-    return PushBoolean(state, GetCollisionQuery().IsCollidedWithTileMap(Core::String(text, length)));
+    Core::String name;
+    if (!CheckString(state, 1, name)) return 0;
+    return PushBoolean(state, GetCollisionQuery().IsCollidedWithTileMap(name));
 }
 
 int32_t GameObject::LuaIsMyLineSegmentCollided(lua_State* state) {
@@ -829,13 +808,7 @@ int32_t GameObject::LuaGetCollidedSpriteData(lua_State* state) {
 // ------------------------------------------------------------------ scripts
 
 int32_t GameObject::LuaSetScript(lua_State* state) {
-    Core::String name;
-    if (HasArguments(state, 1)) {
-        size_t length = 0;
-        const char* text = luaL_checklstring(state, 1, &length);
-        name.assign(text, length);
-        m_scriptName = name;
-    }
+    CheckString(state, 1, m_scriptName);
     return 0;
 }
 

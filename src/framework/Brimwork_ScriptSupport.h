@@ -38,6 +38,31 @@ inline bool ReadNumber(lua_State* state, int index, float& value) {
     return true;
 }
 
+// The checked forms: an argument of the wrong type raises the script
+// library's argument error. Callers make sure the argument is there
+// (CheckString answers false when it is missing).
+inline bool CheckString(lua_State* state, int index, Core::String& text) {
+    if (lua_gettop(state) < index) return false;
+    size_t length = 0;
+    const char* bytes = luaL_checklstring(state, index, &length);
+    text.assign(bytes, length);
+    return true;
+}
+
+inline float CheckFloat(lua_State* state, int index) { return static_cast<float>(luaL_checknumber(state, index)); }
+
+// Truncated towards zero, as the script library makes integers.
+inline int32_t CheckInt32(lua_State* state, int index) { return Script::ToInt32(luaL_checknumber(state, index)); }
+
+// An object through its own PushToLua, or nil.
+template <class T>
+int PushObjectOrNil(lua_State* state, T* object) {
+    luaL_checkstack(state, 4, "no room for the result");
+    if (object) return object->PushToLua(state);
+    lua_pushnil(state);
+    return 1;
+}
+
 // A list argument for an index or a name: a number is an index truncated
 // towards zero (negative ones name nothing), anything else a name.
 struct IndexOrName {
