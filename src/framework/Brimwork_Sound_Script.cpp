@@ -1,9 +1,13 @@
-// Script glue of the sound object: its own rows of the "Sound" methods. The
-// game object's rows that the table repeats arrive with the game object's
-// table. A row whose argument is missing does nothing and returns nothing.
+// Script glue of the sound object: the "Sound" methods, the game object's
+// rows first, then the sound object's own. A row whose argument is missing
+// does nothing and returns nothing.
 
 #include <lua.hpp>
 
+#include <vector>
+
+#include "framework/Brimwork_GameObjectRows.h"
+#include "framework/Brimwork_ScriptClone.h"
 #include "framework/Brimwork_ScriptSupport.h"
 #include "framework/Brimwork_Sound.h"
 #include "script/Lua_ScriptTable.h"
@@ -29,15 +33,19 @@ const Script::MethodRow<Sound> s_methods[] = {
     {"GetIntensity", &Sound::GetIntensity},
     {"SetLooping", &Sound::SetLooping},
     {"GetLooping", &Sound::GetLooping},
+    {"Clone", &Sound::Clone},
     {nullptr, nullptr},
 };
-Script::ScriptTable<Sound> s_table("Sound", s_methods);
+const std::vector<Script::MethodRow<Sound>> s_rows = ComposeKindRows(SOUND_TABLE_LAYOUT, s_methods);
+Script::ScriptTable<Sound> s_table("Sound", s_rows.data());
 
 }  // namespace
 
 int32_t Sound::PushToLua(lua_State* state) { return Script::PushObject<Sound>(state, this, "Sound"); }
 
 int32_t Sound::GetFileName(lua_State* state) { return PushString(state, m_fileName); }
+
+int32_t Sound::Clone(lua_State* state) { return PushScriptClone(state, *this); }
 
 int32_t Sound::Play(lua_State* state) {
     Play(HasArguments(state, 1) && lua_toboolean(state, 1) != 0);

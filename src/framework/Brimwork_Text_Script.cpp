@@ -1,9 +1,12 @@
-// Script glue of the text object: its own rows of the "Text" methods. The
-// game object's rows that the table repeats arrive with the game object's
-// table.
+// Script glue of the text object: the "Text" methods, the game object's rows
+// first, then the text's own.
 
 #include <lua.hpp>
 
+#include <vector>
+
+#include "framework/Brimwork_GameObjectRows.h"
+#include "framework/Brimwork_ScriptClone.h"
 #include "framework/Brimwork_ScriptSupport.h"
 #include "framework/Brimwork_Text.h"
 #include "script/Lua_ScriptTable.h"
@@ -17,9 +20,13 @@ using namespace ScriptSupport;
 const Script::MethodRow<Text> s_methods[] = {
     {"SetText", &Text::SetText},
     {"GetText", &Text::GetText},
+    {"SetHUDObject", &Text::SetHUDObject},
+    {"IsHUDObject", &Text::IsHUDObject},
+    {"Clone", &Text::Clone},
     {nullptr, nullptr},
 };
-Script::ScriptTable<Text> s_table("Text", s_methods);
+const std::vector<Script::MethodRow<Text>> s_rows = ComposeKindRows(TEXT_TABLE_LAYOUT, s_methods);
+Script::ScriptTable<Text> s_table("Text", s_rows.data());
 
 }  // namespace
 
@@ -34,5 +41,14 @@ int32_t Text::SetText(lua_State* state) {
 }
 
 int32_t Text::GetText(lua_State* state) { return PushString(state, GetString()); }
+
+int32_t Text::SetHUDObject(lua_State* state) {
+    if (HasArguments(state, 1)) SetHUDObject(lua_toboolean(state, 1) != 0);
+    return 0;
+}
+
+int32_t Text::IsHUDObject(lua_State* state) { return PushBoolean(state, IsHUDObject()); }
+
+int32_t Text::Clone(lua_State* state) { return PushScriptClone(state, *this); }
 
 }  // namespace Brimwork
