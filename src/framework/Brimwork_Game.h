@@ -273,11 +273,11 @@ public:
 
     // ------------------------------------------------ network games and script rows
     // The network step's settings handed to every start of the network
-    // manager, and the port sessions are broadcast on.
+    // manager; sessions are broadcast on the port of its settings (3000
+    // unless set otherwise).
     static constexpr int32_t NETWORK_DISPATCH_TIME_LIMIT = 5;
     static constexpr int32_t NETWORK_DISPATCH_IDLE_LIMIT = 3;
     static constexpr int32_t NETWORK_SENDS_PER_SECOND = 60;
-    static constexpr uint16_t NETWORK_DISCOVERY_PORT = 3000;
     // Restarts the network manager as a client that listens for sessions of
     // this game (networkId, the game's name on the network); true when it runs.
     bool NetworkStart(const Core::String& networkId);

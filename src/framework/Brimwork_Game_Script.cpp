@@ -111,7 +111,7 @@ bool Game::NetworkStart(const Core::String& networkId) {
     if (!m_network) return false;
     m_network->Shutdown();
     if (!m_network->Start(false, &Game::OnNetworkEvent, Core::String(), Core::String(), NETWORK_DISPATCH_TIME_LIMIT,
-                          NETWORK_DISPATCH_IDLE_LIMIT, NETWORK_SENDS_PER_SECOND, NETWORK_DISCOVERY_PORT, 0))
+                          NETWORK_DISPATCH_IDLE_LIMIT, NETWORK_SENDS_PER_SECOND, m_network->GetSettings().discoveryPort, 0))
         return false;
     m_network->SetNetworkId(networkId);
     return true;
@@ -123,7 +123,7 @@ bool Game::HostNetworkGame(const Core::String& sessionName, const Core::String& 
     // is nothing to host with.
     if (!m_network || !m_network->Shutdown()) return false;
     if (!m_network->Start(true, &Game::OnNetworkEvent, sessionName, password, NETWORK_DISPATCH_TIME_LIMIT,
-                          NETWORK_DISPATCH_IDLE_LIMIT, NETWORK_SENDS_PER_SECOND, NETWORK_DISCOVERY_PORT, 0))
+                          NETWORK_DISPATCH_IDLE_LIMIT, NETWORK_SENDS_PER_SECOND, m_network->GetSettings().discoveryPort, 0))
         return false;
     return m_network->Host(playerName, maxPlayers, 1, 0.25f);
 }
