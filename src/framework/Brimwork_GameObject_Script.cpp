@@ -31,17 +31,6 @@ namespace {
 
 using namespace ScriptSupport;
 
-// A script name names a file directly in the scripts folder: no separator,
-// no "." or "..", so a name read from a saved game or a network message
-// cannot reach a file anywhere else.
-bool IsBareFileName(const Core::String& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (char c : name) {
-        if (c == '/' || c == '\\' || c == '\0') return false;
-    }
-    return true;
-}
-
 Core::String ScriptsFolder() {
     Game* game = Game::GetInstance();
     Core::String path = game ? game->GetDirectory() : PAL::GetExecutableDirectory();
@@ -252,7 +241,9 @@ const Script::MethodRow<GameObject>* GetGameObjectMethodRows() { return s_method
 // ---------------------------------------------------------------- attaching
 
 void GameObject::AttachScript(bool loading) {
-    if (!IsBareFileName(m_scriptName)) return;
+    // A name from a saved game or a network message must not reach a file
+    // outside the scripts folder.
+    if (!PAL::IsBareFileName(m_scriptName)) return;
     if (!m_script) m_script = LuaScript::Create();
     const Core::String path = ScriptsFolder() + m_scriptName;
     m_sharedScript = LuaScript::Find(path);

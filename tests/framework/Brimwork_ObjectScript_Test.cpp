@@ -236,6 +236,11 @@ TEST_F(ObjectScript, ScriptNamesThatLeaveTheScriptsFolderAttachNothing) {
         object->AttachScript(false);
         EXPECT_EQ(object->GetScriptEngine(), nullptr) << name;
         EXPECT_FALSE(object->IsScriptAttached()) << name;
+        // A level's script name comes from saved games too.
+        Core::SmartPointer<Level> level(new Level());
+        level->SetScriptName(name.c_str());
+        level->AttachScript();
+        EXPECT_EQ(level->GetScriptEngine(), nullptr) << name;
     }
     EXPECT_TRUE(Records().empty());
     EXPECT_TRUE(m_boxes.requests.empty());
