@@ -353,14 +353,24 @@ TEST_F(Brimwork_GameObjectRestore, ADetachedOrFailedObjectClaimsNothingAndRemove
     ASSERT_NE(Restored(), nullptr);
     EXPECT_EQ(Restored()->GetOwner(), nullptr);
 
-    // A block cut after its ids: the object the read made is freed without
-    // taking the engine's object with it.
+    // A failure inside the block, or after it while a kind reads its own
+    // fields (a circle without its radius): the object the read made is
+    // freed without taking the engine's object with it.
     Bytes cut = SavedBlock(false);
     cut.resize(cut.size() - 3);
-    Core::MemoryFile reader = Reader(cut);
-    EXPECT_EQ(reader.ReadObject(), nullptr);
-    ASSERT_NE(Restored(), nullptr);
-    EXPECT_EQ(Restored()->GetOwner(), nullptr);
+    Bytes circle = SavedBlock(false);
+    const std::string name = "Brimwork::GameObject";
+    circle.erase(circle.begin() + 5, circle.begin() + 5 + static_cast<std::ptrdiff_t>(name.size()));
+    const std::string kind = "Brimwork::Circle";
+    circle.insert(circle.begin() + 5, kind.begin(), kind.end());
+    circle[1] = static_cast<uint8_t>(kind.size());
+    for (const Bytes& bytes : {cut, circle}) {
+        Core::MemoryFile reader = Reader(bytes);
+        EXPECT_EQ(reader.ReadObject(), nullptr);
+        EXPECT_TRUE(reader.HasFailed());
+        ASSERT_NE(Restored(), nullptr);
+        EXPECT_EQ(Restored()->GetOwner(), nullptr);
+    }
 }
 
 // ------------------------------------------------------ clones
