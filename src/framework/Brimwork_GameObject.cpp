@@ -90,9 +90,13 @@ GameObject::GameObject(const GameObject& prototype)
 
 GameObject::~GameObject() {
     Detach();
-    // A detached object has no collision object; one loaded as detached may
-    // still name one.
+    // A detached object has no collision object or script; one loaded as
+    // detached may still hold them.
     ReleaseCollisionOwnership();
+    if (m_script) {
+        LuaScript::Destroy(m_script);
+        m_script = nullptr;
+    }
 }
 
 int32_t GameObject::PushToLua(lua_State* state) { return Script::PushObject<GameObject>(state, this, "GameObject"); }
