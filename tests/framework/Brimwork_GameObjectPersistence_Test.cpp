@@ -95,16 +95,26 @@ Writer Known(int32_t id) {
         Core::WriteInt32(file, id);
     };
 }
-void WriteObjectBlock(Core::File& file, int32_t id, const Writer& mounts, const Writer& support,
-                      const Writer& layer = WriteNull, const Tail& tail = Tail()) {
-    Known(id)(file);
-    Math::WriteVector2D(file, Vector2D(0.0f, 0.0f));
-    Math::WriteVector2D(file, Vector2D(0.0f, 0.0f));
-    Core::WriteFloat(file, 0.0f);
+// The block without a header: place, links, then the tail.
+struct Place {
+    Vector2D position{0.0f, 0.0f};
+    Vector2D center{0.0f, 0.0f};
+    float angle = 0.0f;
+};
+void WriteBody(Core::File& file, const Place& place, const Writer& mounts, const Writer& support,
+               const Writer& layer, const Tail& tail) {
+    Math::WriteVector2D(file, place.position);
+    Math::WriteVector2D(file, place.center);
+    Core::WriteFloat(file, place.angle);
     mounts(file);
     support(file);
     layer(file);
     WriteTail(file, tail);
+}
+void WriteObjectBlock(Core::File& file, int32_t id, const Writer& mounts, const Writer& support,
+                      const Writer& layer = WriteNull, const Tail& tail = Tail()) {
+    Known(id)(file);
+    WriteBody(file, Place(), mounts, support, layer, tail);
 }
 Writer Block(int32_t id, const Writer& mounts, const Writer& support) {
     return [=](Core::File& file) { WriteObjectBlock(file, id, mounts, support); };
@@ -157,15 +167,9 @@ TEST(Brimwork_GameObjectPersistence, TheBlockHoldsEveryFieldInItsPlace) {
     tail.physicsId = 77;
     tail.destroyPending = true;
     tail.scriptName = "walker.lua";
-    const Bytes expected = Written([&](Core::File& f) {
-        Math::WriteVector2D(f, Vector2D(1.5f, -2.5f));
-        Math::WriteVector2D(f, Vector2D(0.25f, 0.75f));
-        Core::WriteFloat(f, 33.0f);
-        WriteNoMounts(f);
-        WriteNull(f);
-        WriteNull(f);
-        WriteTail(f, tail);
-    });
+    const Place place{Vector2D(1.5f, -2.5f), Vector2D(0.25f, 0.75f), 33.0f};
+    const Bytes expected =
+        Written([&](Core::File& f) { WriteBody(f, place, WriteNoMounts, WriteNull, WriteNull, tail); });
     const Bytes saved = Written([&](Core::File& f) { object->Save(f); });
     EXPECT_EQ(saved, expected);
 
@@ -309,19 +313,15 @@ TEST(Brimwork_GameObjectPersistence, EveryCutOfAStreamFailsCleanly) {
 
 // ------------------------------------------------------ with the collision engine
 
-class Brimwork_GameObjectRestore : public ::testing::Test {
+class Brimwork_GameObjectRestore : public FrameworkTest::EngineGameTest {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-        game = new FrameworkTest::SpyGame(new FrameworkTest::SpyFactory(), 0);
-        engine = game->GetCollisionEngine();
-        engine->AddLayer();
+        EngineGameTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        engine = collision;
         // As the engine comes back from a saved game: its objects own nothing.
         id = engine->AddObject(new Collision2D::DynamicObject(), 0, Vector2D(0.0f, 0.0f));
         ASSERT_NE(id, 0u);
-    }
-    void TearDown() override {
-        if (game) game->Shutdown();
     }
 
     Bytes SavedBlock(bool detached) {
@@ -333,7 +333,6 @@ protected:
     }
     Collision2D::MainCollisionObject* Restored() const { return engine->GetObject(id); }
 
-    SmartPointer<FrameworkTest::SpyGame> game;
     Collision2D::CollisionEngine* engine = nullptr;
     uint32_t id = 0;
 };
