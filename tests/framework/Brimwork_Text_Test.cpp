@@ -307,10 +307,15 @@ TEST_F(Brimwork_Text, ScriptRowsSetAndGetTheText) {
         {"t:SetText() return t:GetText()", "Score 20"},
         {"t:SetText(42) return t:GetText()", "42"},
         {"t:SetText('') return '[' .. t:GetText() .. ']'", "[]"},
+        {"t:SetHUDObject(true) return tostring(t:IsHUDObject())", "true"},
+        {"t:SetHUDObject() return tostring(t:IsHUDObject())", "true"},
+        {"t:SetHUDObject(false) return tostring(t:IsHUDObject())", "false"},
+        {"t:SetText('copy') local c = t:Clone() c:SetText('other') return c:GetText() .. ' ' .. t:GetText()",
+         "other copy"},
     };
     for (const Row& row : rows) EXPECT_EQ(lua.Eval(row.chunk), row.expected) << row.chunk;
     EXPECT_NE(lua.Run("t:SetText({})"), "");
-    EXPECT_EQ(text->GetString(), "");
+    EXPECT_EQ(text->GetString(), "copy");
 }
 
 TEST(Brimwork_TextClass, WithoutAFontCacheATextHasNoFontAndADamagedStreamLeavesItAsItWas) {
