@@ -45,8 +45,6 @@ int32_t Sound::PushToLua(lua_State* state) { return Script::PushObject<Sound>(st
 
 int32_t Sound::GetFileName(lua_State* state) { return PushString(state, m_fileName); }
 
-int32_t Sound::Clone(lua_State* state) { return PushScriptClone(state, *this); }
-
 int32_t Sound::Play(lua_State* state) {
     Play(HasArguments(state, 1) && lua_toboolean(state, 1) != 0);
     return 0;
@@ -99,5 +97,7 @@ int32_t Sound::SetLooping(lua_State* state) {
 }
 
 int32_t Sound::GetLooping(lua_State* state) { return PushBoolean(state, m_looping); }
+
+int32_t Sound::Clone(lua_State* state) { return PushScriptClone(state, *this); }
 
 }  // namespace Brimwork
