@@ -6,6 +6,7 @@
 
 #include "core/Core_File.h"
 #include "core/Core_Random.h"
+#include "framework/Brimwork_ScriptSupport.h"
 #include "math/Math_ScriptValues.h"
 #include "pal/PAL_FileSystem.h"
 #include "script/Lua_ScriptEngine.h"
@@ -36,6 +37,15 @@ int AskScript(lua_State* state) {
     answer->position = LuaToPointChecked(state, -2);
     answer->direction = LuaToPoint(state, -1);
     return 0;
+}
+
+int32_t PushNumberArgument(lua_State* state, const void* number) {
+    lua_pushnumber(state, *static_cast<const float*>(number));
+    return 1;
+}
+
+int32_t PushObjectArgument(lua_State* state, const void* object) {
+    return const_cast<Core::Object*>(static_cast<const Core::Object*>(object))->PushToLua(state);
 }
 
 }  // namespace
@@ -90,27 +100,16 @@ ParticleEmitter* ParticleEmitter::FinishClone(ParticleEmitter* clone, const Part
         clone->m_managedObjects.Add(copy, names[i]);
         if (copy && copy->PushToLua(state) == 1) lua_setglobal(state, names[i].c_str());
     }
-    lua_getglobal(state, "OnClone");
-    if (!lua_isfunction(state, -1)) {
-        lua_pop(state, 1);
-        return clone;
-    }
-    const_cast<ParticleEmitter&>(source).PushToLua(state);
-    if (lua_pcall(state, 1, 0, 0) != 0) lua_pop(state, 1);
+    ScriptSupport::CallScriptFunction(clone->m_script, "OnClone", &PushObjectArgument,
+                                      static_cast<const Core::Object*>(&source));
     return clone;
 }
 
 void ParticleEmitter::CallScriptHook(const char* name, int32_t argumentCount, float argument) {
-    if (!m_script || m_script->IsIdle()) return;
-    lua_State* state = m_script->GetState();
-    if (!state || !lua_checkstack(state, 2)) return;
-    lua_getglobal(state, name);
-    if (!lua_isfunction(state, -1)) {
-        lua_pop(state, 1);
-        return;
-    }
-    if (argumentCount > 0) lua_pushnumber(state, argument);
-    if (lua_pcall(state, argumentCount, 0, 0) != 0) lua_pop(state, 1);  // the error is ignored
+    if (argumentCount > 0)
+        ScriptSupport::CallScriptFunction(m_script, name, &PushNumberArgument, &argument);
+    else
+        ScriptSupport::CallScriptFunction(m_script, name);
 }
 
 void ParticleEmitter::GetPositionAndDirection(float dt, Math::Vector2D& position, Math::Vector2D& direction) {

@@ -160,6 +160,7 @@ public:
     int32_t SetParticleDirection(lua_State* state);
     int32_t GetParticleDirection(lua_State* state);
     int32_t Reset(lua_State* state);
+    int32_t Clone(lua_State* state);
     int32_t WarmUp(lua_State* state);
 
 protected:

@@ -520,6 +520,7 @@ TEST_F(Brimwork_ParticleSystem, ScriptRowsSetAndGetEverySetting) {
         {"ps:SetParticleDirection(1.9) return ps:GetParticleDirection()", "1"},
         {"ps:SetParticleDirection() return ps:GetParticleDirection()", "1"},
         {"ps:WarmUp(0.1) ps:Reset() ps:WarmUp() return 'ran'", "ran"},
+        {"local c = ps:Clone() return tostring(c ~= ps and c:GetParticleSpeed() == ps:GetParticleSpeed())", "true"},
     };
     for (const auto& row : rows) EXPECT_EQ(lua.Eval(row.chunk), row.expected) << row.chunk;
     EXPECT_EQ(system->GetEmitter(), disk.Get());
