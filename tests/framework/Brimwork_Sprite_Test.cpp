@@ -16,6 +16,7 @@
 #include "engine/Engine_TransformationGroup.h"
 #include "framework/Brimwork_Circle.h"
 #include "framework/Brimwork_Line.h"
+#include "script/Lua_ScriptTable.h"
 #include "support/TestSupport_LuaState.h"
 
 namespace {
@@ -48,8 +49,9 @@ protected:
     // A sheet of two 16-pixel cells; the animation names "A" (frames 0 and
     // 1) and, with two, "B" (its one frame).
     std::vector<SmartPointer<SpriteAnimation>> Animations(int count) {
-        const std::string path = folder.File("two.png");
-        SpriteTest::WriteSheet(path, 2, 1, 16, [](int32_t c, int32_t) {
+        // The engine's own form of the path, as the game's builders give it.
+        const std::string path = folder.EnginePath("two.png");
+        SpriteTest::WriteSheet(folder.File("two.png"), 2, 1, 16, [](int32_t c, int32_t) {
             return SpriteTest::Colour{static_cast<uint8_t>(100 * c), 50, 50, 255};
         });
         std::vector<SmartPointer<SpriteAnimation>> list;
@@ -61,6 +63,47 @@ protected:
         }
         return list;
     }
+
+    // A sprite in no layer: its saved block then carries no layer, and
+    // the test runs its update itself.
+    Sprite* LooseSprite(int animations = 1) {
+        std::vector<SmartPointer<SpriteAnimation>> list = Animations(animations);
+        std::vector<SpriteAnimation*> raw;
+        for (const auto& a : list) raw.push_back(a.Get());
+        loose.emplace_back(new Sprite(raw));
+        return loose.back().Get();
+    }
+    void Step(Sprite& sprite) {
+        sprite.UpdateInternal(0.03f);
+        Frame();
+    }
+
+    // Reads a saved sprite back into a new one of the same game, where its
+    // collision object is the saved sprite's own.
+    static SmartPointer<Sprite> Reload(const Core::MemoryFile& saved) {
+        Core::MemoryFile reader(saved.GetBuffer().GetData(), saved.GetBuffer().GetSize());
+        SmartPointer<Sprite> loaded(Core::ReadObjectOf<Sprite>(reader));
+        EXPECT_FALSE(reader.HasFailed());
+        EXPECT_EQ(reader.GetRemaining(), 0);
+        return loaded;
+    }
+    // Hands the collision object back to the original before the copy goes,
+    // so the copy neither removes it nor stays its owner.
+    static void Forget(SmartPointer<Sprite>& loaded, Sprite& original) {
+        if (!loaded) return;
+        if (Collision2D::DynamicObject* dynamic = loaded->GetDynamicObject()) dynamic->SetOwner(&original);
+        loaded->SetCollisionId(0);
+        loaded->Detach();
+        loaded.Release();
+    }
+
+    void TearDown() override {
+        for (auto& sprite : loose) sprite->Detach();
+        loose.clear();
+        SpriteWorld::TearDown();
+    }
+
+    std::vector<SmartPointer<Sprite>> loose;
 
     Sprite* AddSprite(int animations = 1) {
         std::vector<SmartPointer<SpriteAnimation>> list = Animations(animations);
@@ -211,14 +254,15 @@ TEST_F(Brimwork_SpriteInGame, AClonedSpriteStartsWithoutDisplayObjectsAndBuildsI
 // ---------------------------------------------------------------- saved blocks
 
 TEST_F(Brimwork_SpriteInGame, ASpriteBlockComesBackFieldForFieldAndSavesTheSameBytes) {
-    Sprite* sprite = AddSprite(2);
+    Sprite* sprite = LooseSprite(2);
     const int32_t actor = AddActor(SpriteTest::MakeActor({2, 1}, {1, 1}));
     GiveCollision(*sprite, actor);
     sprite->SetVisibleCollisionData(true);
     sprite->SetVisibleBoundingRectangle(true);
     sprite->SetCollisionDataColor(Math::Color(0.125f, 0.25f, 0.5f, 0.75f));
     sprite->SetBoundingRectangleColor(Math::Color(1.0f, 1.0f, 0.0f, 1.0f));
-    for (int i = 0; i < 2; ++i) Frame();
+    for (int i = 0; i < 3; ++i) Step(*sprite);
+    ASSERT_EQ(sprite->GetLineObjects().size(), 2u);
     sprite->SetCurrentAnimationIndex(0, false);
     sprite->SetCurrentFrameIndex(1, true);
     sprite->SetFlipHorizontal(true);
@@ -231,11 +275,8 @@ TEST_F(Brimwork_SpriteInGame, ASpriteBlockComesBackFieldForFieldAndSavesTheSameB
     Core::MemoryFile first;
     first.WriteObject(sprite);
     ASSERT_FALSE(first.HasFailed());
-    Core::MemoryFile reader(first.GetBuffer().GetData(), first.GetBuffer().GetSize());
-    SmartPointer<Sprite> loaded(Core::ReadObjectOf<Sprite>(reader));
-    ASSERT_FALSE(reader.HasFailed());
+    SmartPointer<Sprite> loaded = Reload(first);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(reader.GetRemaining(), 0);
 
     Engine::Sprite* node = loaded->GetNode();
     ASSERT_NE(node, nullptr);
@@ -266,16 +307,19 @@ TEST_F(Brimwork_SpriteInGame, ASpriteBlockComesBackFieldForFieldAndSavesTheSameB
     // The rectangle display is not saved: the initial colour, no lines.
     ExpectColour(loaded->GetBoundingRectangleColor(), Math::Color(0.0f, 0.0f, 0.0f, 1.0f), "rectangle colour");
     EXPECT_EQ(loaded->GetRectangleLine(0), nullptr);
-    // The loaded sprite owns its collision object again, on the saved actor.
+    // The loaded sprite owns its collision object again, on the saved actor,
+    // whose world shapes are not added a second time.
     Collision2D::DynamicObject* dynamic = loaded->GetDynamicObject();
     ASSERT_NE(dynamic, nullptr);
     EXPECT_EQ(dynamic->GetOwner(), loaded.Get());
     EXPECT_EQ(dynamic->GetCollisionActor(), game->GetCollisionAssets()[static_cast<size_t>(actor)]);
+    EXPECT_EQ(dynamic->currentWorldLineSegments.size(), 2u);
+    EXPECT_EQ(dynamic->currentWorldCircles.size(), 1u);
 
     Core::MemoryFile second;
     second.WriteObject(loaded.Get());
     EXPECT_EQ(Bytes(first), Bytes(second));
-    loaded->Detach();
+    Forget(loaded, *sprite);
 }
 
 TEST_F(Brimwork_SpriteInGame, LoadedBlocksAttachOnlyAnActorOfTheGamesList) {
@@ -286,27 +330,25 @@ TEST_F(Brimwork_SpriteInGame, LoadedBlocksAttachOnlyAnActorOfTheGamesList) {
     } cases[] = {{0, true}, {-1, false}, {1, false}, {1000000, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
-        Sprite* sprite = AddSprite();
+        Sprite* sprite = LooseSprite();
         GiveCollision(*sprite, -1);
         sprite->SetCollisionActorIndex(c.index);
         Core::MemoryFile saved;
         saved.WriteObject(sprite);
         // The same collision object, without an actor, receives the load.
-        Core::MemoryFile reader(saved.GetBuffer().GetData(), saved.GetBuffer().GetSize());
-        SmartPointer<Sprite> loaded(Core::ReadObjectOf<Sprite>(reader));
+        SmartPointer<Sprite> loaded = Reload(saved);
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->GetCollisionActorIndex(), c.index);
         EXPECT_EQ(sprite->GetDynamicObject()->GetCollisionActor() != nullptr, c.attached);
-        loaded->Detach();
-        sprite->Destroy();
+        Forget(loaded, *sprite);
     }
 }
 
 TEST_F(Brimwork_SpriteInGame, DamagedSpriteBlocksFailTheStreamAndLeaveNoHalfSprite) {
-    Sprite* sprite = AddSprite(2);
+    Sprite* sprite = LooseSprite(2);
     GiveCollision(*sprite, AddActor(SpriteTest::MakeActor({1}, {1})));
     sprite->SetVisibleCollisionData(true);
-    for (int i = 0; i < 2; ++i) Frame();
+    for (int i = 0; i < 2; ++i) Step(*sprite);
     Core::MemoryFile saved;
     saved.WriteObject(sprite);
     const std::vector<uint8_t> bytes = Bytes(saved);
@@ -314,32 +356,27 @@ TEST_F(Brimwork_SpriteInGame, DamagedSpriteBlocksFailTheStreamAndLeaveNoHalfSpri
         Core::MemoryFile reader(bytes.data(), static_cast<int32_t>(cut));
         SmartPointer<Sprite> loaded(Core::ReadObjectOf<Sprite>(reader));
         EXPECT_TRUE(reader.HasFailed()) << cut;
-        if (loaded) loaded->Detach();
+        EXPECT_FALSE(loaded) << cut;
     }
-    // Counts and indices out of range: a reader of the sprite's own part
-    // never trusts them.
+    // Counts and indices out of range: whatever loads can be updated.
     for (size_t at = 0; at + 4 <= bytes.size(); at += 11) {
         std::vector<uint8_t> damaged = bytes;
         damaged[at] = damaged[at + 1] = damaged[at + 2] = 0x7F;
         Core::MemoryFile reader(damaged.data(), static_cast<int32_t>(damaged.size()));
         SmartPointer<Sprite> loaded(Core::ReadObjectOf<Sprite>(reader));
-        if (loaded) {
-            loaded->UpdateInternal(0.03f);
-            loaded->Detach();
-        }
+        if (!loaded) continue;
+        loaded->UpdateInternal(0.03f);
+        loaded->GetNode()->Update(0.03f);
+        Forget(loaded, *sprite);
     }
     // A negative speed in the stream is read as 0.
-    const std::vector<uint8_t> bad = [&] {
-        sprite->GetNode()->SetAnimationSpeed(-3.0f);
-        Core::MemoryFile file;
-        file.WriteObject(sprite);
-        return Bytes(file);
-    }();
-    Core::MemoryFile reader(bad.data(), static_cast<int32_t>(bad.size()));
-    SmartPointer<Sprite> loaded(Core::ReadObjectOf<Sprite>(reader));
+    sprite->GetNode()->SetAnimationSpeed(-3.0f);
+    Core::MemoryFile negative;
+    negative.WriteObject(sprite);
+    SmartPointer<Sprite> loaded = Reload(negative);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetAnimationSpeed(), 0.0f);
-    loaded->Detach();
+    Forget(loaded, *sprite);
 }
 
 // ------------------------------------------------------------ saved contacts
@@ -438,10 +475,9 @@ TEST_F(Brimwork_SpriteContacts, FindSpriteByIdTakesTheFirstLayerWhoseObjectOfTha
     const uint32_t counter = Brimwork::GameObject::GetIdCounter();
     Brimwork::GameObject::ResetIdCounter();
     for (uint32_t i = 0; i < camera->GetID(); ++i) delete new Brimwork::GameObject();
-    Sprite* twin = AddSprite();
-    layer->RemoveGameObject(twin);
-    EXPECT_EQ(twin->GetID(), camera->GetID());
-    Frame();
+    std::vector<SmartPointer<SpriteAnimation>> animations = Animations(1);
+    auto* twin = new Sprite({animations[0].Get()});
+    ASSERT_EQ(twin->GetID(), camera->GetID());
     second->AddGameObject(twin);
     Frame();
     EXPECT_EQ(Sprite::FindSpriteById(camera->GetID()), twin);
@@ -530,17 +566,23 @@ TEST_F(Brimwork_SpriteInGame, TheCloneRowHandsBackACloneThatLivesAsLongAsSomethi
     lua_setglobal(lua, "layer");
     CountedSprite::deaths = 0;
     const uint32_t nextId = Brimwork::GameObject::GetIdCounter();
-    EXPECT_EQ(lua.Eval("local c = s:Clone() return c:GetAnimationsCount() .. ' ' .. c:GetID()"),
-              "1 " + std::to_string(nextId));
+    EXPECT_EQ(lua.Eval("clone = s:Clone() return clone:GetAnimationsCount()"), "1");
+    lua_getglobal(lua, "clone");
+    const Sprite* clone = Script::ToObject<Sprite>(lua, -1);
+    lua_pop(lua, 1);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetID(), nextId);
+    EXPECT_EQ(clone->GetLayer(), nullptr);
+    EXPECT_NE(clone->GetCollisionId(), sprite->GetCollisionId());
     // Dropped by the script and not in any layer: freed with its value.
-    EXPECT_EQ(lua.Run("collectgarbage('collect')"), "");
+    EXPECT_EQ(lua.Run("clone = nil collectgarbage('collect')"), "");
     EXPECT_EQ(CountedSprite::deaths, 1);
     // Added to a layer, it lives on with the layer.
     EXPECT_EQ(lua.Run("kept = s:Clone() layer:AddGameObject(kept) kept = nil collectgarbage('collect')"), "");
     EXPECT_EQ(CountedSprite::deaths, 1);
     Frame();
     EXPECT_EQ(layer->GetGameObjectsCount(), 3);
-    EXPECT_EQ(Sprite::FindSpriteById(nextId + 1)->GetCollisionId() != sprite->GetCollisionId(), true);
+    ASSERT_NE(Sprite::FindSpriteById(nextId + 1), nullptr);
 }
 
 }  // namespace
