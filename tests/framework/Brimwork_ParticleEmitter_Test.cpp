@@ -18,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "ParticleTestSupport.h"
 #include "core/Core_File.h"
 #include "core/Core_Random.h"
 #include "framework/Brimwork_ParticleEmitter.h"
@@ -157,10 +158,9 @@ TEST(Brimwork_ParticleEmitter, NarrowAnglesAndDegenerateLinesGiveTheirLimitingDi
     EXPECT_EQ(direction, Vector2D(9.0f, 10.0f));
 }
 
-std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& b = file.GetBuffer();
-    return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetSize());
-}
+using ParticleTest::Bytes;
+using ParticleTest::ReadWhole;
+using ParticleTest::WrittenObject;
 
 TEST(Brimwork_ParticleEmitter, EveryKindSavesLoadsAndClonesItsGeometry) {
     const std::function<ParticleEmitter*()> makers[] = {
@@ -175,28 +175,18 @@ TEST(Brimwork_ParticleEmitter, EveryKindSavesLoadsAndClonesItsGeometry) {
     for (const auto& make : makers) {
         SmartPointer<ParticleEmitter> emitter(make());
         SCOPED_TRACE(emitter->GetClassName());
-        Core::MemoryFile out;
-        out.WriteObject(emitter.Get());
-        const std::vector<uint8_t> first = Bytes(out);
-
-        Core::MemoryFile in(first.data(), static_cast<int32_t>(first.size()));
-        SmartPointer<ParticleEmitter> loaded(Core::ReadObjectOf<ParticleEmitter>(in));
+        const std::vector<uint8_t> first = WrittenObject(emitter.Get());
+        SmartPointer<ParticleEmitter> loaded = ReadWhole<ParticleEmitter>(first);
         ASSERT_TRUE(loaded);
-        EXPECT_FALSE(in.HasFailed());
-        EXPECT_EQ(in.GetRemaining(), 0);
         EXPECT_STREQ(loaded->GetClassName(), emitter->GetClassName());
-        Core::MemoryFile again;
-        again.WriteObject(loaded.Get());
-        EXPECT_EQ(Bytes(again), first);
+        EXPECT_EQ(WrittenObject(loaded.Get()), first);
 
         // A clone without a script: the same geometry, no script, nothing managed.
         SmartPointer<ParticleEmitter> clone(static_cast<ParticleEmitter*>(emitter->CreateInstance()));
         EXPECT_NE(clone.Get(), emitter.Get());
         EXPECT_EQ(clone->GetScriptEngine(), nullptr);
         EXPECT_EQ(clone->GetManagedObjectsCount(), 0);
-        Core::MemoryFile cloned;
-        cloned.WriteObject(clone.Get());
-        EXPECT_EQ(Bytes(cloned), first);
+        EXPECT_EQ(WrittenObject(clone.Get()), first);
         // The same draws from the same generator state.
         Core::SeedRandom(99);
         const Draw a = DrawOnce(*emitter);
@@ -207,9 +197,7 @@ TEST(Brimwork_ParticleEmitter, EveryKindSavesLoadsAndClonesItsGeometry) {
     }
     // A damaged block: cut short, the load fails without taking the stream past its end.
     SmartPointer<ParticleEmitter> line(new Brimwork::LineEmitter(Vector2D(1.0f, 1.0f), Vector2D(2.0f, 2.0f)));
-    Core::MemoryFile out;
-    out.WriteObject(line.Get());
-    std::vector<uint8_t> bytes = Bytes(out);
+    std::vector<uint8_t> bytes = WrittenObject(line.Get());
     bytes.resize(bytes.size() - 3);
     Core::MemoryFile in(bytes.data(), static_cast<int32_t>(bytes.size()));
     const int32_t live = Core::Object::GetLiveCount();
@@ -310,21 +298,14 @@ TEST_F(Brimwork_EmitterScript, AStreamOfARunningScriptLoadsBackWithTheScriptRest
                                                          "function Save() saved = 'yes' end\n"
                                                          "function Load() loaded = 'yes' end\n")));
     emitter->RunScript();
-    Core::MemoryFile out;
-    out.WriteObject(emitter.Get());
+    const std::vector<uint8_t> first = WrittenObject(emitter.Get());
     EXPECT_EQ(Global(*emitter, "saved"), "yes");
-    const std::vector<uint8_t> first = Bytes(out);
-    Core::MemoryFile in(first.data(), static_cast<int32_t>(first.size()));
-    SmartPointer<ParticleEmitter> loaded(Core::ReadObjectOf<ParticleEmitter>(in));
+    SmartPointer<ParticleEmitter> loaded = ReadWhole<ParticleEmitter>(first);
     ASSERT_TRUE(loaded);
-    EXPECT_FALSE(in.HasFailed());
-    EXPECT_EQ(in.GetRemaining(), 0);
     ASSERT_NE(loaded->GetScriptEngine(), nullptr);
     EXPECT_EQ(Global(*loaded, "started"), "again");
     EXPECT_EQ(Global(*loaded, "loaded"), "yes");
-    Core::MemoryFile again;
-    again.WriteObject(loaded.Get());
-    EXPECT_EQ(Bytes(again), first);
+    EXPECT_EQ(WrittenObject(loaded.Get()), first);
 }
 
 TEST_F(Brimwork_EmitterScript, ScriptRowsCallTheScriptCloneAndDraw) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "FrameworkTestSupport.h"
+#include "ParticleTestSupport.h"
 #include "core/Core_File.h"
 #include "core/Core_Random.h"
 #include "engine/Engine_ParticleSystem.h"
@@ -288,10 +289,9 @@ TEST_F(Brimwork_ParticleSystem, ResetRestartsTheEffect) {
 
 // ---------------------------------------------------------------- streams
 
-std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& b = file.GetBuffer();
-    return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetSize());
-}
+using ParticleTest::Bytes;
+using ParticleTest::ReadWhole;
+using ParticleTest::WrittenObject;
 
 std::vector<uint8_t> SavedBlock(ParticleSystem& system) {
     Core::MemoryFile out;
@@ -339,17 +339,10 @@ SmartPointer<ParticleSystem> WarmedSystem() {
 
 TEST_F(Brimwork_ParticleSystemStream, SaveLoadSaveIsByteIdenticalThroughTheClassRegistry) {
     SmartPointer<ParticleSystem> system = WarmedSystem();
-    Core::MemoryFile out;
-    out.WriteObject(system.Get());
-    const std::vector<uint8_t> first = Bytes(out);
-    Core::MemoryFile in(first.data(), static_cast<int32_t>(first.size()));
-    SmartPointer<ParticleSystem> loaded(Core::ReadObjectOf<ParticleSystem>(in));
+    const std::vector<uint8_t> first = WrittenObject(system.Get());
+    SmartPointer<ParticleSystem> loaded = ReadWhole<ParticleSystem>(first);
     ASSERT_TRUE(loaded);
-    ASSERT_FALSE(in.HasFailed());
-    EXPECT_EQ(in.GetRemaining(), 0);
-    Core::MemoryFile again;
-    again.WriteObject(loaded.Get());
-    EXPECT_EQ(Bytes(again), first);
+    EXPECT_EQ(WrittenObject(loaded.Get()), first);
     // The loaded node draws what the saved one did, with its settings.
     EXPECT_EQ(loaded->GetParticleCount(), 12u);
     EXPECT_EQ(loaded->GetDstBlendFactor(), 1);
@@ -429,9 +422,7 @@ TEST_F(Brimwork_ParticleSystemStream, ACountThatDisagreesOrExceedsTheStreamFails
         EXPECT_EQ(Core::Object::GetLiveCount(), live) << c.what;
     }
     // Cut short anywhere, the load fails and frees what it made.
-    Core::MemoryFile out;
-    out.WriteObject(system.Get());
-    const std::vector<uint8_t> whole = Bytes(out);
+    const std::vector<uint8_t> whole = WrittenObject(system.Get());
     for (size_t cut : {size_t(3), whole.size() / 4, whole.size() / 2, whole.size() - 40, whole.size() - 1}) {
         Core::MemoryFile in(whole.data(), static_cast<int32_t>(cut));
         const int32_t live = Core::Object::GetLiveCount();
