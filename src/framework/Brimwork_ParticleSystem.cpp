@@ -1,7 +1,5 @@
 #include "framework/Brimwork_ParticleSystem.h"
 
-#include <lua.hpp>
-
 #include <cmath>
 #include <cstdint>
 
@@ -10,7 +8,6 @@
 #include "engine/Engine_ParticleSystem.h"
 #include "framework/Brimwork_ParticleEmitter.h"
 #include "math/Math_Random.h"
-#include "script/Lua_ScriptEngine.h"
 
 namespace Brimwork {
 
@@ -105,18 +102,9 @@ ParticleSystem::ParticleSystem(const ParticleSystem& prototype)
       m_firstUpdate(prototype.m_firstUpdate) {
     if (prototype.m_emitter)
         m_emitter = static_cast<ParticleEmitter*>(prototype.m_emitter->CreateInstance());
-    if (m_scriptEnabled && m_script) {
-        lua_State* state = m_script->GetState();
-        if (state && lua_checkstack(state, 2)) {
-            lua_getglobal(state, "OnClone");
-            if (lua_isfunction(state, -1)) {
-                const_cast<ParticleSystem&>(prototype).PushToLua(state);
-                if (lua_pcall(state, 1, 0, 0) != 0) lua_pop(state, 1);
-            } else {
-                lua_pop(state, 1);
-            }
-        }
-    }
+    // A clone's own script gets its code after construction, so this finds
+    // a hook only in a script's own set-up.
+    if (m_scriptEnabled && m_script) CallScriptHook("OnClone", const_cast<ParticleSystem*>(&prototype));
 }
 
 ParticleSystem::~ParticleSystem() {

@@ -160,8 +160,8 @@ public:
     int32_t SetParticleDirection(lua_State* state);
     int32_t GetParticleDirection(lua_State* state);
     int32_t Reset(lua_State* state);
-    int32_t WarmUp(lua_State* state);
     int32_t Clone(lua_State* state);
+    int32_t WarmUp(lua_State* state);
 
 protected:
     // A clone: the pool and every setting copied, the emitter cloned.

@@ -12,6 +12,7 @@
 #include "framework/Brimwork_Level.h"
 #include "framework/Brimwork_ParticleEmitter.h"
 #include "framework/Brimwork_ParticleSystem.h"
+#include "framework/Brimwork_ScriptClone.h"
 #include "framework/Brimwork_ScriptSupport.h"
 #include "framework/Brimwork_Viewport.h"
 #include "script/Lua_ScriptTable.h"
@@ -270,12 +271,12 @@ int32_t ParticleSystem::Reset(lua_State*) {
     return 0;
 }
 
+int32_t ParticleSystem::Clone(lua_State* state) { return PushScriptClone(state, *this); }
+
 int32_t ParticleSystem::WarmUp(lua_State* state) {
     float seconds = 0.0f;
     if (ReadNumber(state, 1, seconds)) WarmUp(seconds);
     return 0;
 }
-
-int32_t ParticleSystem::Clone(lua_State* state) { return PushScriptClone(state, *this); }
 
 }  // namespace Brimwork

@@ -13,7 +13,6 @@
 #include "core/Core_String.h"
 #include "math/Math_Color.h"
 #include "math/Math_ScriptValues.h"
-#include "script/Lua_ScriptEngine.h"
 #include "script/Lua_ScriptValues.h"
 
 class LuaScript;
