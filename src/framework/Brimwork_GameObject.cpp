@@ -88,7 +88,12 @@ GameObject::GameObject(const GameObject& prototype)
     }
 }
 
-GameObject::~GameObject() { Detach(); }
+GameObject::~GameObject() {
+    Detach();
+    // A detached object has no collision object; one loaded as detached may
+    // still name one.
+    ReleaseCollisionOwnership();
+}
 
 int32_t GameObject::PushToLua(lua_State* state) { return Script::PushObject<GameObject>(state, this, "GameObject"); }
 
@@ -138,6 +143,8 @@ void GameObject::UpdateInternal(float dt) {
 
 void GameObject::Destroy() {
     if (m_destroyed || m_destroyPending) return;
+    // The one hook that runs whether or not the script is enabled.
+    CallScriptHook("Destroy");
     m_destroyPending = true;
     // A network object may be refused by its layer; the pending flag stays
     // either way, so the object is asked for only once.
