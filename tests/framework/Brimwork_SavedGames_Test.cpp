@@ -383,14 +383,21 @@ TEST_F(Brimwork_SavedGames, ALoadedGameAtFrameNAndARunToFrameNAgree) {
     factory->bodies = true;
     Start();
     for (int frame = 0; frame < 10; ++frame) Frame(16.0);
+    // The world steps that follow the save, and as many after the load (the
+    // tests' clock stands still within a frame, so the frame after a load
+    // measures no time and steps nothing).
+    DtTrace::Dts().clear();
+    Game::SetStepObserver(&DtTrace::Observe);
     game->RequestSave("slot");
-    Frame(16.0);
-    for (int frame = 0; frame < 5; ++frame) Frame(16.0);
+    for (int frame = 0; frame < 6; ++frame) Frame(16.0);
     const WorldState run = Snapshot(*game);
+    const size_t steps = DtTrace::Dts().size();
     game->RequestLoad("slot");
-    Frame(16.0);  // loads, then steps once
-    for (int frame = 0; frame < 5; ++frame) Frame(16.0);
-    // The loaded world went through the same six steps as the run.
+    DtTrace::Dts().clear();
+    for (int frame = 0; frame < 12 && DtTrace::Dts().size() < steps; ++frame) Frame(16.0);
+    Game::SetStepObserver(nullptr);
+    EXPECT_EQ(DtTrace::Dts(), std::vector<float>(steps, 0.016f));
+    // The loaded world went through the same steps as the run.
     const WorldState again = Snapshot(*game);
     ASSERT_EQ(again.objects.size(), run.objects.size());
     for (size_t i = 0; i < run.objects.size(); ++i) {
