@@ -108,6 +108,11 @@ struct GameValues {
 // ------------------------------------------------------------------ the stream
 
 void Game::Save(Core::File& file) {
+    // After the shut-down there is no game state left to write.
+    if (!m_collisionEngine || !m_physicsEngine || !m_hud) {
+        file.SetFailed();
+        return;
+    }
     Core::WriteInt32(file, static_cast<int32_t>(m_collisionAssets.size()));
     for (const Collision2D::CollisionActor* actor : m_collisionAssets) actor->Save(file);
     m_collisionEngine->Save(file);
