@@ -307,12 +307,6 @@ public:
     // counter.
     static void SetIdCounter(uint32_t value);
 
-    // ------------------------------------------------ clone hook (sound, text)
-    // Calls the global function "OnClone" of this object's script with the
-    // given object as its one argument, when scripts are enabled and the
-    // script runs; an error in it is ignored.
-    void CallOnClone(GameObject* argument);
-
     // ---------------------------------------------------------------- scripts
     // Gives the object its script: the file "\Resources\Scripts\" + the
     // script name below the game's directory. A file another script already

@@ -36,8 +36,9 @@ using Core::SmartPointer;
 using TestSupport::FrameBuffer;
 using TestSupport::Pixel;
 
-constexpr int32_t WIDTH = 1280;
-constexpr int32_t HEIGHT = 720;
+// The spy game's window.
+constexpr int32_t WIDTH = 320;
+constexpr int32_t HEIGHT = 240;
 constexpr int32_t CELL = 16;
 
 std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
@@ -102,18 +103,12 @@ private:
     std::string m_name;
 };
 
-class WideGame : public Brimwork::Game {
-public:
-    explicit WideGame(Brimwork::LevelFactory* factory)
-        : Game(factory, Engine::ApplicationSettings{WIDTH, HEIGHT, 60, 0, false, false}, 0) {}
-};
-
 class Brimwork_Text : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         factory = new FrameworkTest::SpyFactory(1, 1);
-        game = new WideGame(factory);
+        game = new FrameworkTest::SpyGame(factory, 0);
         if (!game->GetRenderer() || !Engine::GetFontCache()) GTEST_SKIP() << "no renderer";
     }
     void TearDown() override {
@@ -138,7 +133,7 @@ protected:
     FrameworkTest::TestClock clock;
     FontFolder font;
     FrameworkTest::SpyFactory* factory = nullptr;
-    SmartPointer<WideGame> game;
+    SmartPointer<FrameworkTest::SpyGame> game;
 };
 
 TEST_F(Brimwork_Text, TheFontIsSavedByItsShortNameAndLoadsAsTheSameCachedFont) {
@@ -215,7 +210,7 @@ TEST_F(Brimwork_Text, AFontNameFromAStreamCannotLeaveTheFontsFolder) {
     }
 }
 
-TEST_F(Brimwork_Text, AClonesShowsTheSameTextFontColourAndFlagUntilOneChanges) {
+TEST_F(Brimwork_Text, ACloneShowsTheSameTextFontColourAndFlagUntilOneChanges) {
     SmartPointer<Text> prototype = Make("Lives 3");
     prototype->SetHUDObject(true);
     prototype->SetModulationColor(Math::Color(1.0f, 0.5f, 0.0f, 1.0f));
@@ -249,11 +244,11 @@ TEST_F(Brimwork_Text, AGamesFrameLightsTheBoxTheFontMeasures) {
         // Under a 45 degree field of view a camera this far from the plane
         // z = 0 shows one unit a pixel, the origin at the window's centre.
         auto* camera = new Brimwork::Camera();
-        camera->SetZOrder(static_cast<float>(360.0 / std::tan(3.14159265358979 / 8.0)));
+        camera->SetZOrder(static_cast<float>(HEIGHT / 2 / std::tan(3.14159265358979 / 8.0)));
         layer->AddGameObject(camera);
         text = new Text(Core::String("CCCCC"), Core::String(font.EnginePath()));
         text->SetModulationColor(orange);
-        text->SetPositionXY(-100.0f, 50.0f);
+        text->SetPositionXY(-100.0f, 50.0f);  // the box stays inside the window
         layer->AddGameObject(text);
         auto* viewport = new Brimwork::Viewport(0, 0, WIDTH, HEIGHT);
         viewport->SetClearColor(Math::Color(0.0f, 0.0f, 1.0f, 1.0f));
@@ -307,10 +302,15 @@ TEST_F(Brimwork_Text, ScriptRowsSetAndGetTheText) {
         {"t:SetText() return t:GetText()", "Score 20"},
         {"t:SetText(42) return t:GetText()", "42"},
         {"t:SetText('') return '[' .. t:GetText() .. ']'", "[]"},
+        {"t:SetHUDObject(true) return tostring(t:IsHUDObject())", "true"},
+        {"t:SetHUDObject() return tostring(t:IsHUDObject())", "true"},
+        {"t:SetHUDObject(false) return tostring(t:IsHUDObject())", "false"},
+        {"t:SetText('copy') local c = t:Clone() c:SetText('other') return c:GetText() .. ' ' .. t:GetText()",
+         "other copy"},
     };
     for (const Row& row : rows) EXPECT_EQ(lua.Eval(row.chunk), row.expected) << row.chunk;
     EXPECT_NE(lua.Run("t:SetText({})"), "");
-    EXPECT_EQ(text->GetString(), "");
+    EXPECT_EQ(text->GetString(), "copy");
 }
 
 TEST(Brimwork_TextClass, WithoutAFontCacheATextHasNoFontAndADamagedStreamLeavesItAsItWas) {
