@@ -302,6 +302,11 @@ public:
     static void BodyPositionCallback(Physics2D::RigidBody* body, void* data);
     static void BodyOldPositionCallback(Physics2D::RigidBody* body, void* data);
 
+    // ------------------------------------------------ saved games
+    // The id the next object takes: a restored game goes on from its saved
+    // counter.
+    static void SetIdCounter(uint32_t value);
+
     // ---------------------------------------------------------------- scripts
     // Gives the object its script: the file "\Resources\Scripts\" + the
     // script name below the game's directory. A file another script already
@@ -444,11 +449,6 @@ public:
     // no network message is in progress.
     int32_t LuaSaveNetworkData(lua_State* state);
     int32_t LuaLoadNetworkData(lua_State* state);
-
-    // ------------------------------------------------ saved games
-    // The id the next object takes: a restored game goes on from its saved
-    // counter.
-    static void SetIdCounter(uint32_t value);
 
     // ------------------------------------------------ clone hook (sound, text)
     // Calls the global function "OnClone" of this object's script with the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 #include "collision/Collision_CollisionActor.h"
 #include "collision/Collision_CollisionEngine.h"
@@ -107,6 +108,11 @@ struct GameValues {
 // ------------------------------------------------------------------ the stream
 
 void Game::Save(Core::File& file) {
+    // After the shut-down there is no game state left to write.
+    if (!m_collisionEngine || !m_physicsEngine || !m_hud) {
+        file.SetFailed();
+        return;
+    }
     Core::WriteInt32(file, static_cast<int32_t>(m_collisionAssets.size()));
     for (const Collision2D::CollisionActor* actor : m_collisionAssets) actor->Save(file);
     m_collisionEngine->Save(file);
@@ -222,22 +228,22 @@ void Game::RelinkBodies() {
     GameObject::RestoreBodyCallbacks(bodies);
     if (!m_currentLevel) return;
     // Objects waiting to join own bodies too: they move from their first
-    // step on. A body no object claims keeps no owner.
-    std::vector<GameObject*> owners;
+    // step on. A body no object claims keeps no owner; when two objects
+    // claim one, the last in layer order holds it.
+    std::unordered_map<uint32_t, GameObject*> owners;
+    const auto claim = [&owners](GameObject* object) {
+        if (object && object->GetPhysicsId() != 0) owners[object->GetPhysicsId()] = object;
+    };
     for (int32_t i = 0; i < m_currentLevel->GetLayersCount(); ++i) {
         Layer* layer = m_currentLevel->GetLayer(static_cast<uint32_t>(i));
         if (!layer) continue;
         std::vector<GameObject*> live;
         layer->GetGameObjects(live);
-        owners.insert(owners.end(), live.begin(), live.end());
-        for (const auto& pending : layer->GetPendingAdditions()) owners.push_back(pending.Get());
+        for (GameObject* object : live) claim(object);
+        for (const auto& pending : layer->GetPendingAdditions()) claim(pending.Get());
     }
-    for (uint32_t id = 1; id <= count; ++id) {
-        Physics2D::RigidBody* body = bodies[id - 1].Get();
-        if (!body) continue;
-        for (GameObject* object : owners) {
-            if (object && object->GetPhysicsId() == id) body->SetData(object);
-        }
+    for (const auto& [id, object] : owners) {
+        if (id <= count && bodies[id - 1]) bodies[id - 1]->SetData(object);
     }
 }
 

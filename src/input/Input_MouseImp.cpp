@@ -134,8 +134,13 @@ bool MouseImp::GetClientRect(int32_t& left, int32_t& top, int32_t& width, int32_
 void MouseImp::SetPosition(int32_t x, int32_t y) {
     int32_t left, top, width, height;
     if (m_mode == REMOTE || !GetClientRect(left, top, width, height)) return;
-    m_cursorX = left + x;
-    m_cursorY = top + (height - y - 1);
+    // Positions come from saved and received data too: worked out wide and
+    // kept to what a screen coordinate can hold.
+    const auto clamp = [](int64_t value) {
+        return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    };
+    m_cursorX = clamp(static_cast<int64_t>(left) + x);
+    m_cursorY = clamp(static_cast<int64_t>(top) + height - y - 1);
     OS::GetInputSource().SetCursorPosition(m_cursorX, m_cursorY);
 }
 

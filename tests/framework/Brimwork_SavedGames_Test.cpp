@@ -14,21 +14,33 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "FrameworkTestSupport.h"
+#include "SpriteTestSupport.h"
 #include "collision/Collision_CollisionEngine.h"
 #include "collision/Collision_DynamicObject.h"
 #include "core/Core_Bytes.h"
 #include "core/Core_File.h"
 #include "framework/Brimwork_Camera.h"
+#include "framework/Brimwork_Jukebox.h"
+#include "framework/Brimwork_Sound.h"
+#include "framework/Brimwork_Sprite.h"
+#include "framework/Brimwork_SpriteAnimation.h"
+#include "framework/Brimwork_Text.h"
 #include "input/Input_KeyTable.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
+#include "input/Input_MouseImp.h"
 #include "pal/PAL_FileSystem.h"
 #include "physics/Physics_PhysicsEngine.h"
 #include "physics/Physics_RigidBody.h"
+#include "sound/Sound_Engine.h"
+#include "support/TestSupport_FixtureFiles.h"
 #include "support/TestSupport_InputSource.h"
+#include "support/TestSupport_Objects.h"
+#include "support/TestSupport_SoundFiles.h"
 #include "support/TestSupport_TempFolder.h"
 
 namespace SavedGameTest {
@@ -383,14 +395,21 @@ TEST_F(Brimwork_SavedGames, ALoadedGameAtFrameNAndARunToFrameNAgree) {
     factory->bodies = true;
     Start();
     for (int frame = 0; frame < 10; ++frame) Frame(16.0);
+    // The world steps that follow the save, and as many after the load (the
+    // tests' clock stands still within a frame, so the frame after a load
+    // measures no time and steps nothing).
+    DtTrace::Dts().clear();
+    Game::SetStepObserver(&DtTrace::Observe);
     game->RequestSave("slot");
-    Frame(16.0);
-    for (int frame = 0; frame < 5; ++frame) Frame(16.0);
+    for (int frame = 0; frame < 6; ++frame) Frame(16.0);
     const WorldState run = Snapshot(*game);
+    const size_t steps = DtTrace::Dts().size();
     game->RequestLoad("slot");
-    Frame(16.0);  // loads, then steps once
-    for (int frame = 0; frame < 5; ++frame) Frame(16.0);
-    // The loaded world went through the same six steps as the run.
+    DtTrace::Dts().clear();
+    for (int frame = 0; frame < 12 && DtTrace::Dts().size() < steps; ++frame) Frame(16.0);
+    Game::SetStepObserver(nullptr);
+    EXPECT_EQ(DtTrace::Dts(), std::vector<float>(steps, 0.016f));
+    // The loaded world went through the same steps as the run.
     const WorldState again = Snapshot(*game);
     ASSERT_EQ(again.objects.size(), run.objects.size());
     for (size_t i = 0; i < run.objects.size(); ++i) {
@@ -749,6 +768,178 @@ TEST_F(Brimwork_Replays, DamagedDataFilesKeepOnlyTheWholeRecordsBeforeTheDamage)
     Frame(16.0);
     EXPECT_FALSE(game->IsReplaying());
     EXPECT_EQ(game->GetReplayFrameIndex(), 1);
+}
+
+// --------------------------------------------------- a world of every kind
+
+// Files of the test's own in the game's resource folders (fonts, sounds,
+// music), where saved objects look for them; removed at the end.
+class ResourceFiles {
+public:
+    ResourceFiles() : m_name("SavedGamesTest" + std::to_string(getpid())) {}
+    ~ResourceFiles() {
+        std::error_code ignored;
+        for (const std::string& path : m_made) std::filesystem::remove_all(path, ignored);
+    }
+    ResourceFiles(const ResourceFiles&) = delete;
+    ResourceFiles& operator=(const ResourceFiles&) = delete;
+
+    static std::string Root() { return PAL::GetExecutableDirectory().ToStd(); }
+    const std::string& Name() const { return m_name; }
+
+    // A font laid out as the game's fonts are; its engine path.
+    std::string Font() {
+        const std::string folder = Root() + "/Resources/Fonts/" + m_name;
+        std::filesystem::create_directories(folder);
+        m_made.push_back(folder);
+        constexpr int32_t cell = 8;
+        const int32_t metrics[8] = {0, 0, 0, cell, 0, cell, cell + 3, 0};
+        std::vector<TestSupport::GlyphRecord> glyphs(96);
+        for (int i = 0; i < 96; ++i)
+            glyphs[static_cast<size_t>(i)] = {static_cast<uint16_t>(32 + i), cell, cell, cell, 0, 0, 0.0f, 0, 0};
+        TestSupport::WriteBytes(folder + "/" + m_name + ".fbf", TestSupport::GlyphFile(u"test", metrics, glyphs));
+        TestSupport::WriteBytes(folder + "/" + m_name + ".png", TestSupport::SolidPng(128, 128, 255, 255, 255, 255));
+        return Root() + "\\Resources\\Fonts\\" + m_name + "\\" + m_name;
+    }
+    // A 0.5 s WAV in a folder below "Resources"; its engine path.
+    std::string Wav(const std::string& folder, const std::string& file, uint32_t seed) {
+        const std::string directory = Root() + "/Resources/" + folder;
+        std::filesystem::create_directories(directory);
+        const std::string name = m_name + "_" + file;
+        TestSupport::WriteBytes(directory + "/" + name,
+                                TestSupport::PcmWav(1, 22050, 16, TestSupport::PcmBytes(TestSupport::Signal(11025, 1, 22050, seed))));
+        m_made.push_back(directory + "/" + name);
+        return Root() + "\\Resources\\" + folder + "\\" + name;
+    }
+
+private:
+    std::string m_name;
+    std::vector<std::string> m_made;
+};
+
+// Sprites on a collision actor (two pairs touching, one pair with bodies),
+// a text, a sound, the fixture's camera and viewport; a few frames run.
+class Brimwork_SavedWorld : public SpriteTest::SpriteWorld {
+protected:
+    void SetUp() override {
+        SpriteWorld::SetUp();
+        if (IsSkipped()) return;
+        SpriteTest::WriteSheet(folder.File("sheet.png"), 2, 1, 16, [](int32_t c, int32_t) {
+            return SpriteTest::Colour{static_cast<uint8_t>(120 * c), 60, 30, 255};
+        });
+        SmartPointer<Brimwork::SpriteAnimation> animation(
+            new Brimwork::SpriteAnimation(Core::String(folder.EnginePath("sheet.png")), 2, 1, {0.5f, 0.25f}));
+        animation->SetAnimationName("walk");
+        const int32_t actor = AddActor(SpriteTest::MakeActor({1}, {1}));
+        for (int i = 0; i < 4; ++i) {
+            auto* sprite = new Brimwork::Sprite({animation.Get()});
+            layer->AddGameObject(sprite);
+            GiveCollision(*sprite, actor);
+            sprite->SetPositionXY(i < 2 ? 4.0f * static_cast<float>(i) : 200.0f + 4.0f * static_cast<float>(i), 0.0f);
+            if (i < 2) {
+                sprite->AddPhysicalProperties(Physics2D::MassProperties(1.0f, 1.0f, Math::Vector2D()), 0);
+                sprite->SetVelocity(Math::Vector2D(i == 0 ? 1.0f : -1.0f, 0.0f));
+            }
+            sprites.push_back(sprite);
+        }
+        sprites[2]->SetVisibleCollisionData(true);
+        layer->AddGameObject(new Brimwork::Text(Core::String("saved"), Core::String(files.Font())));
+        sound = new Brimwork::Sound(Core::String(files.Wav("Sounds", "hum.wav", 3)), 0, 1.0f, true, 0.0f, false);
+        layer->AddGameObject(sound);
+        sound->Play(true);
+        for (int i = 0; i < 3; ++i) Frame();
+    }
+
+    std::vector<uint8_t> SaveBytes() {
+        Core::MemoryFile file;
+        game->Save(file);
+        EXPECT_FALSE(file.HasFailed());
+        return Bytes(file);
+    }
+    bool Restore(const std::vector<uint8_t>& bytes) {
+        game->ClearWorld();
+        Core::MemoryFile in(bytes.data(), static_cast<int32_t>(bytes.size()));
+        const bool loaded = game->LoadSavedGame(in);
+        EXPECT_EQ(in.GetRemaining(), 0);
+        return loaded;
+    }
+
+    ResourceFiles files;
+    std::vector<Brimwork::Sprite*> sprites;
+    Brimwork::Sound* sound = nullptr;
+};
+
+TEST_F(Brimwork_SavedWorld, AWorldOfEveryKindSavesTheSameBytesAfterLoading) {
+    // The touching pairs have contacts to carry.
+    ASSERT_GE(sprites[0]->GetCollisionQuery().GetNumberOfCollidedSprites(true), 1);
+    ASSERT_GE(sprites[2]->GetCollisionQuery().GetNumberOfCollidedSprites(true), 1);
+    const WorldState before = Snapshot(*game);
+
+    const std::vector<uint8_t> first = SaveBytes();
+    ASSERT_TRUE(Restore(first));
+    EXPECT_EQ(Snapshot(*game), before);
+    EXPECT_EQ(SaveBytes(), first);
+
+    // The restored sprites still touch, and the world runs on.
+    std::vector<GameObject*> objects;
+    game->GetCurrentLevel()->GetGameObjects(objects);
+    auto* restored = dynamic_cast<Brimwork::Sprite*>(objects[1]);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_GE(restored->GetCollisionQuery().GetNumberOfCollidedSprites(true), 1);
+    Frame();
+    Frame();
+    EXPECT_NE(Snapshot(*game), before);
+}
+
+TEST_F(Brimwork_SavedWorld, AJukeBoxComesBackPlayingBehindAFreshDefaultPlaylist) {
+    SoundEngine* engine = game->GetSoundEngine();
+    if (!engine || !engine->IsOpen()) GTEST_SKIP() << "no audio device";
+    std::vector<Core::String> tracks;
+    for (uint32_t i = 0; i < 3; ++i) tracks.emplace_back(files.Wav("Music", "track" + std::to_string(i) + ".wav", i + 1));
+    auto* jukeBox = new Brimwork::JukeBox();
+    jukeBox->LoadTracks(tracks);
+    jukeBox->CreatePlaylist("Mix");
+    jukeBox->SetRepeat(true);
+    ASSERT_TRUE(jukeBox->PlayTrack(1));
+    level->SetJukeBox(jukeBox);
+    Frame();
+
+    const std::vector<uint8_t> first = SaveBytes();
+    ASSERT_TRUE(Restore(first));
+    Brimwork::JukeBox* loaded = game->GetCurrentLevel()->GetJukeBox();
+    ASSERT_NE(loaded, nullptr);
+    // Every load makes a "Default" of all the music before the saved lists,
+    // so a reloaded jukebox holds one list more than it saved (kept as the
+    // saved-game format has it); all else comes back.
+    ASSERT_EQ(loaded->GetPlaylistCount(), 3);
+    EXPECT_EQ(loaded->GetPlaylist(0)->GetName(), "Default");
+    EXPECT_EQ(loaded->GetPlaylist(1)->GetName(), "Default");
+    EXPECT_EQ(loaded->GetPlaylist(2)->GetName(), "Mix");
+    EXPECT_EQ(loaded->GetBuffers().size(), 3u);
+    EXPECT_EQ(loaded->GetCurrentTrack(), 1);
+    EXPECT_TRUE(loaded->IsPlaying());
+    EXPECT_TRUE(loaded->GetRepeat());
+    EXPECT_NE(loaded->GetSource(), nullptr);
+    // The rest of the game saves as it was saved.
+    EXPECT_GT(SaveBytes().size(), first.size());
+}
+
+TEST(Brimwork_MouseFromData, APlacedCursorStaysWithinScreenCoordinates) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    // A saved GUI state places the cursor where the file says.
+    TestSupport::FakeInputSource input;
+    input.client = {100, 50, 1280, 720};
+    TestSupport::ObjectPtr<Input::MouseImp> mouse(Input::MouseImp::Create());
+    mouse->SetWindow(TestSupport::TestWindow());
+    mouse->SetPosition(INT32_MAX, INT32_MIN);
+    EXPECT_EQ(input.cursorX, INT32_MAX);
+    EXPECT_EQ(input.cursorY, INT32_MAX);
+    mouse->SetPosition(INT32_MIN, INT32_MAX);
+    EXPECT_EQ(input.cursorX, INT32_MIN + 100);
+    EXPECT_EQ(input.cursorY, 50 + 720 - 1 - INT32_MAX);
+    mouse->SetPosition(10, 20);
+    EXPECT_EQ(input.cursorX, 110);
+    EXPECT_EQ(input.cursorY, 50 + 720 - 20 - 1);
 }
 
 }  // namespace
