@@ -71,7 +71,7 @@ Sprite::Sprite(const Sprite& prototype)
       m_collisionDataColor(prototype.m_collisionDataColor),
       m_boundingRectangleColor(prototype.m_boundingRectangleColor) {
     if (prototype.m_node) ReplaceNode(static_cast<Engine::Sprite*>(prototype.m_node->CreateInstance()));
-    if (m_scriptEnabled) CallOnClone(m_script, const_cast<Sprite&>(prototype));
+    if (m_scriptEnabled) Brimwork::CallOnClone(m_script, const_cast<Sprite&>(prototype));
 }
 
 Sprite::~Sprite() {
