@@ -294,14 +294,7 @@ void GameObject::Update(float dt) {
 
 int32_t GameObject::LuaObjectFunction(lua_State* state) { return CallObjectFunction(state, m_script); }
 
-int32_t GameObject::LuaAddManagedObject(lua_State* state) {
-    if (!HasArguments(state, 2)) return 0;
-    Core::Object* object = Script::ToObject<Core::Object>(state, 1);
-    Core::String name;
-    if (!object || !ReadString(state, 2, name)) return 0;
-    AddManagedObject(object, name);
-    return 0;
-}
+int32_t GameObject::LuaAddManagedObject(lua_State* state) { return AddManagedObjectRow(state, *this); }
 
 int32_t GameObject::LuaMount(lua_State* state) {
     if (GameObject* object = Script::ToObject<GameObject>(state, 1)) Mount(object);

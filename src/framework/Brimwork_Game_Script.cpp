@@ -348,14 +348,7 @@ int32_t Game::LuaAddCollisionAssets(lua_State* state) {
 
 int32_t Game::LuaGetCollisionAssets(lua_State* state) { return PushObjectList(state, m_collisionAssets); }
 
-int32_t Game::LuaAddManagedObject(lua_State* state) {
-    if (!HasArguments(state, 2)) return 0;
-    Core::Object* object = Script::ToObject<Core::Object>(state, 1);
-    Core::String name;
-    if (!object || !CheckString(state, 2, name)) return 0;
-    AddManagedObject(object, name);
-    return 0;
-}
+int32_t Game::LuaAddManagedObject(lua_State* state) { return AddManagedObjectRow(state, *this); }
 
 // ------------------------------------------------------------------ network
 

@@ -13,6 +13,7 @@
 #include "core/Core_String.h"
 #include "math/Math_Color.h"
 #include "math/Math_ScriptValues.h"
+#include "script/Lua_ScriptTable.h"
 #include "script/Lua_ScriptValues.h"
 
 class LuaScript;
@@ -60,6 +61,18 @@ int PushObjectOrNil(lua_State* state, T* object) {
     if (object) return object->PushToLua(state);
     lua_pushnil(state);
     return 1;
+}
+
+// The "AddManagedObject" row of every holder (game, level, game object,
+// emitter): an engine object and its name, which the holder keeps and
+// deletes when it goes. Needs both arguments and an object first.
+template <class Holder>
+int32_t AddManagedObjectRow(lua_State* state, Holder& holder) {
+    if (lua_gettop(state) < 2) return 0;
+    Core::Object* object = Script::ToObject<Core::Object>(state, 1);
+    Core::String name;
+    if (object && ReadString(state, 2, name)) holder.AddManagedObject(object, name);
+    return 0;
 }
 
 // A list argument for an index or a name: a number is an index truncated
