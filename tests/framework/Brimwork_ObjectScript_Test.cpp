@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "FrameworkTestSupport.h"
+#include "collision/Collision_CollisionEngine.h"
+#include "collision/Collision_CollisionRecords.h"
+#include "collision/Collision_DynamicObject.h"
 #include "framework/Brimwork_Camera.h"
 #include "os/OS_Events.h"
 #include "pal/PAL_FileSystem.h"
@@ -331,6 +334,115 @@ TEST_F(ObjectScript, MassPropertiesGivenToAScriptAreFreedWithTheirValue) {
     lua_pop(Main(), 1);
     EXPECT_EQ(Eval("local m = object:GetMassProperties() return tostring(m:GetMass())"), "0");
     lua_gc(Main(), LUA_GCCOLLECT, 0);
+}
+
+using Collision2D::CollisionBuffer;
+
+// Rows over the game's engines. The collision rows read the buffer of the
+// object's dynamic object, filled here by hand as a pass would fill it.
+class EngineRows : public FrameworkTest::EngineGameTest {
+protected:
+    GameObject* Add(const char* name) {
+        Core::SmartPointer<GameObject> object(new GameObject());
+        object->SetName(name);
+        object->AddCollision(new Collision2D::DynamicObject(), 0);
+        EXPECT_NE(object->GetCollisionId(), 0u);
+        objects.push_back(object);
+        return object.Get();
+    }
+    static Collision2D::TMAP_DATA Entry(uint8_t id, int32_t cellX, int32_t cellY, int32_t side, int32_t hotSpot) {
+        Collision2D::TMAP_DATA entry;
+        entry.id = id;
+        entry.cellX = cellX;
+        entry.cellY = cellY;
+        entry.collisionSide = side;
+        entry.hotSpotIndex = hotSpot;
+        return entry;
+    }
+};
+
+TEST_F(EngineRows, CollisionRowsPassTheirArgumentsToTheQueries) {
+    GameObject* agent = Add("agent");
+    GameObject* spikes = Add("spikes0");
+    CollisionBuffer* buffer = collision->GetCollisionBuffer(agent->GetCollisionId());
+    ASSERT_NE(buffer, nullptr);
+    buffer->rectangleContacts.Current().id = static_cast<int32_t>(spikes->GetCollisionId());
+    buffer->NextRectangleContact();
+    Collision2D::CIR_C& circle = buffer->circleContacts.Current();
+    circle.userId = 9;
+    circle.numberOfIntersectedPoints = 1;
+    circle.myCircleUserId[0] = 3;
+    buffer->NextCircleContact();
+    Collision2D::TMAP_C& map = buffer->tileMapContacts.Current();
+    for (const Collision2D::TMAP_DATA& entry : {Entry(7, 1, 2, 4, 0), Entry(8, 1, 3, 4, 1), Entry(7, 5, 2, 2, 1)})
+        map.AddNewEntry(entry);
+    buffer->NextTileMapContact();
+
+    lua_State* state = Script::GetMainState();
+    agent->PushToLua(state);
+    lua_setglobal(state, "agent");
+    const struct {
+        const char* chunk;
+        const char* expected;
+    } cases[] = {
+        {"return tostring(agent:GetNumberOfCollidedSprites(false))", "1"},
+        {"return tostring(agent:GetNumberOfCollidedSprites(true))", "0"},
+        {"return tostring(agent:IsCollidedWithSprite('spikes0', false))", "true"},
+        {"return tostring(agent:IsCollidedWithSprite('spikes0', true))", "false"},
+        {"return agent:GetCollidedSprite(0, false):GetName()", "spikes0"},
+        {"return tostring(select('#', agent:GetCollidedSprite(1, false)))", "0"},
+        {"return agent:GetCollidedSpriteData(0, false).className", "BRECT_C"},
+        {"return tostring(agent:GetCollidedSpriteData(1, false))", "nil"},
+        {"return tostring(agent:ObjectInCollision())", "true"},
+        {"return tostring(agent:IsCollidedWithCircle(9)) .. tostring(agent:IsCollidedWithCircle(8))", "truefalse"},
+        {"return tostring(agent:IsMyCircleCollided(3)) .. tostring(agent:IsMyCircleCollided(3, 9))", "truetrue"},
+        {"return tostring(agent:IsMyCircleCollided(3, 8)) .. tostring(agent:IsMyLineSegmentCollided(3))", "falsefalse"},
+        {"return tostring(agent:GetCollidedCircleData(0).userId)", "9"},
+        {"return tostring(agent:GetCollidedCircleData(1)) .. tostring(agent:GetCollidedCircleData(-1))", "nilnil"},
+        {"return tostring(agent:GetCollidedTileMapData(1))", "nil"},
+        {"return table.concat(agent:GetTileMapNewEntries_UsingBoundingRectangle(7, -1, -1, 0, 0, 0), ',')", "0,2"},
+        {"return table.concat(agent:GetTileMapNewEntries_UsingBoundingRectangle(255, 1, -1, 0, 0, 0), ',')", "0,1"},
+        // The id filter is the low byte of its number.
+        {"return table.concat(agent:GetTileMapNewEntries_UsingBoundingRectangle(263, -1, -1, 0, 0, 1), ',')", "2"},
+        {"return table.concat(agent:GetTileMapNewEntries_UsingHotSpot(255, 1, -1, -1, 0, 0, 0), ',')", "1,2"},
+        {"return table.concat(agent:GetTileMapNewEntries_UsingBoundingRectangle(255, -1, 2, 2, 0, 0), ',')", "2"},
+        {"return tostring(select('#', agent:GetTileMapNewEntries_UsingHotSpot(255, 1, -1, -1, 0, 0)))", "0"},
+        {"return tostring(agent:GetCollisionObject().SetZCollision ~= nil)", "true"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EvalLua(state, c.chunk), c.expected) << c.chunk;
+    lua_pushnil(state);
+    lua_setglobal(state, "agent");
+}
+
+TEST_F(EngineRows, PhysicsRowsSteerTheBody) {
+    GameObject* ball = Add("ball");
+    lua_State* state = Script::GetMainState();
+    ball->PushToLua(state);
+    lua_setglobal(state, "ball");
+    const struct {
+        const char* chunk;
+        const char* expected;
+    } cases[] = {
+        {"return tostring(ball:SetVelocity({X = 3, Y = 4}))", "false"},  // no body yet
+        {"local m = ball:GetMassProperties() m:SetMass(2) m:SetInertia(1) "
+         "return tostring(ball:AddPhysicalProperties(m, 0))",
+         "true"},
+        {"return tostring(ball:AddPhysicalProperties(ball:GetMassProperties(), 0))", "false"},
+        {"return tostring(ball:GetMassProperties():GetMass())", "2"},
+        {"ball:SetVelocity({X = 3, Y = 4}) local v = ball:GetVelocity() return v.className .. v.X .. ',' .. v.Y",
+         "Vector2D3,4"},
+        {"ball:SetSpeed(10) local v = ball:GetVelocity() return v.X .. ',' .. v.Y", "6,8"},
+        {"return tostring(ball:GetSpeed())", "10"},
+        {"ball:SetVelocityDirection({X = 0, Y = 2}) local v = ball:GetVelocity() return v.X .. ',' .. v.Y", "0,10"},
+        {"local d = ball:GetVelocityDirection() return d.X .. ',' .. d.Y", "0,1"},
+        {"ball:SetAngularVelocity(90) return tostring(ball:GetAngularVelocity())", "90"},
+        {"return tostring(ball:GetPhysicsId() ~= 0)", "true"},
+        {"return tostring(ball:RemovePhysicalProperties()) .. tostring(ball:RemovePhysicalProperties())", "truefalse"},
+        {"return tostring(select('#', ball:GetCenterOfMass()))", "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EvalLua(state, c.chunk), c.expected) << c.chunk;
+    lua_pushnil(state);
+    lua_setglobal(state, "ball");
 }
 
 }  // namespace
