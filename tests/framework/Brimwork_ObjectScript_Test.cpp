@@ -17,6 +17,7 @@
 #include "collision/Collision_CollisionRecords.h"
 #include "collision/Collision_DynamicObject.h"
 #include "framework/Brimwork_Camera.h"
+#include "physics/Physics_Force.h"
 #include "os/OS_Events.h"
 #include "pal/PAL_FileSystem.h"
 #include "script/Lua_ScriptEngine.h"
@@ -441,6 +442,21 @@ TEST_F(EngineRows, PhysicsRowsSteerTheBody) {
         {"return tostring(select('#', ball:GetCenterOfMass()))", "0"},
     };
     for (const auto& c : cases) EXPECT_EQ(EvalLua(state, c.chunk), c.expected) << c.chunk;
+
+    // A force that nothing counts yet: refused without a body and left to
+    // its maker, taken by the body's engine with one.
+    auto* force = new Physics2D::ConstantForce(Math::Vector2D(1.0f, 0.0f), 1.0f);
+    force->PushToLua(state);
+    lua_setglobal(state, "force");
+    EXPECT_EQ(EvalLua(state, "return tostring(ball:AddForce(force))"), "false");
+    EXPECT_EQ(force->GetReferenceCount(), 0);
+    EXPECT_EQ(EvalLua(state, "ball:AddPhysicalProperties(ball:GetMassProperties(), 0) "
+                             "return tostring(ball:AddForce(force))"),
+              "true");
+    EXPECT_EQ(force->GetReferenceCount(), 1);
+    lua_pushnil(state);
+    lua_setglobal(state, "force");
+    EXPECT_EQ(RunLua(state, "ball:RemoveAllForces()"), "");  // the engine frees it
     lua_pushnil(state);
     lua_setglobal(state, "ball");
 }

@@ -65,6 +65,8 @@ TEST(Brimwork_Registrations, EachTableHasItsRowCount) {
         {"Camera", 114},     {"ParticleSystem", 146}, {"SpriteAnimation", 11}, {"ParticleEmitter", 6},
         {"PointEmitter", 6}, {"LineEmitter", 6},      {"CircleEmitter", 6},   {"DiskEmitter", 6},
         {"RectangleEmitter", 6}, {"FilledRectangleEmitter", 6}, {"JukeBox", 17},
+        {"KivPlayer", 5},    {"KivGroup", 7},         {"KivBroadcast", 5},    {"KivNet", 14},
+        {"Object", 0},
     };
     for (const auto& t : tables) {
         const Script::ClassTable* table = Script::FindClassTable(t.table);
