@@ -405,21 +405,27 @@ TEST_F(Brimwork_ParticleSystemStream, ACountThatDisagreesOrExceedsTheStreamFails
         {"render particles beyond the stream", layout.baseCount, 0x40000000},
         {"negative particle count", layout.baseCount, -12},
     };
+    // Into the registry's object and into a built system of another size.
     for (const Case& c : cases) {
-        std::vector<uint8_t> damaged = bytes;
-        PutInt32(damaged, c.at, c.value);
-        Core::MemoryFile in(damaged.data(), static_cast<int32_t>(damaged.size()));
-        const int32_t live = Core::Object::GetLiveCount();
-        SmartPointer<ParticleSystem> loaded(new ParticleSystem());
-        in.LoadObject(*loaded);
-        EXPECT_TRUE(in.HasFailed()) << c.what;
-        // Still a sound object: it saves and updates, and what it holds
-        // goes with it.
-        EXPECT_LE(loaded->GetParticles().size(), loaded->GetParticleCount()) << c.what;
-        loaded->UpdateInternal(0.1f);
-        SavedBlock(*loaded);
-        loaded.Release();
-        EXPECT_EQ(Core::Object::GetLiveCount(), live) << c.what;
+        for (bool built : {false, true}) {
+            SCOPED_TRACE(built ? "built" : "registry");
+            std::vector<uint8_t> damaged = bytes;
+            PutInt32(damaged, c.at, c.value);
+            Core::MemoryFile in(damaged.data(), static_cast<int32_t>(damaged.size()));
+            const int32_t live = Core::Object::GetLiveCount();
+            SmartPointer<ParticleSystem> loaded =
+                built ? MakeSystem(3) : SmartPointer<ParticleSystem>(new ParticleSystem());
+            in.LoadObject(*loaded);
+            EXPECT_TRUE(in.HasFailed()) << c.what;
+            // Still a sound object: it saves and updates, and what it holds
+            // goes with it.
+            EXPECT_EQ(loaded->GetParticles().size(), loaded->GetParticleCount()) << c.what;
+            EXPECT_EQ(CountAlive(*loaded), 0) << c.what;
+            loaded->UpdateInternal(0.1f);
+            SavedBlock(*loaded);
+            loaded.Release();
+            EXPECT_EQ(Core::Object::GetLiveCount(), live) << c.what;
+        }
     }
     // Cut short anywhere, the load fails and frees what it made.
     const std::vector<uint8_t> whole = WrittenObject(system.Get());
