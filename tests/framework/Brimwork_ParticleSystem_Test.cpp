@@ -348,7 +348,8 @@ TEST_F(Brimwork_ParticleSystemStream, SaveLoadSaveIsByteIdenticalThroughTheClass
     EXPECT_EQ(loaded->GetDstBlendFactor(), 1);
     EXPECT_TRUE(loaded->IsHUDObject());
     EXPECT_FALSE(loaded->GetNode()->GetUseLocalCoordinates());
-    EXPECT_EQ(std::memcmp(loaded->GetRenderParticles(), system->GetRenderParticles(), 12 * sizeof(Engine::Particle)), 0);
+    EXPECT_EQ(
+        std::memcmp(loaded->GetRenderParticles(), system->GetRenderParticles(), 12 * sizeof(Engine::Particle)), 0);
     EXPECT_STREQ(loaded->GetEmitter()->GetClassName(), "Brimwork::LineEmitter");
     EXPECT_EQ(loaded->GetTransformationNode()->GetChild(0), loaded->GetNode());
     // And it runs on as the original does, draw for draw, from the same place.
@@ -496,7 +497,8 @@ TEST_F(Brimwork_ParticleSystem, ScriptRowsSetAndGetEverySetting) {
         {"return select('#', ps:IsInViewport('main'))", "0"},
         {"ps:SetEmitter(disk) return tostring(ps:GetEmitter() == disk)", "true"},
         {"ps:SetEmitter(42) return tostring(ps:GetEmitter() == disk)", "true"},
-        {"local v = CreateVector() v.X = 1 v.Y = -9 ps:SetGravity(v) local g = ps:GetGravity() return g.X .. g.Y", "1-9"},
+        {"local v = CreateVector() v.X = 1 v.Y = -9 ps:SetGravity(v) local g = ps:GetGravity() return g.X .. g.Y",
+         "1-9"},
         {"ps:SetGravity(3) local g = ps:GetGravity() return g.X .. g.Y", "1-9"},
         {"ps:SetEmissionRate(3, 4) ps:SetEmissionRate(9) return table.concat({ps:GetEmissionRate()}, ' ')", "3 4"},
         {"ps:SetRecycleParticles(false) return tostring(ps:GetRecycleParticles())", "false"},
