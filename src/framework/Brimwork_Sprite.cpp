@@ -449,10 +449,12 @@ void Sprite::Load(Core::File& file) {
     if (Collision2D::DynamicObject* dynamic = GetDynamicObject()) {
         dynamic->SetOwner(this);
         // An index that names no actor of the game's list attaches nothing.
+        // The restored object already holds world shapes for its actor: they
+        // are replaced, not added to.
         const std::vector<Collision2D::CollisionActor*> actors = Game::GetInstance()->GetCollisionAssets();
         if (actorIndex >= 0 && static_cast<size_t>(actorIndex) < actors.size() && actors[static_cast<size_t>(actorIndex)])
-            dynamic->AttachCollisionActor(actors[static_cast<size_t>(actorIndex)], m_node->GetCurrentAnimationIndex(),
-                                          m_node->GetCurrentFrameIndex());
+            dynamic->SetCollisionActor(actors[static_cast<size_t>(actorIndex)], m_node->GetCurrentAnimationIndex(),
+                                       m_node->GetCurrentFrameIndex());
     }
 
     DropGeometryDisplay();
