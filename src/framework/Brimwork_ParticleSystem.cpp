@@ -294,20 +294,30 @@ void ParticleSystem::Save(Core::File& file) {
     Core::WriteBool(file, m_firstUpdate);
 }
 
+void ParticleSystem::MatchPoolToNode() {
+    if (m_particles.size() != GetParticleCount()) m_particles.assign(GetParticleCount(), Particle());
+}
+
 void ParticleSystem::Load(Core::File& file) {
     ParticleSystemBase::Load(file);
-    if (file.HasFailed()) return;
     int32_t count = 0;
-    if (!Core::ReadCount(file, count, PARTICLE_RECORD_BYTES)) return;
+    if (file.HasFailed() || !Core::ReadCount(file, count, PARTICLE_RECORD_BYTES)) {
+        MatchPoolToNode();
+        return;
+    }
     // Particle i is drawn by render particle i: a pool of another size than
     // the node's would write past its render particles or leave some unwritten.
     if (static_cast<uint32_t>(count) != GetParticleCount()) {
         file.SetFailed();
+        MatchPoolToNode();
         return;
     }
     std::vector<Particle> particles(static_cast<size_t>(count));
     for (Particle& particle : particles) ReadParticle(file, particle);
-    if (file.HasFailed()) return;
+    if (file.HasFailed()) {
+        MatchPoolToNode();
+        return;
+    }
     m_particles.swap(particles);
     Math::ReadVector2D(file, m_gravity);
     Math::ReadVector2D(file, m_previousPosition);

@@ -40,15 +40,4 @@ int32_t PushScriptClone(lua_State* state, GameObject& prototype) {
     return 1;
 }
 
-void CallOnClone(LuaScript* cloneScript, GameObject& prototype) {
-    if (!cloneScript || cloneScript->IsIdle()) return;
-    lua_State* state = cloneScript->GetState();
-    if (!state || !lua_checkstack(state, 2)) return;
-    lua_getglobal(state, "OnClone");
-    if (!lua_isfunction(state, -1) || prototype.PushToLua(state) != 1)
-        lua_pop(state, 1);
-    else if (lua_pcall(state, 1, 0, 0) != 0)
-        lua_pop(state, 1);
-}
-
 }  // namespace Brimwork

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 struct lua_State;
-class LuaScript;
 
 namespace Brimwork {
 
@@ -19,11 +18,5 @@ class GameObject;
 // a clone that the script drops without adding it anywhere is freed when
 // the value is collected. A prototype that makes no clone pushes nil.
 int32_t PushScriptClone(lua_State* state, GameObject& prototype);
-
-// The clone's part of a kind's copy constructor: the clone's script, when it
-// runs already, has its global "OnClone" called with the prototype (errors
-// are ignored). A clone's own script gets its code only after construction,
-// so this finds one only in a script's own set-up.
-void CallOnClone(LuaScript* cloneScript, GameObject& prototype);
 
 }  // namespace Brimwork

@@ -14,7 +14,6 @@
 #include "framework/Brimwork_Layer.h"
 #include "framework/Brimwork_Level.h"
 #include "framework/Brimwork_Line.h"
-#include "framework/Brimwork_ScriptClone.h"
 #include "framework/Brimwork_SpriteAnimation.h"
 #include "framework/Brimwork_Viewport.h"
 #include "math/Math_BoundingVolume.h"
@@ -71,7 +70,7 @@ Sprite::Sprite(const Sprite& prototype)
       m_collisionDataColor(prototype.m_collisionDataColor),
       m_boundingRectangleColor(prototype.m_boundingRectangleColor) {
     if (prototype.m_node) ReplaceNode(static_cast<Engine::Sprite*>(prototype.m_node->CreateInstance()));
-    if (m_scriptEnabled) Brimwork::CallOnClone(m_script, const_cast<Sprite&>(prototype));
+    if (m_scriptEnabled) CallScriptHook("OnClone", const_cast<Sprite*>(&prototype));
 }
 
 Sprite::~Sprite() {

@@ -348,7 +348,8 @@ TEST_F(Brimwork_ParticleSystemStream, SaveLoadSaveIsByteIdenticalThroughTheClass
     EXPECT_EQ(loaded->GetDstBlendFactor(), 1);
     EXPECT_TRUE(loaded->IsHUDObject());
     EXPECT_FALSE(loaded->GetNode()->GetUseLocalCoordinates());
-    EXPECT_EQ(std::memcmp(loaded->GetRenderParticles(), system->GetRenderParticles(), 12 * sizeof(Engine::Particle)), 0);
+    EXPECT_EQ(
+        std::memcmp(loaded->GetRenderParticles(), system->GetRenderParticles(), 12 * sizeof(Engine::Particle)), 0);
     EXPECT_STREQ(loaded->GetEmitter()->GetClassName(), "Brimwork::LineEmitter");
     EXPECT_EQ(loaded->GetTransformationNode()->GetChild(0), loaded->GetNode());
     // And it runs on as the original does, draw for draw, from the same place.
@@ -405,21 +406,27 @@ TEST_F(Brimwork_ParticleSystemStream, ACountThatDisagreesOrExceedsTheStreamFails
         {"render particles beyond the stream", layout.baseCount, 0x40000000},
         {"negative particle count", layout.baseCount, -12},
     };
+    // Into the registry's object and into a built system of another size.
     for (const Case& c : cases) {
-        std::vector<uint8_t> damaged = bytes;
-        PutInt32(damaged, c.at, c.value);
-        Core::MemoryFile in(damaged.data(), static_cast<int32_t>(damaged.size()));
-        const int32_t live = Core::Object::GetLiveCount();
-        SmartPointer<ParticleSystem> loaded(new ParticleSystem());
-        in.LoadObject(*loaded);
-        EXPECT_TRUE(in.HasFailed()) << c.what;
-        // Still a sound object: it saves and updates, and what it holds
-        // goes with it.
-        EXPECT_LE(loaded->GetParticles().size(), loaded->GetParticleCount()) << c.what;
-        loaded->UpdateInternal(0.1f);
-        SavedBlock(*loaded);
-        loaded.Release();
-        EXPECT_EQ(Core::Object::GetLiveCount(), live) << c.what;
+        for (bool built : {false, true}) {
+            SCOPED_TRACE(built ? "built" : "registry");
+            std::vector<uint8_t> damaged = bytes;
+            PutInt32(damaged, c.at, c.value);
+            Core::MemoryFile in(damaged.data(), static_cast<int32_t>(damaged.size()));
+            const int32_t live = Core::Object::GetLiveCount();
+            SmartPointer<ParticleSystem> loaded =
+                built ? MakeSystem(3) : SmartPointer<ParticleSystem>(new ParticleSystem());
+            in.LoadObject(*loaded);
+            EXPECT_TRUE(in.HasFailed()) << c.what;
+            // Still a sound object: it saves and updates, and what it holds
+            // goes with it.
+            EXPECT_EQ(loaded->GetParticles().size(), loaded->GetParticleCount()) << c.what;
+            EXPECT_EQ(CountAlive(*loaded), 0) << c.what;
+            loaded->UpdateInternal(0.1f);
+            SavedBlock(*loaded);
+            loaded.Release();
+            EXPECT_EQ(Core::Object::GetLiveCount(), live) << c.what;
+        }
     }
     // Cut short anywhere, the load fails and frees what it made.
     const std::vector<uint8_t> whole = WrittenObject(system.Get());
@@ -490,7 +497,8 @@ TEST_F(Brimwork_ParticleSystem, ScriptRowsSetAndGetEverySetting) {
         {"return select('#', ps:IsInViewport('main'))", "0"},
         {"ps:SetEmitter(disk) return tostring(ps:GetEmitter() == disk)", "true"},
         {"ps:SetEmitter(42) return tostring(ps:GetEmitter() == disk)", "true"},
-        {"local v = CreateVector() v.X = 1 v.Y = -9 ps:SetGravity(v) local g = ps:GetGravity() return g.X .. g.Y", "1-9"},
+        {"local v = CreateVector() v.X = 1 v.Y = -9 ps:SetGravity(v) local g = ps:GetGravity() return g.X .. g.Y",
+         "1-9"},
         {"ps:SetGravity(3) local g = ps:GetGravity() return g.X .. g.Y", "1-9"},
         {"ps:SetEmissionRate(3, 4) ps:SetEmissionRate(9) return table.concat({ps:GetEmissionRate()}, ' ')", "3 4"},
         {"ps:SetRecycleParticles(false) return tostring(ps:GetRecycleParticles())", "false"},
