@@ -25,6 +25,7 @@
 #include "core/Core_File.h"
 #include "framework/Brimwork_Camera.h"
 #include "framework/Brimwork_Jukebox.h"
+#include "framework/Brimwork_ParticleSystem.h"
 #include "framework/Brimwork_Sound.h"
 #include "framework/Brimwork_Sprite.h"
 #include "framework/Brimwork_SpriteAnimation.h"
@@ -818,7 +819,8 @@ private:
 };
 
 // Sprites on a collision actor (two pairs touching, one pair with bodies),
-// a text, a sound, the fixture's camera and viewport; a few frames run.
+// a text, a sound, a particle system, the fixture's camera and viewport; a
+// few frames run.
 class Brimwork_SavedWorld : public SpriteTest::SpriteWorld {
 protected:
     void SetUp() override {
@@ -847,6 +849,8 @@ protected:
         sound = new Brimwork::Sound(Core::String(files.Wav("Sounds", "hum.wav", 3)), 0, 1.0f, true, 0.0f, false);
         layer->AddGameObject(sound);
         sound->Play(true);
+        layer->AddGameObject(new Brimwork::ParticleSystem(Core::String("\\nowhere\\spark.png"), 16, 64.0f,
+                                                          Math::Vector2D(0.0f, -10.0f)));
         for (int i = 0; i < 3; ++i) Frame();
     }
 

@@ -20,6 +20,11 @@
 #include "framework/Brimwork_Layer.h"
 #include "framework/Brimwork_Level.h"
 #include "framework/Brimwork_LevelFactory.h"
+#include "framework/Brimwork_ParticleSystem.h"
+#include "framework/Brimwork_Sound.h"
+#include "framework/Brimwork_Sprite.h"
+#include "framework/Brimwork_SpriteAnimation.h"
+#include "framework/Brimwork_Text.h"
 #include "framework/Brimwork_Viewport.h"
 #include "physics/Physics_PhysicsEngine.h"
 
@@ -49,6 +54,19 @@ public:
             object->AddCollision(new Collision2D::DynamicObject(), static_cast<int32_t>(layer->GetCollisionId()));
             layer->AddGameObject(object);
         }
+        if (kinds) {
+            // The other kinds, with files that need not exist: their saved
+            // blocks are what matters here.
+            Core::SmartPointer<Brimwork::SpriteAnimation> walk(
+                new Brimwork::SpriteAnimation(Core::String("\\Resources\\Animations\\walk.png"), 2, 2, {0.1f, 0.2f}));
+            auto* sprite = new Brimwork::Sprite({walk.Get()});
+            sprite->AddCollision(new Collision2D::DynamicObject(), static_cast<int32_t>(layer->GetCollisionId()));
+            layer->AddGameObject(sprite);
+            layer->AddGameObject(new Brimwork::Text(Core::String("seed"), Core::String("\\Resources\\Fonts\\f\\f")));
+            layer->AddGameObject(new Brimwork::Sound(Core::String("missing.wav"), 0, 1.0f, true, 0.0f, false));
+            layer->AddGameObject(new Brimwork::ParticleSystem(Core::String("\\Resources\\spark.png"), 8, 32.0f,
+                                                              Math::Vector2D(0.0f, -1.0f)));
+        }
         auto* camera = new Brimwork::Camera(60.0f);
         layer->AddGameObject(camera);
         auto* viewport = new Brimwork::Viewport(0, 0, 64, 64);
@@ -58,6 +76,7 @@ public:
     }
     int objects = 0;
     bool bodies = false;
+    bool kinds = false;
 };
 
 Brimwork::Game* g_game = nullptr;
@@ -92,12 +111,15 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         int objects;
         bool bodies;
         int steps;
+        bool kinds;
     };
-    const Shape shapes[] = {{"empty-level", 0, false, 0}, {"objects", 3, false, 1}, {"bodies", 4, true, 3},
-                            {"waiting", 2, true, 0}};
+    const Shape shapes[] = {{"empty-level", 0, false, 0, false}, {"objects", 3, false, 1, false},
+                            {"bodies", 4, true, 3, false},       {"waiting", 2, true, 0, false},
+                            {"kinds", 2, true, 2, true}};
     for (const Shape& shape : shapes) {
         g_factory->objects = shape.objects;
         g_factory->bodies = shape.bodies;
+        g_factory->kinds = shape.kinds;
         g_game->GoToLevel(0);
         g_game->ChangeLevel();
         for (int i = 0; i < shape.steps; ++i) Step(*g_game->GetCurrentLevel());
@@ -110,7 +132,8 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
     g_game->Save(none);
     seeds.Add("no-level", none);
     for (const char* word : {"Brimwork::Level", "Brimwork::Layer", "Brimwork::GameObject", "Brimwork::Camera",
-                             "Brimwork::Viewport", "PhysicsEngine", "RigidBody"})
+                             "Brimwork::Viewport", "Brimwork::Sprite", "Brimwork::Text", "Brimwork::Sound",
+                             "Brimwork::ParticleSystem", "Physics2D::PhysicsEngine", "Physics2D::RigidBody"})
         seeds.AddWord(word);
 }
 
