@@ -352,19 +352,11 @@ CollisionBuffer TileBuffer(const std::vector<Collision2D::TMAP_DATA>& newEntries
     return buffer;
 }
 
-Collision2D::TMAP_DATA Entry(uint8_t id, int32_t cellX, int32_t cellY, int32_t side, int32_t hotSpot) {
-    Collision2D::TMAP_DATA entry;
-    entry.id = id;
-    entry.cellX = cellX;
-    entry.cellY = cellY;
-    entry.collisionSide = side;
-    entry.hotSpotIndex = hotSpot;
-    return entry;
-}
+using FrameworkTest::TileEntry;
 
 TEST(Brimwork_CollisionQuery, TileEntryIndicesTakeOneByte) {
     std::vector<Collision2D::TMAP_DATA> entries;
-    for (int32_t i = 0; i < 300; ++i) entries.push_back(Entry(1, i, 0, 1, 0));
+    for (int32_t i = 0; i < 300; ++i) entries.push_back(TileEntry(1, i, 0, 1, 0));
     CollisionBuffer buffer = TileBuffer(entries, {});
     const CollisionQuery query(&buffer);
     std::vector<uint8_t> result;
@@ -398,12 +390,12 @@ TEST(Brimwork_CollisionQuery, TileEntryIndicesTakeOneByte) {
 TEST(Brimwork_CollisionQuery, EachTileEntryFormComparesItsOwnFields) {
     // Entry i differs from entry 0 in one field only.
     const std::vector<Collision2D::TMAP_DATA> entries = {
-        Entry(4, 2, 3, 1, 0),  // 0: the reference
-        Entry(5, 2, 3, 1, 0),  // 1: id
-        Entry(4, 9, 3, 1, 0),  // 2: cellX
-        Entry(4, 2, 9, 1, 0),  // 3: cellY
-        Entry(4, 2, 3, 2, 0),  // 4: side
-        Entry(4, 2, 3, 1, 6),  // 5: hot spot
+        TileEntry(4, 2, 3, 1, 0),  // 0: the reference
+        TileEntry(5, 2, 3, 1, 0),  // 1: id
+        TileEntry(4, 9, 3, 1, 0),  // 2: cellX
+        TileEntry(4, 2, 9, 1, 0),  // 3: cellY
+        TileEntry(4, 2, 3, 2, 0),  // 4: side
+        TileEntry(4, 2, 3, 1, 6),  // 5: hot spot
     };
     std::vector<Collision2D::TMAP_DATA_BASE> statics(entries.begin(), entries.end());
     CollisionBuffer buffer = TileBuffer(entries, statics);

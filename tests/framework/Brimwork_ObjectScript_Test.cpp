@@ -351,15 +351,6 @@ protected:
         objects.push_back(object);
         return object.Get();
     }
-    static Collision2D::TMAP_DATA Entry(uint8_t id, int32_t cellX, int32_t cellY, int32_t side, int32_t hotSpot) {
-        Collision2D::TMAP_DATA entry;
-        entry.id = id;
-        entry.cellX = cellX;
-        entry.cellY = cellY;
-        entry.collisionSide = side;
-        entry.hotSpotIndex = hotSpot;
-        return entry;
-    }
 };
 
 TEST_F(EngineRows, CollisionRowsPassTheirArgumentsToTheQueries) {
@@ -375,7 +366,8 @@ TEST_F(EngineRows, CollisionRowsPassTheirArgumentsToTheQueries) {
     circle.myCircleUserId[0] = 3;
     buffer->NextCircleContact();
     Collision2D::TMAP_C& map = buffer->tileMapContacts.Current();
-    for (const Collision2D::TMAP_DATA& entry : {Entry(7, 1, 2, 4, 0), Entry(8, 1, 3, 4, 1), Entry(7, 5, 2, 2, 1)})
+    for (const Collision2D::TMAP_DATA& entry : {FrameworkTest::TileEntry(7, 1, 2, 4, 0), FrameworkTest::TileEntry(8, 1, 3, 4, 1),
+                                                  FrameworkTest::TileEntry(7, 5, 2, 2, 1)})
         map.AddNewEntry(entry);
     buffer->NextTileMapContact();
 

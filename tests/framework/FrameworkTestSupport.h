@@ -12,6 +12,7 @@
 
 #include "app/Engine_ApplicationSettings.h"
 #include "collision/Collision_CollisionEngine.h"
+#include "collision/Collision_CollisionRecords.h"
 #include "framework/Brimwork_Game.h"
 #include "framework/Brimwork_GameObject.h"
 #include "framework/Brimwork_Layer.h"
@@ -144,5 +145,16 @@ protected:
     Collision2D::CollisionEngine* collision = nullptr;
     std::vector<Core::SmartPointer<Brimwork::GameObject>> objects;
 };
+
+// A tile-map entry as the tile-map test writes it into a result buffer.
+inline Collision2D::TMAP_DATA TileEntry(uint8_t id, int32_t cellX, int32_t cellY, int32_t side, int32_t hotSpot) {
+    Collision2D::TMAP_DATA entry;
+    entry.id = id;
+    entry.cellX = cellX;
+    entry.cellY = cellY;
+    entry.collisionSide = side;
+    entry.hotSpotIndex = hotSpot;
+    return entry;
+}
 
 }  // namespace FrameworkTest
