@@ -110,8 +110,9 @@ int32_t PushNameList(lua_State* state, const std::vector<Core::String>& names) {
 bool Game::NetworkStart(const Core::String& networkId) {
     if (!m_network) return false;
     m_network->Shutdown();
+    const uint16_t port = m_network->GetSettings().discoveryPort;
     if (!m_network->Start(false, &Game::OnNetworkEvent, Core::String(), Core::String(), NETWORK_DISPATCH_TIME_LIMIT,
-                          NETWORK_DISPATCH_IDLE_LIMIT, NETWORK_SENDS_PER_SECOND, m_network->GetSettings().discoveryPort, 0))
+                          NETWORK_DISPATCH_IDLE_LIMIT, NETWORK_SENDS_PER_SECOND, port, 0))
         return false;
     m_network->SetNetworkId(networkId);
     return true;
@@ -122,8 +123,9 @@ bool Game::HostNetworkGame(const Core::String& sessionName, const Core::String& 
     // Hosting restarts a manager that NetworkStart began; without one there
     // is nothing to host with.
     if (!m_network || !m_network->Shutdown()) return false;
+    const uint16_t port = m_network->GetSettings().discoveryPort;
     if (!m_network->Start(true, &Game::OnNetworkEvent, sessionName, password, NETWORK_DISPATCH_TIME_LIMIT,
-                          NETWORK_DISPATCH_IDLE_LIMIT, NETWORK_SENDS_PER_SECOND, m_network->GetSettings().discoveryPort, 0))
+                          NETWORK_DISPATCH_IDLE_LIMIT, NETWORK_SENDS_PER_SECOND, port, 0))
         return false;
     return m_network->Host(playerName, maxPlayers, 1, 0.25f);
 }

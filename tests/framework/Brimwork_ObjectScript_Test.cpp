@@ -366,8 +366,8 @@ TEST_F(EngineRows, CollisionRowsPassTheirArgumentsToTheQueries) {
     circle.myCircleUserId[0] = 3;
     buffer->NextCircleContact();
     Collision2D::TMAP_C& map = buffer->tileMapContacts.Current();
-    for (const Collision2D::TMAP_DATA& entry : {FrameworkTest::TileEntry(7, 1, 2, 4, 0), FrameworkTest::TileEntry(8, 1, 3, 4, 1),
-                                                  FrameworkTest::TileEntry(7, 5, 2, 2, 1)})
+    using FrameworkTest::TileEntry;
+    for (const Collision2D::TMAP_DATA& entry : {TileEntry(7, 1, 2, 4, 0), TileEntry(8, 1, 3, 4, 1), TileEntry(7, 5, 2, 2, 1)})
         map.AddNewEntry(entry);
     buffer->NextTileMapContact();
 
