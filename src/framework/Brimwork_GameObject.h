@@ -11,12 +11,23 @@
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
+#include "framework/Brimwork_CollisionQuery.h"
 #include "framework/Brimwork_ManagedObjects.h"
 #include "math/Math_Color.h"
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Vector2D.h"
 
 class LuaScript;
+
+namespace Collision2D {
+class DynamicObject;
+class MainCollisionObject;
+class TileMap;
+}  // namespace Collision2D
+
+namespace Core {
+class File;
+}
 
 namespace Engine {
 class TransformationGroup;
@@ -209,6 +220,40 @@ public:
     uint32_t GetPhysicsId() const { return m_physicsId; }
     void SetPhysicsId(uint32_t id) { m_physicsId = id; }
 
+    // ------------------------------------------------ persistence and collision
+    // The object's saved block; the kinds append their own fields after it.
+    void Save(Core::File& file) override;
+    // Reads the block Save wrote into an object made by the class registry.
+    // The collision object and the body come back with the engines' own
+    // saved state; the object becomes the owner of its collision object
+    // again. A damaged block (counts beyond the stream, mounts that do not
+    // name their support, a support chain that closes on itself) fails the
+    // stream and leaves the object unlinked.
+    void Load(Core::File& file) override;
+    // An int32 count, then that many object references, into list (replaced
+    // entry by entry). A count the rest of the stream cannot hold fails it
+    // and leaves the list empty.
+    static Core::File& ReadObjectList(Core::File& file, std::vector<GameObject*>& list);
+
+    // Gives the collision object (a dynamic object or a tile map) to the
+    // game's collision engine in that collision layer, with this object as
+    // its owner; a collision object the object already has is removed first.
+    // The id is 0 when the layer does not exist.
+    void AddCollision(Collision2D::MainCollisionObject* object, int32_t layer);
+    // Removes the collision object from the engine; the id becomes 0, since
+    // the engine hands the freed slot to the next object it takes.
+    void RemoveCollision();
+    // The collision object of the id when it is a dynamic object (or a tile
+    // map); null otherwise or without a game.
+    Collision2D::DynamicObject* GetDynamicObject() const;
+    Collision2D::TileMap* GetTileMapCollisionObject() const;
+    // Whether the last collision pass left any result for the object.
+    bool ObjectInCollision() const;
+    // A query over the results of the last collision pass; an empty one
+    // without a dynamic collision object. It must not outlive the collision
+    // object.
+    CollisionQuery GetCollisionQuery() const;
+
 protected:
     // A clone of the prototype (CreateInstance): a new id and node, its own
     // copies of the prototype's collision object and body, the prototype's
@@ -256,6 +301,11 @@ protected:
     bool m_networkTargetPending = false;
     Core::String m_networkPrototypeName{"0"};
 
+    // ------------------------------------------------ persistence and collision
+    // Set while the object's Load runs: links to an object still loading are
+    // checked when that one ends.
+    bool m_loading = false;
+
 private:
     // The moves and turns of the setters; asOld gives the collision object
     // the value as its old position or orientation.
@@ -265,6 +315,20 @@ private:
     void DropMount(GameObject* object);
     // Whether object is this one or carries it, directly or through mounts.
     bool Carries(const GameObject* object) const;
+
+    // ------------------------------------------------ persistence and collision
+    // Whether the saved block carries the managed objects' blocks: a running
+    // script that was attached and is enabled.
+    bool SavesManagedObjects() const;
+    // The script part of loading: the script attached again, the managed
+    // objects' blocks and the script's "Load".
+    void RestoreScript(Core::File& file);
+    // Whether the loaded mounts and support agree with the objects they name
+    // that have finished loading, and the support chain stays open.
+    bool LoadedLinksHold() const;
+    // Cuts what a failed load linked: the mounts, the support, the layer and
+    // the engine ids, which name objects of other owners.
+    static void UndoLoad(Core::Object& object);
 };
 
 }  // namespace Brimwork
