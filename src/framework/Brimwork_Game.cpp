@@ -339,7 +339,7 @@ void Game::RefreshOnlineSessions() {
 
 // ------------------------------------------------------- settings and names
 
-bool Game::OnSpriteContact(Sprite*, Sprite*, float&, float&) { return true; }
+bool Game::OnSpriteContact(GameObject*, GameObject*, float&, float&) { return true; }
 
 void Game::SetMasterVolume(float volume) {
     if (volume > MAX_MASTER_VOLUME) volume = MAX_MASTER_VOLUME;
@@ -456,9 +456,5 @@ void Game::ClearWorld() {
     m_levelChangePending = false;
     m_frameStart = Core::GetMilliseconds();
 }
-
-// Contacts come from sprites' collision results; without sprites there are
-// none to build.
-void Game::BuildContacts(Physics2D::PhysicsEngine*, void*) {}
 
 }  // namespace Brimwork

@@ -35,6 +35,7 @@ class PhysicsEngine;
 
 namespace Brimwork {
 
+class GameObject;
 class KivNet;
 class KivPlayer;
 class Level;
@@ -94,8 +95,12 @@ public:
     virtual void OnGameStart() {}
     virtual void OnGameEnd() {}
     virtual void OnPreUpdate(float dt) { (void)dt; }
-    // Leaves the outputs as the caller preset them and accepts the contact.
-    virtual bool OnSpriteContact(Sprite* sprite, Sprite* other, float& restitution, float& friction);
+    // Asked by the contact builder for every contact point of a body's
+    // object: sprite owns the body, other is the other object or null for
+    // static geometry. The outputs come preset to 0.3 and 0.5; false drops
+    // the point. Setting oneSidedContact makes a contact between two objects
+    // act on sprite's body only. The default leaves the outputs and accepts.
+    virtual bool OnSpriteContact(GameObject* sprite, GameObject* other, float& restitution, float& friction);
     virtual void OnPostCollision(float dt) { (void)dt; }
     virtual bool OnPlayerJoinRequest(KivPlayer* player) {
         (void)player;

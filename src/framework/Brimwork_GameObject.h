@@ -16,6 +16,7 @@
 #include "math/Math_Color.h"
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Vector2D.h"
+#include "physics/Physics_MassProperties.h"
 
 class LuaScript;
 
@@ -32,6 +33,10 @@ class File;
 namespace Engine {
 class TransformationGroup;
 }
+namespace Physics2D {
+class Force;
+class RigidBody;
+}  // namespace Physics2D
 
 namespace Brimwork {
 
@@ -253,6 +258,47 @@ public:
     // without a dynamic collision object. It must not outlive the collision
     // object.
     CollisionQuery GetCollisionQuery() const;
+
+    // ------------------------------------------------ physics
+    // Thin layers over the physics engine's operations by body id: without
+    // a body every one answers false, zero or nothing and changes nothing.
+    // Velocities are in the game's units, angles in degrees.
+
+    // Gives the object a body made from the mass properties with the
+    // integrator of the kind (Physics2D::IntegratorKind: 1 Heun, 2 fourth-order
+    // Runge-Kutta, 3 none, any other value Euler), placed at the object's
+    // position and angle. False, with nothing changed, when it has one.
+    bool AddPhysicalProperties(const Physics2D::MassProperties& massProperties, int32_t integratorKind);
+    bool RemovePhysicalProperties();
+    bool SetMassProperties(const Physics2D::MassProperties& massProperties);
+    // A copy of the body's values; all zero without a body.
+    Physics2D::MassProperties GetMassProperties() const;
+    // In world coordinates.
+    bool GetCenterOfMass(Math::Vector2D& centre) const;
+    bool SetVelocity(const Math::Vector2D& velocity);
+    bool GetVelocity(Math::Vector2D& velocity) const;
+    bool SetAngularVelocity(float degreesPerSecond);
+    float GetAngularVelocity() const;
+    // Keeps the direction of motion; a body at rest stays at rest.
+    bool SetSpeed(float speed);
+    bool GetSpeed(float& speed) const;
+    // Keeps the speed and turns the motion towards direction.
+    bool SetVelocityDirection(const Math::Vector2D& direction);
+    // The velocity normalised; false without a body.
+    bool GetVelocityDirection(Math::Vector2D& direction) const;
+    // The engine takes its own reference; the force id it gives is not
+    // passed on.
+    bool AddForce(const Core::SmartPointer<Physics2D::Force>& force);
+    bool RemoveForce(int32_t forceId);
+    bool RemoveAllForces();
+    // Gives every body of the list (null entries skipped) the object's two
+    // callbacks; a restored game sets their owners afterwards.
+    static void RestoreBodyCallbacks(const std::vector<Core::SmartPointer<Physics2D::RigidBody>>& bodies);
+    // The body's callbacks (data is the owning object; a body without an
+    // owner is skipped): after integration the object takes the body's
+    // position and angle; after a correction it takes them as its old ones.
+    static void BodyPositionCallback(Physics2D::RigidBody* body, void* data);
+    static void BodyOldPositionCallback(Physics2D::RigidBody* body, void* data);
 
 protected:
     // A clone of the prototype (CreateInstance): a new id and node, its own
