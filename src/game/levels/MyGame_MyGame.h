@@ -11,6 +11,9 @@
 #include "framework/Brimwork_Game.h"
 
 class MyLevelFactory;
+namespace Brimwork {
+class GameObject;
+}
 
 class MyGame : public Brimwork::Game {
 public:
@@ -36,15 +39,15 @@ public:
     void OnGameStart() override;
     // The play filter in the play level and the tutorial, the default
     // filter in the other seven levels, a plain contact anywhere else.
-    bool OnSpriteContact(Brimwork::Sprite* sprite, Brimwork::Sprite* other, float& restitution,
+    bool OnSpriteContact(Brimwork::GameObject* sprite, Brimwork::GameObject* other, float& restitution,
                          float& friction) override;
     // The hook for any level index, so the choice of filter can be asked
     // without building that level.
-    static bool FilterContact(uint32_t levelIndex, Brimwork::Sprite* sprite, Brimwork::Sprite* other,
+    static bool FilterContact(uint32_t levelIndex, Brimwork::GameObject* sprite, Brimwork::GameObject* other,
                               float& restitution, float& friction);
-    static bool ShouldCollideDefault(Brimwork::Sprite* sprite, Brimwork::Sprite* other, float& restitution,
+    static bool ShouldCollideDefault(Brimwork::GameObject* sprite, Brimwork::GameObject* other, float& restitution,
                                      float& friction);
-    static bool ShouldCollidePlay(Brimwork::Sprite* sprite, Brimwork::Sprite* other, float& restitution,
+    static bool ShouldCollidePlay(Brimwork::GameObject* sprite, Brimwork::GameObject* other, float& restitution,
                                   float& friction);
 
     // ------------------------------------------------- game-wide variables

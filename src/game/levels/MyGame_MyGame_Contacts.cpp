@@ -6,11 +6,15 @@
 
 namespace {
 
-const char* NameOf(Brimwork::Sprite* sprite) {
-    return sprite ? static_cast<Brimwork::GameObject*>(sprite)->GetName().c_str() : nullptr;
+const char* NameOf(const Brimwork::GameObject* sprite) { return sprite ? sprite->GetName().c_str() : nullptr; }
+
+// Whether this frame's geometry contacts of the agent touched another
+// sprite's segment of that user id.
+bool TouchedSegment(const Brimwork::GameObject* agent, uint32_t userId) {
+    return agent && agent->GetCollisionQuery().IsCollidedWithSpriteLineSegment(userId);
 }
 
-bool Apply(ContactFilter::Answer answer, Brimwork::Sprite* sprite, Brimwork::Sprite* other, float& restitution,
+bool Apply(ContactFilter::Answer answer, const Brimwork::GameObject* sprite, float& restitution,
            float& friction) {
     using ContactFilter::Answer;
     switch (answer) {
@@ -32,11 +36,11 @@ bool Apply(ContactFilter::Answer answer, Brimwork::Sprite* sprite, Brimwork::Spr
             Brimwork::Game::oneSidedContact = 1;
             return true;
         case Answer::BY_REFILL_SEGMENT: {
-            if (RefillSegmentTouched(sprite, other, ContactFilter::MARKED_SEGMENT)) {
+            if (TouchedSegment(sprite, ContactFilter::MARKED_SEGMENT)) {
                 restitution = ContactFilter::REFILL_RESTITUTION;
                 return true;
             }
-            return !RefillSegmentTouched(sprite, other, ContactFilter::PLAIN_SEGMENT);
+            return !TouchedSegment(sprite, ContactFilter::PLAIN_SEGMENT);
         }
     }
     return true;
@@ -44,11 +48,11 @@ bool Apply(ContactFilter::Answer answer, Brimwork::Sprite* sprite, Brimwork::Spr
 
 }  // namespace
 
-bool MyGame::OnSpriteContact(Brimwork::Sprite* sprite, Brimwork::Sprite* other, float& restitution, float& friction) {
+bool MyGame::OnSpriteContact(Brimwork::GameObject* sprite, Brimwork::GameObject* other, float& restitution, float& friction) {
     return FilterContact(GetCurrentLevelIndex(), sprite, other, restitution, friction);
 }
 
-bool MyGame::FilterContact(uint32_t levelIndex, Brimwork::Sprite* sprite, Brimwork::Sprite* other,
+bool MyGame::FilterContact(uint32_t levelIndex, Brimwork::GameObject* sprite, Brimwork::GameObject* other,
                            float& restitution, float& friction) {
     if (levelIndex == PLAY_LEVEL_INDEX || levelIndex == TUTORIAL_LEVEL_INDEX)
         return ShouldCollidePlay(sprite, other, restitution, friction);
@@ -56,14 +60,14 @@ bool MyGame::FilterContact(uint32_t levelIndex, Brimwork::Sprite* sprite, Brimwo
     return true;
 }
 
-bool MyGame::ShouldCollideDefault(Brimwork::Sprite* sprite, Brimwork::Sprite* other, float& restitution,
+bool MyGame::ShouldCollideDefault(Brimwork::GameObject* sprite, Brimwork::GameObject* other, float& restitution,
                                   float& friction) {
     const auto answer = ContactFilter::Decide(ContactFilter::Table::DEFAULT, NameOf(sprite), NameOf(other));
-    return Apply(answer, sprite, other, restitution, friction);
+    return Apply(answer, sprite, restitution, friction);
 }
 
-bool MyGame::ShouldCollidePlay(Brimwork::Sprite* sprite, Brimwork::Sprite* other, float& restitution,
+bool MyGame::ShouldCollidePlay(Brimwork::GameObject* sprite, Brimwork::GameObject* other, float& restitution,
                                float& friction) {
     const auto answer = ContactFilter::Decide(ContactFilter::Table::PLAY, NameOf(sprite), NameOf(other));
-    return Apply(answer, sprite, other, restitution, friction);
+    return Apply(answer, sprite, restitution, friction);
 }

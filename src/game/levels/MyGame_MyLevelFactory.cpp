@@ -160,7 +160,10 @@ void MyLevelFactory::BuildLayer(int32_t level, int32_t layer) {
     if (!ValidLayer(level, layer)) return;
     const std::span<const LevelContent::ObjectRecord> records = LevelContent::GetLayerRecords(level, layer);
     const int32_t offset = Offsets().start[level][layer];
-    LevelContent::CreatorContext context{m_layers[layer], m_collisionActors, layer == 0};
+    LevelContent::CreatorContext context;
+    context.layer = m_layers[layer];
+    context.actors = m_collisionActors;
+    context.role = m_networkRole;
     for (size_t i = 0; i < records.size(); ++i) {
         const int32_t slot = offset + static_cast<int32_t>(i);
         // The reference is written as soon as the object exists, before

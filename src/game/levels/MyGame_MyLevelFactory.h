@@ -16,6 +16,9 @@
 namespace Collision2D {
 class CollisionActor;
 }
+namespace LevelContent {
+class NetworkRole;
+}
 namespace Brimwork {
 class Camera;
 class GameObject;
@@ -100,6 +103,9 @@ public:
     // Where a layer's records start among all prototype references.
     static int32_t GetPrototypeOffset(int32_t level, int32_t layer);
 
+    // Whose network role the creators ask; null for the game's own.
+    void SetNetworkRole(const LevelContent::NetworkRole* role) { m_networkRole = role; }
+
     // The names of the levels by index.
     static const char* GetLevelName(uint32_t index);
 
@@ -111,6 +117,7 @@ private:
     Brimwork::Viewport* m_viewport = nullptr;
     Brimwork::Layer* m_layers[LAYER_COUNT] = {};
     Brimwork::Level* m_levels[LEVEL_COUNT] = {};
+    const LevelContent::NetworkRole* m_networkRole = nullptr;
 };
 
 #undef MYGAME_LEVEL_BUILDERS

@@ -1,0 +1,250 @@
+#include "game/content/MyGame_ObjectCreator.h"
+
+#include <cstring>
+#include <vector>
+
+#include "collision/Collision_DynamicObject.h"
+#include "core/Core_Object.h"
+#include "engine/Engine_Sprite.h"
+#include "framework/Brimwork_Game.h"
+#include "framework/Brimwork_Layer.h"
+#include "framework/Brimwork_Sprite.h"
+#include "framework/Brimwork_SpriteAnimation.h"
+#include "framework/Brimwork_Text.h"
+#include "game/content/MyGame_CollisionActorTable.h"
+#include "game/objects/MyGame_ClassMakers.h"
+#include "network/Brimwork_KivNet.h"
+#include "physics/Physics_Force.h"
+#include "physics/Physics_MassProperties.h"
+
+namespace LevelContent {
+
+namespace {
+
+CreatorObserver s_observer = nullptr;
+
+void Call(const char* call) {
+    if (s_observer) s_observer(call);
+}
+
+// Plain sprites are built by the same creator as the game's classes.
+::GameClasses::SpriteMakers::Registrar s_plainSprite(
+    "Brimwork::Sprite", [](const std::vector<Brimwork::SpriteAnimation*>& animations) -> Brimwork::Sprite* {
+        return CORE_NEW Brimwork::Sprite(animations);
+    });
+
+class ManagerRole : public NetworkRole {
+public:
+    bool IsNetworkGame() const override {
+        const Brimwork::KivNet* network = Network();
+        return network && network->IsNetworkGame();
+    }
+    bool IsServer() const override {
+        const Brimwork::KivNet* network = Network();
+        return network && network->IsServer();
+    }
+
+private:
+    static const Brimwork::KivNet* Network() {
+        const Brimwork::Game* game = Brimwork::Game::GetInstance();
+        return game ? game->GetNetworkEngine() : nullptr;
+    }
+};
+
+// Collision objects and bodies are made where the program owns the
+// simulation: alone, or as the server of a network game.
+bool OwnsSimulation(const NetworkRole& role) { return !role.IsNetworkGame() || role.IsServer(); }
+
+Core::String Directory() {
+    const Brimwork::Game* game = Brimwork::Game::GetInstance();
+    return game ? game->GetDirectory() : Core::String();
+}
+
+void Store(const CreatorContext& context, Brimwork::GameObject* object) {
+    if (context.prototype) *context.prototype = object;
+}
+
+// The animation descriptions are released when the creator returns; the
+// sprite keeps the scene graph's animations.
+using AnimationHolds = std::vector<Core::SmartPointer<Brimwork::SpriteAnimation>>;
+
+Brimwork::GameObject* CreateSprite(const SpriteRecord& record, const CreatorContext& context) {
+    const ::GameClasses::SpriteMaker maker = ::GameClasses::SpriteMakers::Find(record.className);
+    if (!maker) return nullptr;
+    const NetworkRole& role = context.role ? *context.role : GameNetworkRole();
+    const Core::String directory = Directory();
+
+    AnimationHolds holds;
+    std::vector<Brimwork::SpriteAnimation*> animations;
+    std::vector<float> delays;
+    for (const AnimationRecord& animation : record.Animations()) {
+        delays.assign(animation.Delays().begin(), animation.Delays().end());
+        Call("SpriteAnimation");
+        auto* made = CORE_NEW Brimwork::SpriteAnimation(
+            directory + "\\Resources\\Animations\\" + animation.file + ".png", animation.columns, animation.rows,
+            delays);
+        holds.emplace_back(made);
+        Call("SetAnimationName");
+        made->SetAnimationName(animation.name);
+        animations.push_back(made);
+        delays.clear();
+    }
+
+    Call("Construct");
+    Core::SmartPointer<Brimwork::Sprite> sprite(maker(animations));
+    Store(context, sprite.Get());
+
+    const CollisionRecord& c = record.collision;
+    Collision2D::CollisionActor* actor = nullptr;
+    if (record.hasCollision && context.actors && c.actorIndex >= 0 && c.actorIndex < COLLISION_ACTOR_COUNT)
+        actor = context.actors[c.actorIndex];
+    if (actor && OwnsSimulation(role)) {
+        Call("DynamicObject");
+        auto* dynamic = new Collision2D::DynamicObject();
+        Call("AttachCollisionActor");
+        dynamic->AttachCollisionActor(actor, 0, 0);
+        Call("SetCollisionType");
+        dynamic->SetCollisionType(static_cast<uint8_t>(c.type));
+        Call("SetCollisionThickness");
+        dynamic->SetCollisionThickness(c.thickness);
+        Call("SetBoundingRectangleCheckingTileMap");
+        dynamic->SetBoundingRectangleCheckingTileMap(c.tileMapsByRectangle);
+        Call("SetZCollision");
+        dynamic->SetZCollision(static_cast<uint32_t>(c.zCollision));
+        for (const CanCollideEntry& entry : c.CanCollide()) {
+            Call("SetCanCollid");
+            dynamic->SetCanCollid(static_cast<uint32_t>(entry.zIndex), entry.flag);
+        }
+        Call("SetUpdateOnIdle");
+        dynamic->SetUpdateOnIdle(c.updateOnIdle);
+        Call("AddCollision");
+        sprite->AddCollision(dynamic, context.layer->GetCollisionId());
+    }
+
+    Call("SetName");
+    sprite->SetName(record.name);
+    Call("SetCollisionActorIndex");
+    sprite->SetCollisionActorIndex(record.collisionActorIndex);
+    Call("SetOpacity");
+    sprite->SetOpacity(record.opacity);
+    Call("Play");
+    sprite->Play(record.playing);
+    Call("SetPosition");
+    sprite->SetPosition(Math::Vector2D(record.position.x, record.position.y));
+    Call("SetCurrentAnimationIndex");
+    sprite->SetCurrentAnimationIndex(static_cast<uint32_t>(record.currentAnimation), record.restartAnimation);
+    Call("SetCurrentFrameIndex");
+    sprite->SetCurrentFrameIndex(static_cast<uint32_t>(record.currentFrame), record.forceFrame);
+    Call("SetLoop");
+    sprite->SetLoop(record.loop);
+    Call("SetAnimationSpeed");
+    sprite->SetAnimationSpeed(record.animationSpeed);
+    Call("SetFlipHorizontal");
+    sprite->SetFlipHorizontal(record.flipHorizontal);
+    Call("SetFlipVertical");
+    sprite->SetFlipVertical(record.flipVertical);
+    Call("SetLifeTime");
+    sprite->SetLifeTime(record.lifeTime);
+    Call("SetVisible");
+    sprite->SetVisible(record.visible);
+    Call("SetRotationAngle");
+    sprite->SetRotationAngle(record.rotation);
+    Call("SetScale");
+    sprite->SetScale(record.scale.x, record.scale.y);
+    Call("SetCenter");
+    sprite->SetCenter(Math::Vector2D(record.centre.x, record.centre.y));
+    Call("SetZOrder");
+    sprite->SetZOrder(record.zOrder);
+    if (record.hudObject && sprite->GetNode()) {
+        Call("SetHUDObject");
+        sprite->GetNode()->SetHUDObject(true);
+    }
+
+    if (record.hasPhysics && OwnsSimulation(role)) {
+        const PhysicsRecord& p = record.physics;
+        // The body's centre of mass follows the object's centre: it starts
+        // at the object's position.
+        Call("SetCenter");
+        sprite->SetCenter(Math::Vector2D(0.0f, 0.0f));
+        Call("MassProperties");
+        const Physics2D::MassProperties mass(p.mass, p.inertia, Math::Vector2D(p.centreOfMass.x, p.centreOfMass.y));
+        Call("AddPhysicalProperties");
+        sprite->AddPhysicalProperties(mass, p.integratorKind);
+        if (p.gravityForce) {
+            Call("AddForce");
+            sprite->AddForce(Core::SmartPointer<Physics2D::Force>(CORE_NEW Physics2D::GravityForce(
+                Math::Vector2D(GRAVITY_FORCE_DIRECTION_X, GRAVITY_FORCE_DIRECTION_Y), GRAVITY_FORCE_MAGNITUDE)));
+        }
+        Call("SetVelocity");
+        sprite->SetVelocity(Math::Vector2D(0.0f, 0.0f));
+        Call("SetAngularVelocity");
+        sprite->SetAngularVelocity(0.0f);
+    }
+
+    Call("AddGameObject");
+    context.layer->AddGameObject(sprite.Get(), false, nullptr);
+    return sprite.Get();
+}
+
+Brimwork::GameObject* CreateText(const TextRecord& record, const CreatorContext& context) {
+    const ::GameClasses::TextMaker maker = ::GameClasses::TextMakers::Find(record.className);
+    if (!maker) return nullptr;
+    Call("Construct");
+    Core::SmartPointer<Brimwork::Text> text(maker(record.text, Directory() + record.font));
+    Store(context, text.Get());
+    Call("SetName");
+    text->SetName(record.name);
+    Call("SetPosition");
+    text->SetPosition(Math::Vector2D(record.position.x, record.position.y));
+    Call("SetLifeTime");
+    text->SetLifeTime(record.lifeTime);
+    Call("SetVisible");
+    text->SetVisible(record.visible);
+    Call("SetRotationAngle");
+    text->SetRotationAngle(record.rotation);
+    Call("SetScale");
+    text->SetScale(record.scale.x, record.scale.y);
+    Call("SetCenter");
+    text->SetCenter(Math::Vector2D(record.centre.x, record.centre.y));
+    Call("SetOpacity");
+    text->SetOpacity(record.opacity);
+    Call("SetZOrder");
+    text->SetZOrder(record.zOrder);
+    if (record.hudObject) {
+        Call("SetHUDObject");
+        text->SetHUDObject(true);
+    }
+    Call("AddGameObject");
+    context.layer->AddGameObject(text.Get(), false, nullptr);
+    return text.Get();
+}
+
+Brimwork::GameObject* CreateParticles(const ParticleRecord& record, const CreatorContext& context) {
+    (void)record;
+    (void)context;
+    return nullptr;  // filled in once particle systems land
+}
+
+}  // namespace
+
+const NetworkRole& GameNetworkRole() {
+    static const ManagerRole role;
+    return role;
+}
+
+void SetCreatorObserver(CreatorObserver observer) { s_observer = observer; }
+
+const char* ParticleTextureSuffix(const char* texture) {
+    return texture && std::strchr(texture, '.') ? "" : ".png";
+}
+
+Brimwork::GameObject* CreateObject(const ObjectRecord& record, const CreatorContext& context) {
+    // The layer holds the object from the start; without one nothing is made.
+    if (!context.layer) return nullptr;
+    if (const auto* sprite = std::get_if<SpriteRecord>(&record)) return CreateSprite(*sprite, context);
+    if (const auto* text = std::get_if<TextRecord>(&record)) return CreateText(*text, context);
+    if (const auto* particles = std::get_if<ParticleRecord>(&record)) return CreateParticles(*particles, context);
+    return nullptr;
+}
+
+}  // namespace LevelContent
