@@ -88,7 +88,12 @@ GameObject::GameObject(const GameObject& prototype)
     }
 }
 
-GameObject::~GameObject() { Detach(); }
+GameObject::~GameObject() {
+    Detach();
+    // A detached object has no collision object; one loaded as detached may
+    // still name one.
+    ReleaseCollisionOwnership();
+}
 
 int32_t GameObject::PushToLua(lua_State* state) { return Script::PushObject<GameObject>(state, this, "GameObject"); }
 
@@ -136,6 +141,8 @@ void GameObject::UpdateInternal(float dt) {
 
 void GameObject::Destroy() {
     if (m_destroyed || m_destroyPending) return;
+    // The one hook that runs whether or not the script is enabled.
+    CallScriptHook("Destroy");
     m_destroyPending = true;
     // A network object may be refused by its layer; the pending flag stays
     // either way, so the object is asked for only once.
@@ -157,7 +164,7 @@ void GameObject::Detach() {
         m_mountSupport = nullptr;
     }
     if (Game::GetInstance()) {
-        if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) collision->RemoveObject(m_collisionId);
+        RemoveCollision();
         if (m_physicsId != 0) {
             if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) physics->RemoveRigidBody(m_physicsId);
             m_physicsId = 0;

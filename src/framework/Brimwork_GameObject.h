@@ -62,11 +62,13 @@ public:
     virtual bool ReservedQuery() { return true; }
     virtual void NetworkSyncSend() {}
     virtual void NetworkSyncReceive() {}
-    virtual void OnStart() {}
-    virtual void OnEnd() {}
+    // Call the script's "OnStart", "OnEnd" and "Update" (with dt) when the
+    // script is enabled and running.
+    virtual void OnStart();
+    virtual void OnEnd();
     // The layer's per-frame entry: lifetime, then Update and SyncSceneNode.
     virtual void UpdateInternal(float dt);
-    virtual void Update(float dt) { (void)dt; }
+    virtual void Update(float dt);
     virtual void InitNetworkComponents() {}
     // Cuts the object loose from its layer, mounts, engines and managed
     // objects; once only.
@@ -300,6 +302,144 @@ public:
     static void BodyPositionCallback(Physics2D::RigidBody* body, void* data);
     static void BodyOldPositionCallback(Physics2D::RigidBody* body, void* data);
 
+    // ---------------------------------------------------------------- scripts
+    // Gives the object its script: the file "\Resources\Scripts\" + the
+    // script name below the game's directory. A file another script already
+    // runs is not read again: its compiled code is shared. "self" names the
+    // object before any of the script's code runs; unless loading, the
+    // script's "Constructor" runs once it has started. A name that is not a
+    // bare file name attaches nothing, so names from saved or received data
+    // cannot reach files outside the scripts folder.
+    void AttachScript(bool loading);
+    // Whether the script's chunk has been started.
+    bool IsScriptRunning() const;
+    void SetScriptName(const Core::String& name) { m_scriptName = name; }
+    const Core::String& GetScriptName() const { return m_scriptName; }
+    bool IsScriptEnabled() const { return m_scriptEnabled; }
+    bool IsScriptAttached() const { return m_scriptAttached; }
+    bool IsClonedWithScript() const { return m_cloneWithScript; }
+    LuaScript* GetSharedScript() const { return m_sharedScript; }
+    // Calls the global function of the running script (with a number or an
+    // object as its one argument); a function the script lacks, or an error
+    // it raises, changes nothing. The callers check scriptEnabled.
+    void CallScriptHook(const char* name);
+    void CallScriptHook(const char* name, float argument);
+    void CallScriptHook(const char* name, Core::Object* argument);
+
+    // The rows of the "GameObject" script table, in table order; the kinds'
+    // tables repeat them. Argument 1 is the first argument after the object.
+    int32_t LuaObjectFunction(lua_State* state);
+    int32_t LuaAddManagedObject(lua_State* state);
+    int32_t LuaMount(lua_State* state);
+    int32_t LuaGetMount(lua_State* state);
+    int32_t LuaUnMount(lua_State* state);
+    int32_t LuaGetMountsCount(lua_State* state);
+    int32_t LuaIsMounted(lua_State* state);
+    int32_t LuaGetMountSupport(lua_State* state);
+    int32_t LuaGetLayer(lua_State* state);
+    int32_t LuaSetName(lua_State* state);
+    int32_t LuaGetName(lua_State* state);
+    int32_t LuaGetID(lua_State* state);
+    int32_t LuaSetLifeTime(lua_State* state);
+    int32_t LuaGetLifeTime(lua_State* state);
+    int32_t LuaGetAge(lua_State* state);
+    int32_t LuaResetAge(lua_State* state);
+    int32_t LuaSetVisible(lua_State* state);
+    int32_t LuaGetVisible(lua_State* state);
+    int32_t LuaDestroy(lua_State* state);
+    int32_t LuaIsDestroyed(lua_State* state);
+    int32_t LuaSetPosition(lua_State* state);
+    int32_t LuaSetPositionX(lua_State* state);
+    int32_t LuaSetPositionY(lua_State* state);
+    int32_t LuaGetPosition(lua_State* state);
+    int32_t LuaGetPositionX(lua_State* state);
+    int32_t LuaGetPositionY(lua_State* state);
+    int32_t LuaSetOldPosition(lua_State* state);
+    int32_t LuaSetZOrder(lua_State* state);
+    int32_t LuaGetZOrder(lua_State* state);
+    int32_t LuaSetRotationAngle(lua_State* state);
+    int32_t LuaSetOldRotationAngle(lua_State* state);
+    int32_t LuaGetRotationAngle(lua_State* state);
+    int32_t LuaSetDirection(lua_State* state);
+    int32_t LuaSetDirectionX(lua_State* state);
+    int32_t LuaSetDirectionY(lua_State* state);
+    int32_t LuaGetDirection(lua_State* state);
+    int32_t LuaGetDirectionX(lua_State* state);
+    int32_t LuaGetDirectionY(lua_State* state);
+    int32_t LuaSetScale(lua_State* state);
+    int32_t LuaSetScaleX(lua_State* state);
+    int32_t LuaSetScaleY(lua_State* state);
+    int32_t LuaGetScale(lua_State* state);
+    int32_t LuaGetScaleX(lua_State* state);
+    int32_t LuaGetScaleY(lua_State* state);
+    int32_t LuaSetCenter(lua_State* state);
+    int32_t LuaSetCenterX(lua_State* state);
+    int32_t LuaSetCenterY(lua_State* state);
+    int32_t LuaGetCenter(lua_State* state);
+    int32_t LuaGetCenterX(lua_State* state);
+    int32_t LuaGetCenterY(lua_State* state);
+    int32_t LuaSetModulationColor(lua_State* state);
+    int32_t LuaSetModulationR(lua_State* state);
+    int32_t LuaSetModulationG(lua_State* state);
+    int32_t LuaSetModulationB(lua_State* state);
+    int32_t LuaGetModulationColor(lua_State* state);
+    int32_t LuaGetModulationR(lua_State* state);
+    int32_t LuaGetModulationG(lua_State* state);
+    int32_t LuaGetModulationB(lua_State* state);
+    int32_t LuaSetOpacity(lua_State* state);
+    int32_t LuaGetOpacity(lua_State* state);
+    int32_t LuaAddCollision(lua_State* state);
+    int32_t LuaRemoveCollision(lua_State* state);
+    int32_t LuaObjectInCollision(lua_State* state);
+    int32_t LuaGetCollisionId(lua_State* state);
+    int32_t LuaGetCollisionObject(lua_State* state);
+    int32_t LuaGetTileMapCollisionObject(lua_State* state);
+    int32_t LuaAddPhysicalProperties(lua_State* state);
+    int32_t LuaRemovePhysicalProperties(lua_State* state);
+    int32_t LuaSetMassProperties(lua_State* state);
+    int32_t LuaGetMassProperties(lua_State* state);
+    int32_t LuaGetCenterOfMass(lua_State* state);
+    int32_t LuaSetVelocity(lua_State* state);
+    int32_t LuaGetVelocity(lua_State* state);
+    int32_t LuaSetAngularVelocity(lua_State* state);
+    int32_t LuaGetAngularVelocity(lua_State* state);
+    int32_t LuaSetSpeed(lua_State* state);
+    int32_t LuaGetSpeed(lua_State* state);
+    int32_t LuaSetVelocityDirection(lua_State* state);
+    int32_t LuaGetVelocityDirection(lua_State* state);
+    int32_t LuaAddForce(lua_State* state);
+    int32_t LuaRemoveForce(lua_State* state);
+    int32_t LuaRemoveAllForces(lua_State* state);
+    int32_t LuaGetPhysicsId(lua_State* state);
+    int32_t LuaGetNetworkKeyboard(lua_State* state);
+    int32_t LuaGetNetworkMouse(lua_State* state);
+    int32_t LuaGetNetworkOwner(lua_State* state);
+    int32_t LuaChangeNetworkOwner(lua_State* state);
+    int32_t LuaGetNumberOfCollidedSprites(lua_State* state);
+    int32_t LuaGetNumberOfCollidedCircles(lua_State* state);
+    int32_t LuaGetNumberOfCollidedLineSegments(lua_State* state);
+    int32_t LuaGetNumberOfCollidedTileMaps(lua_State* state);
+    int32_t LuaGetCollidedSprite(lua_State* state);
+    int32_t LuaGetCollidedTileMap(lua_State* state);
+    int32_t LuaIsCollidedWithSprite(lua_State* state);
+    int32_t LuaIsCollidedWithSpriteLineSegment(lua_State* state);
+    int32_t LuaIsCollidedWithSpriteCircle(lua_State* state);
+    int32_t LuaIsCollidedWithLineSegment(lua_State* state);
+    int32_t LuaIsCollidedWithCircle(lua_State* state);
+    int32_t LuaIsCollidedWithTileMap(lua_State* state);
+    int32_t LuaIsMyLineSegmentCollided(lua_State* state);
+    int32_t LuaIsMyCircleCollided(lua_State* state);
+    int32_t LuaGetTileMapNewEntriesUsingBoundingRectangle(lua_State* state);
+    int32_t LuaGetTileMapStaticEntriesUsingBoundingRectangle(lua_State* state);
+    int32_t LuaGetTileMapNewEntriesUsingHotSpot(lua_State* state);
+    int32_t LuaGetTileMapStaticEntriesUsingHotSpot(lua_State* state);
+    int32_t LuaGetCollidedCircleData(lua_State* state);
+    int32_t LuaGetCollidedLineSegmentData(lua_State* state);
+    int32_t LuaGetCollidedTileMapData(lua_State* state);
+    int32_t LuaGetCollidedSpriteData(lua_State* state);
+    int32_t LuaSetScript(lua_State* state);
+    int32_t LuaRunScript(lua_State* state);
+
 protected:
     // A clone of the prototype (CreateInstance): a new id and node, its own
     // copies of the prototype's collision object and body, the prototype's
@@ -375,6 +515,9 @@ private:
     // Cuts what a failed load linked: the mounts, the support, the layer and
     // the engine ids, which name objects of other owners.
     static void UndoLoad(Core::Object& object);
+    // Clears the owner of the collision object of the id when it is this
+    // object, so that no collision object names an object that is gone.
+    void ReleaseCollisionOwnership();
 };
 
 }  // namespace Brimwork

@@ -1,13 +1,64 @@
+// The game object's side of collision: attaching and removing its collision
+// object by id, and reaching that object and its results.
+
+#include "collision/Collision_CollisionEngine.h"
+#include "collision/Collision_DynamicObject.h"
+#include "collision/Collision_MainCollisionObject.h"
+#include "collision/Collision_TileMap.h"
+#include "framework/Brimwork_Game.h"
 #include "framework/Brimwork_GameObject.h"
 
 namespace Brimwork {
 
-// filled in shortly
-void GameObject::AddCollision(Collision2D::MainCollisionObject*, int32_t) {}
-void GameObject::RemoveCollision() {}
-Collision2D::DynamicObject* GameObject::GetDynamicObject() const { return nullptr; }
-Collision2D::TileMap* GameObject::GetTileMapCollisionObject() const { return nullptr; }
-bool GameObject::ObjectInCollision() const { return false; }
-CollisionQuery GameObject::GetCollisionQuery() const { return CollisionQuery(); }
+namespace {
+
+Collision2D::CollisionEngine* Engine() {
+    Game* game = Game::GetInstance();
+    return game ? game->GetCollisionEngine() : nullptr;
+}
+
+}  // namespace
+
+void GameObject::AddCollision(Collision2D::MainCollisionObject* object, int32_t layer) {
+    Collision2D::CollisionEngine* engine = Engine();
+    if (object && engine && engine->GetObject(m_collisionId) == object) return;  // it is ours already
+    // An object that another game object holds stays with it: two slots
+    // holding one collision object would free it twice.
+    if (object && object->GetOwner() && object->GetOwner() != this) return;
+    RemoveCollision();
+    if (!object || !engine) return;
+    object->SetOwner(this);
+    m_collisionId = engine->AddObject(object, layer, m_position);
+    // Not taken: the collision object stays the caller's, owned by nobody.
+    if (m_collisionId == 0) object->SetOwner(nullptr);
+}
+
+void GameObject::RemoveCollision() {
+    if (m_collisionId == 0) return;
+    if (Collision2D::CollisionEngine* engine = Engine()) engine->RemoveObject(m_collisionId);
+    m_collisionId = 0;
+}
+
+Collision2D::DynamicObject* GameObject::GetDynamicObject() const {
+    Collision2D::CollisionEngine* engine = Engine();
+    return engine ? engine->GetDynamicObject(m_collisionId) : nullptr;
+}
+
+Collision2D::TileMap* GameObject::GetTileMapCollisionObject() const {
+    Collision2D::CollisionEngine* engine = Engine();
+    Collision2D::MainCollisionObject* object = engine ? engine->GetObject(m_collisionId) : nullptr;
+    if (!object || object->GetKind() != Collision2D::KIND_TILE_MAP) return nullptr;
+    return static_cast<Collision2D::TileMap*>(object);
+}
+
+bool GameObject::ObjectInCollision() const {
+    Collision2D::CollisionEngine* engine = Engine();
+    return engine && engine->ObjectInCollision(m_collisionId);
+}
+
+CollisionQuery GameObject::GetCollisionQuery() const {
+    Collision2D::CollisionEngine* engine = Engine();
+    return CollisionQuery(engine ? engine->GetCollisionBuffer(m_collisionId) : nullptr);
+}
 
 }  // namespace Brimwork

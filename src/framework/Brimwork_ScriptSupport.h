@@ -15,6 +15,8 @@
 #include "math/Math_ScriptValues.h"
 #include "script/Lua_ScriptValues.h"
 
+class LuaScript;
+
 namespace Brimwork::ScriptSupport {
 
 inline bool HasArguments(lua_State* state, int count) { return lua_gettop(state) >= count; }
@@ -112,5 +114,21 @@ int PushObjectList(lua_State* state, const std::vector<T*>& objects) {
     }
     return 1;
 }
+
+// Pushes a hook's arguments onto the script's stack and returns their number.
+using PushHookArguments = int32_t (*)(lua_State* state, const void* context);
+
+// Calls the global function of a running script, with the arguments that
+// pushArguments (when given) leaves on the script's stack; a function the
+// script lacks, or an error it raises, changes nothing.
+void CallScriptFunction(LuaScript* script, const char* name, PushHookArguments pushArguments = nullptr,
+                        const void* context = nullptr);
+
+// The generic call of a script method "ObjectFunction" on the holder's script
+// (caller's argument 1 the function name, argument 2 the result count, the
+// rest the arguments): the arguments cross to the script, the function runs
+// protected, its results cross back. Nothing without a running script or a
+// function of that name, or when the call fails.
+int32_t CallObjectFunction(lua_State* caller, LuaScript* script);
 
 }  // namespace Brimwork::ScriptSupport
