@@ -150,6 +150,14 @@ public:
     int32_t GetCollisionDataColor(lua_State* state);
     int32_t SetLayerPartitionColor(lua_State* state);
 
+    // ------------------------------------------------ sprite contacts
+    // The object of that id in the id index (live and leaving objects), or
+    // null; objects waiting to join are not in it.
+    GameObject* FindGameObjectById(uint32_t id) const {
+        auto it = m_objects.find(id);
+        return it == m_objects.end() ? nullptr : it->second.Get();
+    }
+
 private:
     void InsertGameObject(GameObject* object);
     void QueueRemoval(GameObject* object);

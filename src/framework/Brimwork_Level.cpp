@@ -12,6 +12,7 @@
 #include "framework/Brimwork_GameObject.h"
 #include "framework/Brimwork_Jukebox.h"
 #include "framework/Brimwork_Layer.h"
+#include "framework/Brimwork_Sprite.h"
 #include "framework/Brimwork_Viewport.h"
 #include "pal/PAL_FileSystem.h"
 #include "script/Lua_ScriptEngine.h"
@@ -215,6 +216,20 @@ void Level::Unload() {
 
 // ----------------------------------------------------------------- streams
 
+namespace {
+
+// Every sprite of the level, in the order of GetGameObjects.
+template <class Visit>
+void ForEachSprite(const Level& level, Visit visit) {
+    std::vector<GameObject*> objects;
+    level.GetGameObjects(objects);
+    for (GameObject* object : objects) {
+        if (auto* sprite = dynamic_cast<Sprite*>(object)) visit(*sprite);
+    }
+}
+
+}  // namespace
+
 void Level::Save(Core::File& file) {
     Core::WriteObjectVector(file, m_layers);
     Core::WriteObjectVector(file, m_viewports);
@@ -224,7 +239,9 @@ void Level::Save(Core::File& file) {
     Core::WriteBool(file, m_unloaded);
     Core::WriteBool(file, m_clearBackBuffer);
     Core::WriteString(file, m_script ? std::string_view(m_scriptName) : std::string_view());
-    // Sprites write their collision contacts here; a plain object has none.
+    // A sprite's contacts name other objects, which exist only once every
+    // layer is read: they follow the layers.
+    ForEachSprite(*this, [&file](Sprite& sprite) { sprite.SaveCollisionContacts(file); });
     if (m_script && !m_script->IsIdle()) {
         for (Core::Object* object : m_managedObjects.GetObjects()) {
             if (object) object->Save(file);
@@ -250,6 +267,8 @@ void Level::Load(Core::File& file) {
     Core::ReadBool(file, m_unloaded);
     Core::ReadBool(file, m_clearBackBuffer);
     Core::ReadString(file, m_scriptName);
+    if (file.HasFailed()) return;
+    ForEachSprite(*this, [&file](Sprite& sprite) { sprite.LoadCollisionContacts(file); });
     if (file.HasFailed()) return;
     if (!m_scriptName.empty()) {
         AttachScript();

@@ -54,6 +54,8 @@ public:
     // Selects the collision frame on show (before the object's own update),
     // then updates the display and runs the object's update.
     void UpdateInternal(float dt) override;
+    // The display objects leave the layer with the sprite.
+    void Detach() override;
     // Copies opacity and modulation colour to the node.
     void SyncSceneNode(float dt) override;
 
