@@ -1,0 +1,38 @@
+// Script glue of the text object: its own rows of the "Text" methods. The
+// game object's rows that the table repeats arrive with the game object's
+// table.
+
+#include <lua.hpp>
+
+#include "framework/Brimwork_ScriptSupport.h"
+#include "framework/Brimwork_Text.h"
+#include "script/Lua_ScriptTable.h"
+
+namespace Brimwork {
+
+namespace {
+
+using namespace ScriptSupport;
+
+const Script::MethodRow<Text> s_methods[] = {
+    {"SetText", &Text::SetText},
+    {"GetText", &Text::GetText},
+    {nullptr, nullptr},
+};
+Script::ScriptTable<Text> s_table("Text", s_methods);
+
+}  // namespace
+
+int32_t Text::PushToLua(lua_State* state) { return Script::PushObject<Text>(state, this, "Text"); }
+
+int32_t Text::SetText(lua_State* state) {
+    if (!HasArguments(state, 1)) return 0;
+    size_t length = 0;
+    const char* bytes = luaL_checklstring(state, 1, &length);
+    SetText(Core::String(std::string_view(bytes, length)));
+    return 0;
+}
+
+int32_t Text::GetText(lua_State* state) { return PushString(state, GetString()); }
+
+}  // namespace Brimwork
