@@ -50,35 +50,7 @@ Script::ScriptTable<Level> s_table("Level", s_methods);
 
 int32_t Level::PushToLua(lua_State* state) { return Script::PushObject<Level>(state, this, "Level"); }
 
-int32_t Level::ObjectFunction(lua_State* state) {
-    Core::String name;
-    if (!ReadString(state, 1, name)) return 0;
-    // Without a running script of its own the level has nothing to call.
-    if (!m_script || m_script->IsIdle()) return 0;
-    int32_t results = 0;
-    if (lua_gettop(state) >= 2 && lua_type(state, 2) == LUA_TNUMBER) results = Script::ToInt32(lua_tonumber(state, 2));
-    if (results < 0 || results > LUAI_MAXCSTACK / 2) return 0;
-    lua_State* script = m_script->GetState();
-    const int base = lua_gettop(script);
-    if (!lua_checkstack(script, 1)) return 0;
-    lua_getglobal(script, name.c_str());
-    if (!lua_isfunction(script, -1)) {
-        lua_settop(script, base);
-        return 0;
-    }
-    const int32_t arguments = CopyLuaValues(state, script, 1, 0);
-    if (lua_pcall(script, arguments, results, 0) != 0) {
-        lua_settop(script, base);
-        return 0;
-    }
-    if (!lua_checkstack(state, results + 4)) {
-        lua_settop(script, base);
-        return 0;
-    }
-    const int32_t pushed = results > 0 ? CopyLuaValues(script, state, 0, results) : 0;
-    lua_settop(script, base);
-    return pushed;
-}
+int32_t Level::ObjectFunction(lua_State* state) { return CallObjectFunction(state, m_script); }
 
 int32_t Level::AddManagedObject(lua_State* state) {
     if (!HasArguments(state, 2)) return 0;

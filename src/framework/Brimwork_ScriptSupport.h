@@ -13,6 +13,7 @@
 #include "core/Core_String.h"
 #include "math/Math_Color.h"
 #include "math/Math_ScriptValues.h"
+#include "script/Lua_ScriptEngine.h"
 #include "script/Lua_ScriptValues.h"
 
 class LuaScript;
@@ -130,5 +131,44 @@ void CallScriptFunction(LuaScript* script, const char* name, PushHookArguments p
 // protected, its results cross back. Nothing without a running script or a
 // function of that name, or when the call fails.
 int32_t CallObjectFunction(lua_State* caller, LuaScript* script);
+
+}  // namespace Brimwork::ScriptSupport
+
+// ------------------------------------------------ calls into an object's script
+
+namespace Brimwork::ScriptSupport {
+
+// The "ObjectFunction" row of every scripted holder: argument 1 names a
+// function of the holder's script, argument 2 the number of results wanted,
+// the rest are passed on. Runs protected; nothing without a running script,
+// a function of that name or room for the results. Returns what it pushed.
+inline int32_t CallObjectFunction(lua_State* state, LuaScript* holderScript) {
+    Core::String name;
+    if (!ReadString(state, 1, name)) return 0;
+    if (!holderScript || holderScript->IsIdle()) return 0;
+    int32_t results = 0;
+    if (lua_gettop(state) >= 2 && lua_type(state, 2) == LUA_TNUMBER) results = Script::ToInt32(lua_tonumber(state, 2));
+    if (results < 0 || results > LUAI_MAXCSTACK / 2) return 0;
+    lua_State* script = holderScript->GetState();
+    const int base = lua_gettop(script);
+    if (!lua_checkstack(script, 1)) return 0;
+    lua_getglobal(script, name.c_str());
+    if (!lua_isfunction(script, -1)) {
+        lua_settop(script, base);
+        return 0;
+    }
+    const int32_t arguments = CopyLuaValues(state, script, 1, 0);
+    if (lua_pcall(script, arguments, results, 0) != 0) {
+        lua_settop(script, base);
+        return 0;
+    }
+    if (!lua_checkstack(state, results + 4)) {
+        lua_settop(script, base);
+        return 0;
+    }
+    const int32_t pushed = results > 0 ? CopyLuaValues(script, state, 0, results) : 0;
+    lua_settop(script, base);
+    return pushed;
+}
 
 }  // namespace Brimwork::ScriptSupport

@@ -1,0 +1,387 @@
+#include "framework/Brimwork_ParticleEmitter.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+
+#include "core/Core_File.h"
+#include "core/Core_Random.h"
+#include "math/Math_ScriptValues.h"
+#include "pal/PAL_FileSystem.h"
+#include "script/Lua_ScriptEngine.h"
+#include "script/Lua_ScriptTable.h"
+
+namespace Brimwork {
+
+namespace {
+
+constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+constexpr float FULL_TURN = 6.2831855f;
+
+Math::Vector2D UnitAt(float radians) { return Math::Vector2D(std::cos(radians), std::sin(radians)); }
+
+// What the script's "GetPositionAndDirection" gives, read inside the
+// protected call so a malformed table is a script error, not an abort.
+struct ScriptAnswer {
+    float dt;
+    Math::Vector2D position;
+    Math::Vector2D direction;
+};
+
+int AskScript(lua_State* state) {
+    auto* answer = static_cast<ScriptAnswer*>(lua_touserdata(state, 1));
+    lua_getglobal(state, "GetPositionAndDirection");
+    lua_pushnumber(state, answer->dt);
+    lua_call(state, 1, 2);
+    answer->position = LuaToPointChecked(state, -2);
+    answer->direction = LuaToPoint(state, -1);
+    return 0;
+}
+
+}  // namespace
+
+// Every emitter class: the registry makes a default object, CreateInstance a
+// clone whose script part is finished once the kind's fields are in.
+#define BRIMWORK_IMPLEMENT_EMITTER(Class, Name)                                                   \
+    ::Core::Object* Class::Create() { return CORE_NEW Class(); }                                  \
+    ::Core::Object* Class::CreateInstance() { return FinishClone(CORE_NEW Class(*this), *this); } \
+    const char* Class::GetClassName() const { return Name; }                                      \
+    static ::Core::ClassRegistrar s_registrar_##Class(Name, &Class::Create);
+
+BRIMWORK_IMPLEMENT_EMITTER(ParticleEmitter, "Brimwork::ParticleEmitter")
+BRIMWORK_IMPLEMENT_EMITTER(PointEmitter, "Brimwork::PointEmitter")
+BRIMWORK_IMPLEMENT_EMITTER(LineEmitter, "Brimwork::LineEmitter")
+BRIMWORK_IMPLEMENT_EMITTER(CircleEmitter, "Brimwork::CircleEmitter")
+BRIMWORK_IMPLEMENT_EMITTER(DiskEmitter, "Brimwork::DiskEmitter")
+BRIMWORK_IMPLEMENT_EMITTER(RectangleEmitter, "Brimwork::RectangleEmitter")
+BRIMWORK_IMPLEMENT_EMITTER(FilledRectangleEmitter, "Brimwork::FilledRectangleEmitter")
+
+// ------------------------------------------------------------------ base
+
+ParticleEmitter::ParticleEmitter() = default;
+
+ParticleEmitter::ParticleEmitter(const ParticleEmitter& source)
+    : Core::Object(source),
+      m_sharedScript(source.m_script),
+      m_scriptName(source.m_scriptName),
+      m_scriptEnabled(source.m_scriptEnabled) {
+    m_scriptAttached = source.m_scriptAttached;
+}
+
+ParticleEmitter::~ParticleEmitter() {
+    m_managedObjects.DeleteAll();
+    LuaScript::Destroy(m_script);
+    m_script = nullptr;
+}
+
+ParticleEmitter* ParticleEmitter::FinishClone(ParticleEmitter* clone, const ParticleEmitter& source) {
+    if (!clone->m_scriptEnabled || !source.m_script) return clone;
+    clone->m_cloneWithScript = true;
+    clone->m_script = LuaScript::Create();
+    lua_State* state = clone->m_script->GetState();
+    if (!state || !lua_checkstack(state, 3)) return clone;
+    clone->PushToLua(state);
+    lua_setglobal(state, "self");
+    clone->m_script->LoadCompiled(source.m_script);
+    const std::vector<Core::Object*>& objects = source.m_managedObjects.GetObjects();
+    const std::vector<Core::String>& names = source.m_managedObjects.GetNames();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        Core::Object* copy = objects[i] ? objects[i]->CreateInstance() : nullptr;
+        clone->m_managedObjects.Add(copy, names[i]);
+        if (copy && copy->PushToLua(state) == 1) lua_setglobal(state, names[i].c_str());
+    }
+    lua_getglobal(state, "OnClone");
+    if (!lua_isfunction(state, -1)) {
+        lua_pop(state, 1);
+        return clone;
+    }
+    const_cast<ParticleEmitter&>(source).PushToLua(state);
+    if (lua_pcall(state, 1, 0, 0) != 0) lua_pop(state, 1);
+    return clone;
+}
+
+void ParticleEmitter::CallScriptHook(const char* name, int32_t argumentCount, float argument) {
+    if (!m_script || m_script->IsIdle()) return;
+    lua_State* state = m_script->GetState();
+    if (!state || !lua_checkstack(state, 2)) return;
+    lua_getglobal(state, name);
+    if (!lua_isfunction(state, -1)) {
+        lua_pop(state, 1);
+        return;
+    }
+    if (argumentCount > 0) lua_pushnumber(state, argument);
+    if (lua_pcall(state, argumentCount, 0, 0) != 0) lua_pop(state, 1);  // the error is ignored
+}
+
+void ParticleEmitter::GetPositionAndDirection(float dt, Math::Vector2D& position, Math::Vector2D& direction) {
+    if (!m_scriptEnabled || !m_script) return;
+    lua_State* state = m_script->GetState();
+    if (!state || !lua_checkstack(state, 4)) return;
+    const int base = lua_gettop(state);
+    ScriptAnswer answer{dt, position, direction};
+    lua_pushcfunction(state, &AskScript);
+    lua_pushlightuserdata(state, &answer);
+    const int status = lua_pcall(state, 1, 0, 0);
+    lua_settop(state, base);
+    // On failure the outputs stay as they were.
+    if (status != 0) return;
+    position = answer.position;
+    direction = answer.direction;
+}
+
+void ParticleEmitter::Update(float dt) {
+    if (!m_scriptEnabled || !m_script) return;
+    CallScriptHook("Update", 1, dt);
+}
+
+void ParticleEmitter::StartScript() {
+    if (!m_script) m_script = LuaScript::Create();
+    Core::String path = PAL::GetExecutableDirectory();
+    path += SCRIPT_FOLDER;
+    path += m_scriptName;
+    m_sharedScript = LuaScript::Find(std::string_view(path));
+    // A script never loads its own code as if it were another's.
+    if (m_sharedScript == m_script) m_sharedScript = nullptr;
+    lua_State* state = m_script->GetState();
+    if (!state || !lua_checkstack(state, 2)) return;
+    PushToLua(state);
+    lua_setglobal(state, "self");
+    if (m_sharedScript)
+        m_script->LoadCompiled(m_sharedScript);
+    else
+        m_script->SetScript(path.c_str());
+    lua_getglobal(state, "Constructor");
+    if (!lua_isfunction(state, -1)) {
+        lua_pop(state, 1);
+    } else if (lua_pcall(state, 0, 0, 0) != 0) {
+        lua_pop(state, 1);
+    }
+    m_scriptEnabled = true;
+}
+
+void ParticleEmitter::RunScript() {
+    StartScript();
+    // Marked attached, so Save and Load agree on whether the script's part
+    // of the stream is there.
+    m_scriptAttached = true;
+}
+
+void ParticleEmitter::Save(Core::File& file) {
+    Core::WriteBool(file, m_scriptEnabled);
+    Core::WriteString(file, m_scriptName);
+    Core::WriteBool(file, m_cloneWithScript);
+    Core::WriteBool(file, m_scriptAttached);
+    // The same condition Load reads the script's part under.
+    if (m_scriptEnabled && m_scriptAttached && !m_scriptName.empty() && m_script && !m_script->IsIdle()) {
+        for (Core::Object* object : m_managedObjects.GetObjects()) {
+            if (object) object->Save(file);
+        }
+        CallScriptHook("Save", 0, 0.0f);
+    }
+}
+
+void ParticleEmitter::Load(Core::File& file) {
+    bool enabled = false;
+    bool cloneWithScript = false;
+    bool attached = false;
+    Core::String name;
+    Core::ReadBool(file, enabled);
+    Core::ReadString(file, name);
+    Core::ReadBool(file, cloneWithScript);
+    Core::ReadBool(file, attached);
+    if (file.HasFailed()) return;
+    m_scriptEnabled = enabled;
+    m_scriptName = name;
+    m_cloneWithScript = cloneWithScript;
+    m_scriptAttached = attached;
+    m_sharedScript = nullptr;
+    if (m_scriptEnabled && !m_scriptName.empty() && m_scriptAttached) {
+        StartScript();
+        if (m_script && !m_script->IsIdle()) {
+            for (Core::Object* object : m_managedObjects.GetObjects()) {
+                if (object) object->Load(file);
+            }
+            CallScriptHook("Load", 0, 0.0f);
+        }
+    }
+}
+
+// ----------------------------------------------------------------- point
+
+PointEmitter::PointEmitter() = default;
+
+PointEmitter::PointEmitter(const Math::Vector2D& point, float angleMin, float angleMax)
+    : m_angleMin(angleMin), m_angleMax(angleMax), m_point(point) {}
+
+void PointEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
+    position = m_point;
+    const float a = Core::RandomFloat(m_angleMin, m_angleMax) * DEGREES_TO_RADIANS;
+    direction = UnitAt(a);
+}
+
+void PointEmitter::Save(Core::File& file) {
+    ParticleEmitter::Save(file);
+    Math::WriteVector2D(file, m_point);
+    Core::WriteFloat(file, m_angleMin);
+    Core::WriteFloat(file, m_angleMax);
+}
+
+void PointEmitter::Load(Core::File& file) {
+    ParticleEmitter::Load(file);
+    Math::ReadVector2D(file, m_point);
+    Core::ReadFloat(file, m_angleMin);
+    Core::ReadFloat(file, m_angleMax);
+}
+
+// ------------------------------------------------------------------ line
+
+LineEmitter::LineEmitter() = default;
+
+LineEmitter::LineEmitter(const Math::Vector2D& start, const Math::Vector2D& end) : m_start(start), m_end(end) {}
+
+void LineEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
+    const float t = Core::RandomFloat(0.0f, 1.0f);
+    const Math::Vector2D d = m_end - m_start;
+    position = d * t + m_start;
+    direction = Math::Vector2D(-d.y, d.x);
+    direction.Normalize();
+}
+
+void LineEmitter::Save(Core::File& file) {
+    ParticleEmitter::Save(file);
+    Math::WriteVector2D(file, m_start);
+    Math::WriteVector2D(file, m_end);
+}
+
+void LineEmitter::Load(Core::File& file) {
+    ParticleEmitter::Load(file);
+    Math::ReadVector2D(file, m_start);
+    Math::ReadVector2D(file, m_end);
+}
+
+// ---------------------------------------------------------- circle, disk
+
+CircleEmitter::CircleEmitter() = default;
+
+CircleEmitter::CircleEmitter(const Math::Vector2D& center, float radius) : m_center(center), m_radius(radius) {}
+
+void CircleEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
+    const float a = Core::RandomFloat(0.0f, FULL_TURN);
+    direction = UnitAt(a);
+    position = m_center + direction * m_radius;
+}
+
+void CircleEmitter::Save(Core::File& file) {
+    ParticleEmitter::Save(file);
+    Math::WriteVector2D(file, m_center);
+    Core::WriteFloat(file, m_radius);
+}
+
+void CircleEmitter::Load(Core::File& file) {
+    ParticleEmitter::Load(file);
+    Math::ReadVector2D(file, m_center);
+    Core::ReadFloat(file, m_radius);
+}
+
+DiskEmitter::DiskEmitter() = default;
+
+DiskEmitter::DiskEmitter(const Math::Vector2D& center, float radius) : m_center(center), m_radius(radius) {}
+
+void DiskEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
+    const float r = Core::RandomFloat(0.0f, m_radius);
+    const float a = Core::RandomFloat(0.0f, FULL_TURN);
+    direction = UnitAt(a);
+    position = m_center + direction * r;
+}
+
+void DiskEmitter::Save(Core::File& file) {
+    ParticleEmitter::Save(file);
+    Math::WriteVector2D(file, m_center);
+    Core::WriteFloat(file, m_radius);
+}
+
+void DiskEmitter::Load(Core::File& file) {
+    ParticleEmitter::Load(file);
+    Math::ReadVector2D(file, m_center);
+    Core::ReadFloat(file, m_radius);
+}
+
+// ------------------------------------------------------------ rectangles
+
+void EmitterRectangle::Set(float x, float y, float width, float height) {
+    corners[0] = Math::Vector2D(x, y);
+    corners[1] = Math::Vector2D(x + width, y);
+    corners[2] = Math::Vector2D(x + width, y + height);
+    corners[3] = Math::Vector2D(x, y + height);
+}
+
+Math::Vector2D EmitterRectangle::SideDirection(int32_t side) {
+    switch (side) {
+        case SIDE_BOTTOM:
+            return Math::Vector2D(0.0f, -1.0f);
+        case SIDE_RIGHT:
+            return Math::Vector2D(1.0f, 0.0f);
+        case SIDE_TOP:
+            return Math::Vector2D(0.0f, 1.0f);
+        default:
+            return Math::Vector2D(-1.0f, 0.0f);
+    }
+}
+
+void EmitterRectangle::Save(Core::File& file) const {
+    for (const Math::Vector2D& corner : corners) Math::WriteVector2D(file, corner);
+}
+
+void EmitterRectangle::Load(Core::File& file) {
+    for (Math::Vector2D& corner : corners) Math::ReadVector2D(file, corner);
+}
+
+RectangleEmitter::RectangleEmitter() { m_rectangle.Set(0.0f, 0.0f, 100.0f, 100.0f); }
+
+RectangleEmitter::RectangleEmitter(float x, float y, float width, float height) { m_rectangle.Set(x, y, width, height); }
+
+void RectangleEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
+    const int32_t side = Core::RandomInteger(3);
+    const float t = Core::RandomFloat(0.0f, 1.0f);
+    const Math::Vector2D& p = m_rectangle.corners[side & 3];
+    const Math::Vector2D& q = m_rectangle.corners[(side + 1) & 3];
+    position = (q - p) * t + p;
+    direction = EmitterRectangle::SideDirection(side);
+}
+
+void RectangleEmitter::Save(Core::File& file) {
+    ParticleEmitter::Save(file);
+    m_rectangle.Save(file);
+}
+
+void RectangleEmitter::Load(Core::File& file) {
+    ParticleEmitter::Load(file);
+    m_rectangle.Load(file);
+}
+
+FilledRectangleEmitter::FilledRectangleEmitter() { m_rectangle.Set(0.0f, 0.0f, 100.0f, 100.0f); }
+
+FilledRectangleEmitter::FilledRectangleEmitter(float x, float y, float width, float height) {
+    m_rectangle.Set(x, y, width, height);
+}
+
+void FilledRectangleEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
+    const int32_t side = Core::RandomInteger(3);
+    const Math::Vector2D* c = m_rectangle.corners;
+    const float x = Core::RandomFloat(c[0].x, c[1].x);
+    const float y = Core::RandomFloat(c[0].y, c[3].y);
+    position = Math::Vector2D(x, y);
+    direction = EmitterRectangle::SideDirection(side);
+}
+
+void FilledRectangleEmitter::Save(Core::File& file) {
+    ParticleEmitter::Save(file);
+    m_rectangle.Save(file);
+}
+
+void FilledRectangleEmitter::Load(Core::File& file) {
+    ParticleEmitter::Load(file);
+    m_rectangle.Load(file);
+}
+
+}  // namespace Brimwork
