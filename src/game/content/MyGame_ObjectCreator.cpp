@@ -8,6 +8,8 @@
 #include "engine/Engine_Sprite.h"
 #include "framework/Brimwork_Game.h"
 #include "framework/Brimwork_Layer.h"
+#include "framework/Brimwork_ParticleEmitter.h"
+#include "framework/Brimwork_ParticleSystem.h"
 #include "framework/Brimwork_Sprite.h"
 #include "framework/Brimwork_SpriteAnimation.h"
 #include "framework/Brimwork_Text.h"
@@ -27,10 +29,16 @@ void Call(const char* call) {
     if (s_observer) s_observer(call);
 }
 
-// Plain sprites are built by the same creator as the game's classes.
+// Plain sprites and particle systems are built by the same creator as the
+// game's classes.
 ::GameClasses::SpriteMakers::Registrar s_plainSprite(
     "Brimwork::Sprite", [](const std::vector<Brimwork::SpriteAnimation*>& animations) -> Brimwork::Sprite* {
         return CORE_NEW Brimwork::Sprite(animations);
+    });
+::GameClasses::ParticleMakers::Registrar s_plainParticles(
+    "Brimwork::ParticleSystem",
+    [](const Core::String& texture, uint32_t count, float box, const Math::Vector2D& gravity) -> Brimwork::ParticleSystem* {
+        return CORE_NEW Brimwork::ParticleSystem(texture, count, box, gravity);
     });
 
 class ManagerRole : public NetworkRole {
@@ -220,9 +228,79 @@ Brimwork::GameObject* CreateText(const TextRecord& record, const CreatorContext&
 }
 
 Brimwork::GameObject* CreateParticles(const ParticleRecord& record, const CreatorContext& context) {
-    (void)record;
-    (void)context;
-    return nullptr;  // filled in once particle systems land
+    const ::GameClasses::ParticleMaker maker = ::GameClasses::ParticleMakers::Find(record.className);
+    if (!maker || record.particleCount < 0) return nullptr;
+    const EmitterRecord& e = record.emitter;
+    Core::SmartPointer<Brimwork::ParticleEmitter> emitter;
+    if (e.kind == EmitterKind::LINE) {
+        Call("LineEmitter");
+        emitter = CORE_NEW Brimwork::LineEmitter(Math::Vector2D(e.start.x, e.start.y), Math::Vector2D(e.end.x, e.end.y));
+    } else {
+        Call("PointEmitter");
+        emitter = CORE_NEW Brimwork::PointEmitter(Math::Vector2D(e.start.x, e.start.y), e.minAngle, e.maxAngle);
+    }
+    Call("Construct");
+    const Core::String texture =
+        Directory() + "\\Resources\\ParticleSystems\\" + record.texture + ParticleTextureSuffix(record.texture);
+    Core::SmartPointer<Brimwork::ParticleSystem> system(
+        maker(texture, static_cast<uint32_t>(record.particleCount), record.boundingBoxSize,
+              Math::Vector2D(record.gravity.x, record.gravity.y)));
+    Store(context, system.Get());
+    Call("SetEmitter");
+    system->SetEmitter(emitter.Get());
+    Call("SetName");
+    system->SetName(record.name);
+    Call("SetLifeTime");
+    system->SetLifeTime(record.lifeTime);
+    Call("SetZOrder");
+    system->SetZOrder(record.zOrder);
+    Call("SetPositionXY");
+    system->SetPositionXY(record.position.x, record.position.y);
+    Call("SetRotationAngle");
+    system->SetRotationAngle(record.rotation);
+    Call("SetScale");
+    system->SetScale(record.scale.x, record.scale.y);
+    Call("SetCenter");
+    system->SetCenter(Math::Vector2D(record.centre.x, record.centre.y));
+    Call("SetVisible");
+    system->SetVisible(record.visible);
+
+    const auto colour = [](const Colour& c) { return Math::Color(c.r, c.g, c.b, c.a); };
+    const auto point = [](const Point& p) { return Math::Vector2D(p.x, p.y); };
+    Call("SetRecycleParticles");
+    system->SetRecycleParticles(record.recycle);
+    Call("SetEmissionRate");
+    system->SetEmissionRate(record.emissionRateMin, record.emissionRateMax);
+    Call("SetSrcBlendFactor");
+    system->SetSrcBlendFactor(record.srcBlendFactor);
+    Call("SetDstBlendFactor");
+    system->SetDstBlendFactor(record.dstBlendFactor);
+    Call("SetParticleStartingColor");
+    system->SetParticleStartingColor(colour(record.startColourMin), colour(record.startColourMax));
+    Call("SetParticleEndingColor");
+    system->SetParticleEndingColor(colour(record.endColourMin), colour(record.endColourMax));
+    Call("SetParticleLifeTime");
+    system->SetParticleLifeTime(record.particleLifeTimeMin, record.particleLifeTimeMax);
+    Call("SetParticleSpeed");
+    system->SetParticleSpeed(record.particleSpeedMin, record.particleSpeedMax);
+    Call("SetParticleDirection");
+    system->SetParticleDirection(record.particleDirection);
+    Call("SetParticleStartingScale");
+    system->SetParticleStartingScale(point(record.startScaleMin), point(record.startScaleMax));
+    Call("SetParticleEndingScale");
+    system->SetParticleEndingScale(point(record.endScaleMin), point(record.endScaleMax));
+    if (record.hudObject) {
+        Call("SetHUDObject");
+        system->SetHUDObject(true);
+    }
+    Call("SetUseLocalCoordinates");
+    system->SetUseLocalCoordinates(record.useLocalCoordinates);
+    Call("WarmUp");
+    system->WarmUp(record.warmUp);
+
+    Call("AddGameObject");
+    context.layer->AddGameObject(system.Get(), false, nullptr);
+    return system.Get();
 }
 
 }  // namespace
