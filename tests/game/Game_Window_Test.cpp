@@ -1,6 +1,6 @@
-// The game executable run as a user runs it: its window opens with the
-// game's title, shows the level's clear colour, and closing it ends the
-// process with exit code 0.
+// The game executable run as a user runs it: its window opens, takes the
+// title "Pyrdon" once the first level is built, shows the title menu, and
+// closing it ends the process with exit code 0.
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,13 @@
 
 namespace {
 
-// The stand-in level's clear colour, (0.05, 0.07, 0.12) in 8-bit channels.
-[[maybe_unused]] constexpr int CLEAR_RED = 13;
-[[maybe_unused]] constexpr int CLEAR_GREEN = 18;
-[[maybe_unused]] constexpr int CLEAR_BLUE = 31;
+// What the title menu shows over the whole window: its logo (two frames)
+// above its background picture, whose own colours the generated pictures
+// give them; no other level shows these.
+struct Colour {
+    int red, green, blue;
+};
+[[maybe_unused]] constexpr Colour MENU_COLOURS[] = {{200, 40, 40}, {240, 150, 30}, {30, 50, 150}};
 
 // Runs a shell command and gives its output; the command is ended when it
 // runs past a few seconds, so a stuck tool cannot stall the test.
@@ -129,19 +132,27 @@ protected:
     int status = 0;
 };
 
-TEST_F(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
+TEST_F(Game, TheTitleMenuShowsUnderItsTitleAndClosingTheWindowExitsWithZero) {
+    std::string title;
+    EXPECT_TRUE(PollFor(std::chrono::seconds(20), [&] {
+        title = Shell("xprop -id " + std::to_string(window) + " WM_NAME");
+        return title.find("\"Pyrdon\"") != std::string::npos;
+    })) << title;
     TestSupport::WindowPixel seen{-1, -1, -1};
-    const bool cleared = PollFor(std::chrono::seconds(20), [&] {
+    const bool menu = PollFor(std::chrono::seconds(20), [&] {
         if (const uint64_t again = FindWindow(*game)) window = again;
         for (const auto& [x, y] : {std::pair{10, 10}, std::pair{640, 360}, std::pair{1270, 710}}) {
             auto pixel = TestSupport::ReadWindowPixel(window, x, y);
             if (!pixel) return false;
             seen = *pixel;
-            if (!Near(seen.red, CLEAR_RED) || !Near(seen.green, CLEAR_GREEN) || !Near(seen.blue, CLEAR_BLUE)) return false;
+            bool known = false;
+            for (const Colour& c : MENU_COLOURS)
+                known = known || (Near(seen.red, c.red) && Near(seen.green, c.green) && Near(seen.blue, c.blue));
+            if (!known) return false;
         }
         return true;
     });
-    EXPECT_TRUE(cleared) << "last pixel seen " << seen.red << ", " << seen.green << ", " << seen.blue;
+    EXPECT_TRUE(menu) << "last pixel seen " << seen.red << ", " << seen.green << ", " << seen.blue;
 
     ASSERT_TRUE(CloseAndWait(*game, window, status)) << "closing the window did not end the game";
     ASSERT_TRUE(WIFEXITED(status));

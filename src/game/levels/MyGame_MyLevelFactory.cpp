@@ -49,6 +49,10 @@ bool ValidLayer(int32_t level, int32_t layer) {
 
 }  // namespace
 
+MyLevelFactory::~MyLevelFactory() {
+    for (Brimwork::GameObject*& prototype : s_prototypes) prototype = nullptr;
+}
+
 // ----------------------------------------------------------------- levels
 
 const char* MyLevelFactory::GetLevelName(uint32_t index) { return index < LEVEL_COUNT ? LEVELS[index].name : nullptr; }

@@ -48,6 +48,9 @@ public:
     static constexpr int32_t PROTOTYPE_COUNT = 209;
 
     MyLevelFactory() = default;
+    // A factory that goes leaves no reference to the objects of its last
+    // level: a later game starts with every prototype reference null.
+    ~MyLevelFactory() override;
     const char* GetClassName() const override { return "MyLevelFactory"; }
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(MyLevelFactory)); }
 
