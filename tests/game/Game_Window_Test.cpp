@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,8 +23,8 @@
 namespace {
 
 // What the title menu shows over the whole window: its logo (two frames)
-// above its background picture, whose own colours the generated pictures
-// give them; no other level shows these.
+// above its background picture, each in a colour of its own that no other
+// level shows, shaded lighter or darker towards the edges.
 struct Colour {
     int red, green, blue;
 };
@@ -91,7 +93,15 @@ bool PollFor(std::chrono::seconds limit, Condition condition) {
     return condition();
 }
 
-[[maybe_unused]] bool Near(int a, int b) { return a >= b - 2 && a <= b + 2; }
+// A pixel of the colour at some brightness: each channel the colour's times
+// one factor, within a few steps.
+[[maybe_unused]] bool ShadeOf(const TestSupport::WindowPixel& p, const Colour& c) {
+    const int strongest = std::max({c.red, c.green, c.blue});
+    const int seen = strongest == c.red ? p.red : strongest == c.green ? p.green : p.blue;
+    const double k = static_cast<double>(seen) / strongest;
+    const auto near = [k](int channel, int base) { return std::abs(channel - k * base) <= 12.0; };
+    return k > 0.4 && k < 1.4 && near(p.red, c.red) && near(p.green, c.green) && near(p.blue, c.blue);
+}
 
 // The game's shown window with its title, or 0. The renderer briefly owns a
 // hidden helper window too: only the shown one is the game's.
@@ -141,13 +151,12 @@ TEST_F(Game, TheTitleMenuShowsUnderItsTitleAndClosingTheWindowExitsWithZero) {
     TestSupport::WindowPixel seen{-1, -1, -1};
     const bool menu = PollFor(std::chrono::seconds(20), [&] {
         if (const uint64_t again = FindWindow(*game)) window = again;
-        for (const auto& [x, y] : {std::pair{10, 10}, std::pair{640, 360}, std::pair{1270, 710}}) {
+        for (const auto& [x, y] : {std::pair{100, 100}, std::pair{1180, 100}, std::pair{100, 620}, std::pair{1180, 620}}) {
             auto pixel = TestSupport::ReadWindowPixel(window, x, y);
             if (!pixel) return false;
             seen = *pixel;
             bool known = false;
-            for (const Colour& c : MENU_COLOURS)
-                known = known || (Near(seen.red, c.red) && Near(seen.green, c.green) && Near(seen.blue, c.blue));
+            for (const Colour& c : MENU_COLOURS) known = known || ShadeOf(seen, c);
             if (!known) return false;
         }
         return true;
