@@ -29,6 +29,10 @@ void Call(const char* call) {
     if (s_observer) s_observer(call);
 }
 
+// One call of a creator on an object it builds, told to the observer first
+// under the member function's own name.
+#define STEP(object, member, ...) (Call(#member), (object)->member(__VA_ARGS__))
+
 // Plain sprites and particle systems are built by the same creator as the
 // game's classes.
 ::GameClasses::SpriteMakers::Registrar s_plainSprite(
@@ -92,8 +96,7 @@ Brimwork::GameObject* CreateSprite(const SpriteRecord& record, const CreatorCont
             directory + "\\Resources\\Animations\\" + animation.file + ".png", animation.columns, animation.rows,
             delays);
         holds.emplace_back(made);
-        Call("SetAnimationName");
-        made->SetAnimationName(animation.name);
+        STEP(made, SetAnimationName, animation.name);
         animations.push_back(made);
         delays.clear();
     }
@@ -109,60 +112,35 @@ Brimwork::GameObject* CreateSprite(const SpriteRecord& record, const CreatorCont
     if (actor && OwnsSimulation(role)) {
         Call("DynamicObject");
         auto* dynamic = new Collision2D::DynamicObject();
-        Call("AttachCollisionActor");
-        dynamic->AttachCollisionActor(actor, 0, 0);
-        Call("SetCollisionType");
-        dynamic->SetCollisionType(static_cast<uint8_t>(c.type));
-        Call("SetCollisionThickness");
-        dynamic->SetCollisionThickness(c.thickness);
-        Call("SetBoundingRectangleCheckingTileMap");
-        dynamic->SetBoundingRectangleCheckingTileMap(c.tileMapsByRectangle);
-        Call("SetZCollision");
-        dynamic->SetZCollision(static_cast<uint32_t>(c.zCollision));
+        STEP(dynamic, AttachCollisionActor, actor, 0, 0);
+        STEP(dynamic, SetCollisionType, static_cast<uint8_t>(c.type));
+        STEP(dynamic, SetCollisionThickness, c.thickness);
+        STEP(dynamic, SetBoundingRectangleCheckingTileMap, c.tileMapsByRectangle);
+        STEP(dynamic, SetZCollision, static_cast<uint32_t>(c.zCollision));
         for (const CanCollideEntry& entry : c.CanCollide()) {
-            Call("SetCanCollid");
-            dynamic->SetCanCollid(static_cast<uint32_t>(entry.zIndex), entry.flag);
+            STEP(dynamic, SetCanCollid, static_cast<uint32_t>(entry.zIndex), entry.flag);
         }
-        Call("SetUpdateOnIdle");
-        dynamic->SetUpdateOnIdle(c.updateOnIdle);
-        Call("AddCollision");
-        sprite->AddCollision(dynamic, context.layer->GetCollisionId());
+        STEP(dynamic, SetUpdateOnIdle, c.updateOnIdle);
+        STEP(sprite, AddCollision, dynamic, context.layer->GetCollisionId());
     }
 
-    Call("SetName");
-    sprite->SetName(record.name);
-    Call("SetCollisionActorIndex");
-    sprite->SetCollisionActorIndex(record.collisionActorIndex);
-    Call("SetOpacity");
-    sprite->SetOpacity(record.opacity);
-    Call("Play");
-    sprite->Play(record.playing);
-    Call("SetPosition");
-    sprite->SetPosition(Math::Vector2D(record.position.x, record.position.y));
-    Call("SetCurrentAnimationIndex");
-    sprite->SetCurrentAnimationIndex(static_cast<uint32_t>(record.currentAnimation), record.restartAnimation);
-    Call("SetCurrentFrameIndex");
-    sprite->SetCurrentFrameIndex(static_cast<uint32_t>(record.currentFrame), record.forceFrame);
-    Call("SetLoop");
-    sprite->SetLoop(record.loop);
-    Call("SetAnimationSpeed");
-    sprite->SetAnimationSpeed(record.animationSpeed);
-    Call("SetFlipHorizontal");
-    sprite->SetFlipHorizontal(record.flipHorizontal);
-    Call("SetFlipVertical");
-    sprite->SetFlipVertical(record.flipVertical);
-    Call("SetLifeTime");
-    sprite->SetLifeTime(record.lifeTime);
-    Call("SetVisible");
-    sprite->SetVisible(record.visible);
-    Call("SetRotationAngle");
-    sprite->SetRotationAngle(record.rotation);
-    Call("SetScale");
-    sprite->SetScale(record.scale.x, record.scale.y);
-    Call("SetCenter");
-    sprite->SetCenter(Math::Vector2D(record.centre.x, record.centre.y));
-    Call("SetZOrder");
-    sprite->SetZOrder(record.zOrder);
+    STEP(sprite, SetName, record.name);
+    STEP(sprite, SetCollisionActorIndex, record.collisionActorIndex);
+    STEP(sprite, SetOpacity, record.opacity);
+    STEP(sprite, Play, record.playing);
+    STEP(sprite, SetPosition, Math::Vector2D(record.position.x, record.position.y));
+    STEP(sprite, SetCurrentAnimationIndex, static_cast<uint32_t>(record.currentAnimation), record.restartAnimation);
+    STEP(sprite, SetCurrentFrameIndex, static_cast<uint32_t>(record.currentFrame), record.forceFrame);
+    STEP(sprite, SetLoop, record.loop);
+    STEP(sprite, SetAnimationSpeed, record.animationSpeed);
+    STEP(sprite, SetFlipHorizontal, record.flipHorizontal);
+    STEP(sprite, SetFlipVertical, record.flipVertical);
+    STEP(sprite, SetLifeTime, record.lifeTime);
+    STEP(sprite, SetVisible, record.visible);
+    STEP(sprite, SetRotationAngle, record.rotation);
+    STEP(sprite, SetScale, record.scale.x, record.scale.y);
+    STEP(sprite, SetCenter, Math::Vector2D(record.centre.x, record.centre.y));
+    STEP(sprite, SetZOrder, record.zOrder);
     if (record.hudObject && sprite->GetNode()) {
         Call("SetHUDObject");
         sprite->GetNode()->SetHUDObject(true);
@@ -172,21 +150,17 @@ Brimwork::GameObject* CreateSprite(const SpriteRecord& record, const CreatorCont
         const PhysicsRecord& p = record.physics;
         // The body's centre of mass follows the object's centre: it starts
         // at the object's position.
-        Call("SetCenter");
-        sprite->SetCenter(Math::Vector2D(0.0f, 0.0f));
+        STEP(sprite, SetCenter, Math::Vector2D(0.0f, 0.0f));
         Call("MassProperties");
         const Physics2D::MassProperties mass(p.mass, p.inertia, Math::Vector2D(p.centreOfMass.x, p.centreOfMass.y));
-        Call("AddPhysicalProperties");
-        sprite->AddPhysicalProperties(mass, p.integratorKind);
+        STEP(sprite, AddPhysicalProperties, mass, p.integratorKind);
         if (p.gravityForce) {
             Call("AddForce");
             sprite->AddForce(Core::SmartPointer<Physics2D::Force>(CORE_NEW Physics2D::GravityForce(
                 Math::Vector2D(GRAVITY_FORCE_DIRECTION_X, GRAVITY_FORCE_DIRECTION_Y), GRAVITY_FORCE_MAGNITUDE)));
         }
-        Call("SetVelocity");
-        sprite->SetVelocity(Math::Vector2D(0.0f, 0.0f));
-        Call("SetAngularVelocity");
-        sprite->SetAngularVelocity(0.0f);
+        STEP(sprite, SetVelocity, Math::Vector2D(0.0f, 0.0f));
+        STEP(sprite, SetAngularVelocity, 0.0f);
     }
 
     Call("AddGameObject");
@@ -200,27 +174,17 @@ Brimwork::GameObject* CreateText(const TextRecord& record, const CreatorContext&
     Call("Construct");
     Core::SmartPointer<Brimwork::Text> text(maker(record.text, Directory() + record.font));
     Store(context, text.Get());
-    Call("SetName");
-    text->SetName(record.name);
-    Call("SetPosition");
-    text->SetPosition(Math::Vector2D(record.position.x, record.position.y));
-    Call("SetLifeTime");
-    text->SetLifeTime(record.lifeTime);
-    Call("SetVisible");
-    text->SetVisible(record.visible);
-    Call("SetRotationAngle");
-    text->SetRotationAngle(record.rotation);
-    Call("SetScale");
-    text->SetScale(record.scale.x, record.scale.y);
-    Call("SetCenter");
-    text->SetCenter(Math::Vector2D(record.centre.x, record.centre.y));
-    Call("SetOpacity");
-    text->SetOpacity(record.opacity);
-    Call("SetZOrder");
-    text->SetZOrder(record.zOrder);
+    STEP(text, SetName, record.name);
+    STEP(text, SetPosition, Math::Vector2D(record.position.x, record.position.y));
+    STEP(text, SetLifeTime, record.lifeTime);
+    STEP(text, SetVisible, record.visible);
+    STEP(text, SetRotationAngle, record.rotation);
+    STEP(text, SetScale, record.scale.x, record.scale.y);
+    STEP(text, SetCenter, Math::Vector2D(record.centre.x, record.centre.y));
+    STEP(text, SetOpacity, record.opacity);
+    STEP(text, SetZOrder, record.zOrder);
     if (record.hudObject) {
-        Call("SetHUDObject");
-        text->SetHUDObject(true);
+        STEP(text, SetHUDObject, true);
     }
     Call("AddGameObject");
     context.layer->AddGameObject(text.Get(), false, nullptr);
@@ -246,57 +210,34 @@ Brimwork::GameObject* CreateParticles(const ParticleRecord& record, const Creato
         maker(texture, static_cast<uint32_t>(record.particleCount), record.boundingBoxSize,
               Math::Vector2D(record.gravity.x, record.gravity.y)));
     Store(context, system.Get());
-    Call("SetEmitter");
-    system->SetEmitter(emitter.Get());
-    Call("SetName");
-    system->SetName(record.name);
-    Call("SetLifeTime");
-    system->SetLifeTime(record.lifeTime);
-    Call("SetZOrder");
-    system->SetZOrder(record.zOrder);
-    Call("SetPositionXY");
-    system->SetPositionXY(record.position.x, record.position.y);
-    Call("SetRotationAngle");
-    system->SetRotationAngle(record.rotation);
-    Call("SetScale");
-    system->SetScale(record.scale.x, record.scale.y);
-    Call("SetCenter");
-    system->SetCenter(Math::Vector2D(record.centre.x, record.centre.y));
-    Call("SetVisible");
-    system->SetVisible(record.visible);
+    STEP(system, SetEmitter, emitter.Get());
+    STEP(system, SetName, record.name);
+    STEP(system, SetLifeTime, record.lifeTime);
+    STEP(system, SetZOrder, record.zOrder);
+    STEP(system, SetPositionXY, record.position.x, record.position.y);
+    STEP(system, SetRotationAngle, record.rotation);
+    STEP(system, SetScale, record.scale.x, record.scale.y);
+    STEP(system, SetCenter, Math::Vector2D(record.centre.x, record.centre.y));
+    STEP(system, SetVisible, record.visible);
 
     const auto colour = [](const Colour& c) { return Math::Color(c.r, c.g, c.b, c.a); };
     const auto point = [](const Point& p) { return Math::Vector2D(p.x, p.y); };
-    Call("SetRecycleParticles");
-    system->SetRecycleParticles(record.recycle);
-    Call("SetEmissionRate");
-    system->SetEmissionRate(record.emissionRateMin, record.emissionRateMax);
-    Call("SetSrcBlendFactor");
-    system->SetSrcBlendFactor(record.srcBlendFactor);
-    Call("SetDstBlendFactor");
-    system->SetDstBlendFactor(record.dstBlendFactor);
-    Call("SetParticleStartingColor");
-    system->SetParticleStartingColor(colour(record.startColourMin), colour(record.startColourMax));
-    Call("SetParticleEndingColor");
-    system->SetParticleEndingColor(colour(record.endColourMin), colour(record.endColourMax));
-    Call("SetParticleLifeTime");
-    system->SetParticleLifeTime(record.particleLifeTimeMin, record.particleLifeTimeMax);
-    Call("SetParticleSpeed");
-    system->SetParticleSpeed(record.particleSpeedMin, record.particleSpeedMax);
-    Call("SetParticleDirection");
-    system->SetParticleDirection(record.particleDirection);
-    Call("SetParticleStartingScale");
-    system->SetParticleStartingScale(point(record.startScaleMin), point(record.startScaleMax));
-    Call("SetParticleEndingScale");
-    system->SetParticleEndingScale(point(record.endScaleMin), point(record.endScaleMax));
+    STEP(system, SetRecycleParticles, record.recycle);
+    STEP(system, SetEmissionRate, record.emissionRateMin, record.emissionRateMax);
+    STEP(system, SetSrcBlendFactor, record.srcBlendFactor);
+    STEP(system, SetDstBlendFactor, record.dstBlendFactor);
+    STEP(system, SetParticleStartingColor, colour(record.startColourMin), colour(record.startColourMax));
+    STEP(system, SetParticleEndingColor, colour(record.endColourMin), colour(record.endColourMax));
+    STEP(system, SetParticleLifeTime, record.particleLifeTimeMin, record.particleLifeTimeMax);
+    STEP(system, SetParticleSpeed, record.particleSpeedMin, record.particleSpeedMax);
+    STEP(system, SetParticleDirection, record.particleDirection);
+    STEP(system, SetParticleStartingScale, point(record.startScaleMin), point(record.startScaleMax));
+    STEP(system, SetParticleEndingScale, point(record.endScaleMin), point(record.endScaleMax));
     if (record.hudObject) {
-        Call("SetHUDObject");
-        system->SetHUDObject(true);
+        STEP(system, SetHUDObject, true);
     }
-    Call("SetUseLocalCoordinates");
-    system->SetUseLocalCoordinates(record.useLocalCoordinates);
-    Call("WarmUp");
-    system->WarmUp(record.warmUp);
+    STEP(system, SetUseLocalCoordinates, record.useLocalCoordinates);
+    STEP(system, WarmUp, record.warmUp);
 
     Call("AddGameObject");
     context.layer->AddGameObject(system.Get(), false, nullptr);
