@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GameTestSupport.h"
+#include "app/Engine_EngineMain.h"
 #include "collision/Collision_CollisionActor.h"
 #include "collision/Collision_DynamicObject.h"
 #include "framework/Brimwork_Camera.h"
@@ -18,6 +19,7 @@
 #include "framework/Brimwork_Text.h"
 #include "framework/Brimwork_Viewport.h"
 #include "engine/Engine_Sprite.h"
+#include "physics/Physics_PhysicsEngine.h"
 #include "game/content/MyGame_LevelContent.h"
 
 namespace {
@@ -42,6 +44,57 @@ TEST(MyLevelFactory, GetLevelIndexKnowsExactlyTheNineNames) {
 }
 
 using MyLevelFactoryInGame = GameTest::RunningGame;
+using MyGameStart = GameTest::RunningGame;
+
+// The constructor's settings, the title "MyGame" while the first level is
+// built, then the game-wide variables and the title "Pyrdon".
+TEST_F(MyGameStart, TheFirstFrameStartsTheTitleMenuAndSetsTheGameWideValues) {
+    Create(MyGame::START_LEVEL_INDEX);
+    EXPECT_EQ(GetGame(), game.Get());
+    EXPECT_EQ(game->GetDesiredFrameRate(), 60.0);
+    EXPECT_TRUE(game->IsFrameRateLocked());
+    EXPECT_EQ(game->GetMasterVolume(), 1.0f);
+    EXPECT_EQ(game->GetPhysicsEngine()->GetScale(), 15.0f);
+    EXPECT_EQ(game->GetPhysicsEngine()->GetAccuracy(), 150u);
+    EXPECT_EQ(game->GetTitle(), "MyGame");
+    EXPECT_EQ(game->GetIcon(), game->GetDirectory() + "\\Resources\\GameIcon\\GameIcon.ico");
+    EXPECT_EQ(game->currentLevelFile, "");
+    EXPECT_EQ(game->GetCurrentLevel(), nullptr);
+
+    game->masterVolume = 0.0f;
+    game->UpdateFrame();
+    EXPECT_EQ(game->GetTitle(), "Pyrdon");
+    ASSERT_NE(game->GetCurrentLevel(), nullptr);
+    EXPECT_EQ(game->GetCurrentLevel()->GetName(), "Menu");
+    EXPECT_TRUE(game->showLogo);
+    EXPECT_FALSE(game->levelActive);
+    EXPECT_FALSE(game->respawnAtCheckpoint);
+    EXPECT_EQ(game->mapRows, 21);
+    EXPECT_EQ(game->mapColumns, 21);
+    EXPECT_EQ(game->currentLevelFile, "custom5.txt");
+    EXPECT_EQ(game->masterVolume, 1.0f);
+    EXPECT_FALSE(game->checkpointMode);
+
+    // The variables outlive level changes.
+    game->masterVolume = 0.0f;
+    game->currentLevelFile = "custom2.txt";
+    ChangeTo(3);
+    EXPECT_EQ(game->masterVolume, 0.0f);
+    EXPECT_EQ(game->currentLevelFile, "custom2.txt");
+}
+
+TEST(MyGameCreate, CreateGameMakesTheOneGameOnTheTitleMenu) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    Core::SmartPointer<Engine::Application> made = CreateGame();
+    ASSERT_NE(made.Get(), nullptr);
+    EXPECT_EQ(made->GetReferenceCount(), 1);
+    MyGame* game = GetGame();
+    ASSERT_EQ(static_cast<Engine::Application*>(game), made.Get());
+    EXPECT_EQ(game->GetStartLevelIndex(), 1u);
+    EXPECT_EQ(game->GetLevelFactory()->GetLevelCount(), 9u);
+    EXPECT_STREQ(game->GetLevelFactory()->GetClassName(), "MyLevelFactory");
+    game->Shutdown();
+}
 
 // Every level's skeleton, built through the framework's level change.
 TEST_F(MyLevelFactoryInGame, EveryLevelHasItsClassLayersGridsCameraAndViewport) {
@@ -267,6 +320,9 @@ TEST_F(MyLevelFactoryInGame, EveryLevelChangeRebuildsTheActorsAndForgetsTheOldLe
     int32_t records = 0;
     for (int32_t layer = 0; layer < 3; ++layer) records += static_cast<int32_t>(LevelContent::GetLayerRecords(3, layer).size());
     EXPECT_EQ(set, records);
+
+    game->Shutdown();
+    EXPECT_TRUE(game->GetCollisionAssets().empty()) << "the shut-down deletes the actors";
 }
 
 // An index outside the levels makes no level, after the actors have been
