@@ -27,7 +27,7 @@ const char* const SOUND_FOLDER = "\\Resources\\Sounds\\";
     clone->SetPitch(m_pitch);
     clone->SetName(GetName());
     clone->SetPosition(GetPosition());
-    CallOnClone(this);
+    if (m_scriptEnabled) CallScriptHook("OnClone", this);
     return clone;
 }
 

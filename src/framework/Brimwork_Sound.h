@@ -96,6 +96,7 @@ public:
     int32_t GetIntensity(lua_State* state);
     int32_t SetLooping(lua_State* state);
     int32_t GetLooping(lua_State* state);
+    int32_t Clone(lua_State* state);
 
 private:
     // Finds or loads the buffer and resets the playing state; a previous

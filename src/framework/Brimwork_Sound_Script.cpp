@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include "framework/Brimwork_ScriptClone.h"
 #include "framework/Brimwork_ScriptSupport.h"
 #include "framework/Brimwork_Sound.h"
 #include "script/Lua_ScriptTable.h"
@@ -29,6 +30,7 @@ const Script::MethodRow<Sound> s_methods[] = {
     {"GetIntensity", &Sound::GetIntensity},
     {"SetLooping", &Sound::SetLooping},
     {"GetLooping", &Sound::GetLooping},
+    {"Clone", &Sound::Clone},
     {nullptr, nullptr},
 };
 Script::ScriptTable<Sound> s_table("Sound", s_methods);
@@ -91,5 +93,7 @@ int32_t Sound::SetLooping(lua_State* state) {
 }
 
 int32_t Sound::GetLooping(lua_State* state) { return PushBoolean(state, m_looping); }
+
+int32_t Sound::Clone(lua_State* state) { return PushScriptClone(state, *this); }
 
 }  // namespace Brimwork

@@ -36,7 +36,8 @@ Text::Text(const Core::String& text, const Core::String& fontName) : m_node(CORE
 Text::Text(const Text& prototype)
     : GameObject(prototype), m_node(static_cast<Engine::Text*>(prototype.m_node->CreateInstance())) {
     m_transformationNode->AddChild(Core::SmartPointer<Engine::Node>(m_node.Get()));
-    CallOnClone(const_cast<Text*>(&prototype));
+    // The clone's own script has no code yet, except in a script's own set-up.
+    if (m_scriptEnabled) CallScriptHook("OnClone", const_cast<Text*>(&prototype));
 }
 
 Text::~Text() = default;

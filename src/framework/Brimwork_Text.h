@@ -40,6 +40,9 @@ public:
     // ------------------------------------------------------- script methods
     int32_t SetText(lua_State* state);
     int32_t GetText(lua_State* state);
+    int32_t SetHUDObject(lua_State* state);
+    int32_t IsHUDObject(lua_State* state);
+    int32_t Clone(lua_State* state);
 
 protected:
     // The registry's object: an empty text in the default font.

@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include "framework/Brimwork_ScriptClone.h"
 #include "framework/Brimwork_ScriptSupport.h"
 #include "framework/Brimwork_Text.h"
 #include "script/Lua_ScriptTable.h"
@@ -17,6 +18,9 @@ using namespace ScriptSupport;
 const Script::MethodRow<Text> s_methods[] = {
     {"SetText", &Text::SetText},
     {"GetText", &Text::GetText},
+    {"SetHUDObject", &Text::SetHUDObject},
+    {"IsHUDObject", &Text::IsHUDObject},
+    {"Clone", &Text::Clone},
     {nullptr, nullptr},
 };
 Script::ScriptTable<Text> s_table("Text", s_methods);
@@ -34,5 +38,14 @@ int32_t Text::SetText(lua_State* state) {
 }
 
 int32_t Text::GetText(lua_State* state) { return PushString(state, GetString()); }
+
+int32_t Text::SetHUDObject(lua_State* state) {
+    if (HasArguments(state, 1)) SetHUDObject(lua_toboolean(state, 1) != 0);
+    return 0;
+}
+
+int32_t Text::IsHUDObject(lua_State* state) { return PushBoolean(state, IsHUDObject()); }
+
+int32_t Text::Clone(lua_State* state) { return PushScriptClone(state, *this); }
 
 }  // namespace Brimwork

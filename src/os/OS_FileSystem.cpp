@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -89,6 +90,22 @@ bool CreateDirectory(const std::string& enginePath) {
     const int error = errno;
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
     errno = error;
+    RecordErrno();
+    return false;
+}
+
+bool DeleteFile(const std::string& enginePath) {
+    const std::string path = ResolvePath(enginePath);
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
+        SetLastError(ENOENT);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        SetLastError(S_ISDIR(st.st_mode) ? EISDIR : EPERM);
+        return false;
+    }
+    if (::unlink(path.c_str()) == 0) return true;
     RecordErrno();
     return false;
 }

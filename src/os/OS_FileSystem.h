@@ -37,6 +37,11 @@ bool IsDirectory(const std::string& enginePath);
 // no permission).
 bool CreateDirectory(const std::string& enginePath);
 
+// Removes the regular file named by the path (a folder is never removed
+// here). False, with the last error set, when there is no such file or it
+// cannot be removed.
+bool DeleteFile(const std::string& enginePath);
+
 // Every entry name of the directory, "." and ".." first, the rest ordered by
 // name without regard to case (as the original platform lists them), so that
 // listings are the same on every machine. False, with names untouched and the

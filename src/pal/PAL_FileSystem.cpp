@@ -25,4 +25,6 @@ bool IsSystemFile(std::string_view path) {
 
 bool CreateDirectory(std::string_view path) { return OS::CreateDirectory(std::string(path)); }
 
+bool DeleteFile(std::string_view path) { return OS::DeleteFile(std::string(path)); }
+
 }  // namespace PAL

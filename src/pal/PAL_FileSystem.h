@@ -30,4 +30,7 @@ bool IsSystemFile(std::string_view path);
 // directory afterwards, made now or before.
 bool CreateDirectory(std::string_view path);
 
+// Removes the file (never a folder). True when it was removed.
+bool DeleteFile(std::string_view path);
+
 }  // namespace PAL

@@ -22,6 +22,7 @@
 #include "framework/Brimwork_Camera.h"
 #include "framework/Brimwork_Sound.h"
 #include "pal/PAL_FileSystem.h"
+#include "script/Lua_ScriptEngine.h"
 #include "sound/Sound_Engine.h"
 #include "support/TestSupport_LuaState.h"
 #include "support/TestSupport_PollUntil.h"
@@ -515,6 +516,7 @@ TEST_F(Brimwork_Sound, ScriptRowsDriveTheObjectAndDoNothingWithoutTheirArgument)
     TestSupport::LuaState lua;
     sound->PushToLua(lua);
     lua_setglobal(lua, "s");
+    const std::string cloneAnswer = longPath + " 0.5 false";
     struct Row {
         const char* chunk;
         const char* expected;
@@ -538,10 +540,51 @@ TEST_F(Brimwork_Sound, ScriptRowsDriveTheObjectAndDoNothingWithoutTheirArgument)
         {"s:Rewind() return tostring(s:IsPlaying())", "true"},
         {"s:Play(true) return tostring(s:IsPlaying())", "true"},
         {"s:Stop() return tostring(s:IsPlaying())", "false"},
+        {"local c = s:Clone() return c:GetFileName() .. ' ' .. tostring(c:GetVolume()) .. ' ' .. "
+         "tostring(c:IsPlaying())",
+         cloneAnswer.c_str()},
     };
     for (const Row& row : rows) EXPECT_EQ(lua.Eval(row.chunk), row.expected) << row.chunk;
     EXPECT_TRUE(sound->GetLooping());
     EXPECT_TRUE(sound->GetSource()->IsLooping());
+}
+
+// A sound object whose script can be switched on as a script row would.
+class ScriptedSound : public Sound {
+public:
+    using Sound::Sound;
+    void EnableScript(const std::string& name) {
+        m_scriptEnabled = true;
+        SetScriptName(Core::String(name));
+        AttachScript(false);
+    }
+};
+
+TEST_F(Brimwork_Sound, ACloneCallsOnCloneInThePrototypesOwnScript) {
+    const std::string scriptName = "SoundTest" + std::to_string(getpid()) + ".lua";
+    const std::string scripts = SoundFolder::Resources() + "/Scripts";
+    std::filesystem::create_directories(scripts);
+    const std::string code =
+        "clones = 0\n"
+        "function OnClone(prototype)\n"
+        "  clones = clones + 1\n"
+        "  seen = prototype:GetFileName()\n"
+        "end\n";
+    TestSupport::WriteBytes(scripts + "/" + scriptName, std::vector<uint8_t>(code.begin(), code.end()));
+    struct RemoveScript {
+        std::string path;
+        ~RemoveScript() { std::filesystem::remove(path); }
+    } removeScript{scripts + "/" + scriptName};
+
+    SmartPointer<ScriptedSound> prototype(
+        new ScriptedSound(Core::String(longPath), 0, 10.0f, false, 0.0f, false));
+    prototype->EnableScript(scriptName);
+    ASSERT_TRUE(prototype->IsScriptRunning());
+    lua_State* state = prototype->GetScriptEngine()->GetState();
+    SmartPointer<Core::Object> first(prototype->CreateInstance());
+    SmartPointer<Core::Object> second(prototype->CreateInstance());
+    EXPECT_EQ(TestSupport::LuaGlobal(state, "clones"), "2");
+    EXPECT_EQ(TestSupport::LuaGlobal(state, "seen"), longPath);
 }
 
 TEST(Brimwork_SoundClass, TheRegistryMakesAnIdleObjectAndNothingPlaysWithoutAGame) {

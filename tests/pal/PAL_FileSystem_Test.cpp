@@ -104,6 +104,24 @@ TEST(PAL_FileSystem, CreateDirectoryMakesOneMissingFolderUnderAnyCaseOfItsParent
     EXPECT_TRUE(fs::is_regular_file(fs::path(dir.Path()) / "Resources" / "file"));
 }
 
+TEST(PAL_FileSystem, DeleteFileRemovesOnlyAnExistingFileUnderAnyCase) {
+    TempDirectory dir;
+    dir.Write("Resources/levelfiles/custom3.txt", "2 2");
+    dir.Write("Resources/levelfiles/keep/x", "x");
+    EXPECT_TRUE(PAL::DeleteFile(dir.Path() + "\\resources\\LevelFiles\\custom3.txt"));
+    EXPECT_FALSE(fs::exists(fs::path(dir.Path()) / "Resources" / "levelfiles" / "custom3.txt"));
+    struct Case {
+        std::string path;
+        const char* why;
+    } refused[] = {
+        {dir.Path() + "\\Resources\\levelfiles\\custom3.txt", "already gone"},
+        {dir.Path() + "\\Resources\\levelfiles\\keep", "a folder"},
+        {"", "no path"},
+    };
+    for (const Case& c : refused) EXPECT_FALSE(PAL::DeleteFile(c.path)) << c.why;
+    EXPECT_TRUE(fs::is_directory(fs::path(dir.Path()) / "Resources" / "levelfiles" / "keep"));
+}
+
 TEST(PAL_FileSystem, ExecutableNameAndDirectory) {
     const Core::String name = PAL::GetExecutableName();
     const Core::String directory = PAL::GetExecutableDirectory();
