@@ -43,18 +43,13 @@ struct Segment {
     uint32_t userId;
 };
 
-class Brimwork_CollisionQueries : public ::testing::Test {
+class Brimwork_CollisionQueries : public FrameworkTest::EngineGameTest {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-        game = new FrameworkTest::SpyGame(new FrameworkTest::SpyFactory(), 0);
-        engine = game->GetCollisionEngine();
-        ASSERT_EQ(engine->AddLayer(), 0);
+        EngineGameTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        engine = collision;
         engine->SetLayerPartition(0, Vector2D(-500.0f, -500.0f), 1000, 1000, 100);
-    }
-    void TearDown() override {
-        objects.clear();  // their collision objects leave the engine first
-        if (game) game->Shutdown();
     }
 
     // A game object named name at (x, y) with a dynamic object of one frame:
@@ -110,10 +105,8 @@ protected:
 
     void Pass() { engine->Update(0.016f); }
 
-    SmartPointer<FrameworkTest::SpyGame> game;
     Collision2D::CollisionEngine* engine = nullptr;
     std::vector<ActorPointer> actors;
-    std::vector<SmartPointer<GameObject>> objects;
 };
 
 // ------------------------------------------------------ sprite contacts

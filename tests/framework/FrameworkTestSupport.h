@@ -3,11 +3,15 @@
 // a game that write every hook they receive, with the object's id, into one
 // log; a clock the tests set; and a small game window.
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/Engine_ApplicationSettings.h"
+#include "collision/Collision_CollisionEngine.h"
 #include "framework/Brimwork_Game.h"
 #include "framework/Brimwork_GameObject.h"
 #include "framework/Brimwork_Layer.h"
@@ -116,6 +120,29 @@ struct TestClock {
         OS::SetClockSource(&Read);
     }
     ~TestClock() { OS::SetClockSource(nullptr); }
+};
+
+// ------------------------------------------------ a game for its engines
+// A test that needs the game's collision engine with one layer (skipped
+// without a display: the game opens a window). The game shuts down after the
+// test; objects the test holds in `objects` are let go before that.
+class EngineGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        game = new SpyGame(new SpyFactory(), 0);
+        collision = game->GetCollisionEngine();
+        ASSERT_EQ(collision->AddLayer(), 0);
+    }
+    void TearDown() override {
+        objects.clear();
+        if (game) game->Shutdown();
+        game = nullptr;
+    }
+
+    Core::SmartPointer<SpyGame> game;
+    Collision2D::CollisionEngine* collision = nullptr;
+    std::vector<Core::SmartPointer<Brimwork::GameObject>> objects;
 };
 
 }  // namespace FrameworkTest

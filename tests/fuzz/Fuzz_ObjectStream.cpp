@@ -16,6 +16,7 @@
 
 #include "core/Core_File.h"
 #include "core/Core_Object.h"
+#include "framework/Brimwork_GameObject.h"
 #include "fuzz/Fuzz_Device.h"
 #include "gui/Gui_Control.h"
 #include "gui/Gui_Graphics.h"
@@ -27,6 +28,7 @@
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Shapes2D.h"
 #include "math/Math_Vector2D.h"
+#include "os/OS_MessageBox.h"
 #include "physics/Physics_Force.h"
 #include "physics/Physics_JointNail.h"
 #include "physics/Physics_PhysicsEngine.h"
@@ -69,6 +71,10 @@ const char* NameAt(uint8_t index) {
 }  // namespace
 
 void FuzzInitialize() {
+    // Game objects that come back with a script attach it again; a script
+    // file that is not there asks for a message box, which must not wait
+    // for a click.
+    OS::SetMessageBoxHook([](const OS::MessageBoxRequest&) { return OS::kMessageBoxFailed; });
     Fuzz::StartDevice();
     Fuzz::KeepTexture(PAL::GetExecutableDirectory() + "\\Resources\\Fonts\\DefaultFont\\DefaultFont.png");
     // The root makes its cursors and drawing object once: made inside a
@@ -243,6 +249,27 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         Core::WriteByte(file, ReadObjectOp);
         file.WriteObject(b.Get());
         seeds.Add("shared-objects", file);
+    }
+
+    // Game objects mounted on a support, one of them twice and one carrying
+    // a mount of its own, written inside the support's block and naming it
+    // by its id.
+    {
+        Core::SmartPointer<Brimwork::GameObject> support(new Brimwork::GameObject());
+        Core::SmartPointer<Brimwork::GameObject> a(new Brimwork::GameObject());
+        Core::SmartPointer<Brimwork::GameObject> b(new Brimwork::GameObject());
+        support->SetName("support");
+        support->Mount(a.Get());
+        support->Mount(b.Get());
+        support->Mount(a.Get());
+        a->Mount(new Brimwork::GameObject());
+        Core::SmartPointer<Brimwork::GameObject> carried(a->GetMount(0));
+        Core::MemoryFile file;
+        Core::WriteByte(file, ReadObjectOp);
+        file.WriteObject(support.Get());
+        Core::WriteByte(file, ReadObjectOp);
+        file.WriteObject(b.Get());
+        seeds.Add("game-object-mounts", file);
     }
 
     // Rigid bodies of every integrator kind, in motion, holding every force
