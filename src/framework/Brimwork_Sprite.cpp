@@ -70,6 +70,7 @@ Sprite::Sprite(const Sprite& prototype)
       m_collisionDataColor(prototype.m_collisionDataColor),
       m_boundingRectangleColor(prototype.m_boundingRectangleColor) {
     if (prototype.m_node) ReplaceNode(static_cast<Engine::Sprite*>(prototype.m_node->CreateInstance()));
+    if (m_scriptEnabled) CallScriptHook("OnClone", const_cast<Sprite*>(&prototype));
 }
 
 Sprite::~Sprite() {
@@ -449,10 +450,12 @@ void Sprite::Load(Core::File& file) {
     if (Collision2D::DynamicObject* dynamic = GetDynamicObject()) {
         dynamic->SetOwner(this);
         // An index that names no actor of the game's list attaches nothing.
+        // The restored object already holds world shapes for its actor: they
+        // are replaced, not added to.
         const std::vector<Collision2D::CollisionActor*> actors = Game::GetInstance()->GetCollisionAssets();
         if (actorIndex >= 0 && static_cast<size_t>(actorIndex) < actors.size() && actors[static_cast<size_t>(actorIndex)])
-            dynamic->AttachCollisionActor(actors[static_cast<size_t>(actorIndex)], m_node->GetCurrentAnimationIndex(),
-                                          m_node->GetCurrentFrameIndex());
+            dynamic->SetCollisionActor(actors[static_cast<size_t>(actorIndex)], m_node->GetCurrentAnimationIndex(),
+                                       m_node->GetCurrentFrameIndex());
     }
 
     DropGeometryDisplay();

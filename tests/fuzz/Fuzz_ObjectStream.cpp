@@ -17,6 +17,8 @@
 #include "core/Core_File.h"
 #include "core/Core_Object.h"
 #include "framework/Brimwork_GameObject.h"
+#include "framework/Brimwork_Sprite.h"
+#include "framework/Brimwork_SpriteAnimation.h"
 #include "fuzz/Fuzz_Device.h"
 #include "gui/Gui_Control.h"
 #include "gui/Gui_Graphics.h"
@@ -339,6 +341,29 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         file.WriteObject(&engine);
         seeds.Add("physics-engine", file);
         Physics2D::g_programValues = physics;
+    }
+
+    // A sprite of two animations, mirrored, paused on a frame of the second
+    // row, with its display settings; its pictures come back by file name.
+    {
+        Fuzz::StartDevice();
+        Core::SmartPointer<Brimwork::SpriteAnimation> walk(
+            new Brimwork::SpriteAnimation("\\Resources\\Animations\\walk.png", 2, 2, {0.1f, 0.2f, 0.3f}));
+        walk->SetAnimationName("WALK");
+        Core::SmartPointer<Brimwork::SpriteAnimation> stand(
+            new Brimwork::SpriteAnimation("\\Resources\\Animations\\stand.png", 1, 1, {1.0f}));
+        Core::SmartPointer<Brimwork::Sprite> sprite(new Brimwork::Sprite({walk.Get(), stand.Get()}));
+        sprite->SetCurrentFrameIndex(2, true);
+        sprite->SetFlipHorizontal(true);
+        sprite->SetLoop(false);
+        sprite->SetAnimationSpeed(0.5f);
+        sprite->Play(true);
+        sprite->SetCollisionActorIndex(3);
+        sprite->SetVisibleCollisionData(true);
+        Core::MemoryFile file;
+        Core::WriteByte(file, ReadObjectOp);
+        file.WriteObject(sprite.Get());
+        seeds.Add("sprite", file);
     }
 
     // Every value form once.
