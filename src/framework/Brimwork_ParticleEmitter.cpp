@@ -6,6 +6,7 @@
 
 #include "core/Core_File.h"
 #include "core/Core_Random.h"
+#include "framework/Brimwork_ScriptSupport.h"
 #include "math/Math_ScriptValues.h"
 #include "pal/PAL_FileSystem.h"
 #include "script/Lua_ScriptEngine.h"
@@ -36,6 +37,15 @@ int AskScript(lua_State* state) {
     answer->position = LuaToPointChecked(state, -2);
     answer->direction = LuaToPoint(state, -1);
     return 0;
+}
+
+int32_t PushNumberArgument(lua_State* state, const void* number) {
+    lua_pushnumber(state, *static_cast<const float*>(number));
+    return 1;
+}
+
+int32_t PushObjectArgument(lua_State* state, const void* object) {
+    return const_cast<Core::Object*>(static_cast<const Core::Object*>(object))->PushToLua(state);
 }
 
 }  // namespace
@@ -90,27 +100,16 @@ ParticleEmitter* ParticleEmitter::FinishClone(ParticleEmitter* clone, const Part
         clone->m_managedObjects.Add(copy, names[i]);
         if (copy && copy->PushToLua(state) == 1) lua_setglobal(state, names[i].c_str());
     }
-    lua_getglobal(state, "OnClone");
-    if (!lua_isfunction(state, -1)) {
-        lua_pop(state, 1);
-        return clone;
-    }
-    const_cast<ParticleEmitter&>(source).PushToLua(state);
-    if (lua_pcall(state, 1, 0, 0) != 0) lua_pop(state, 1);
+    ScriptSupport::CallScriptFunction(clone->m_script, "OnClone", &PushObjectArgument,
+                                      static_cast<const Core::Object*>(&source));
     return clone;
 }
 
 void ParticleEmitter::CallScriptHook(const char* name, int32_t argumentCount, float argument) {
-    if (!m_script || m_script->IsIdle()) return;
-    lua_State* state = m_script->GetState();
-    if (!state || !lua_checkstack(state, 2)) return;
-    lua_getglobal(state, name);
-    if (!lua_isfunction(state, -1)) {
-        lua_pop(state, 1);
-        return;
-    }
-    if (argumentCount > 0) lua_pushnumber(state, argument);
-    if (lua_pcall(state, argumentCount, 0, 0) != 0) lua_pop(state, 1);  // the error is ignored
+    if (argumentCount > 0)
+        ScriptSupport::CallScriptFunction(m_script, name, &PushNumberArgument, &argument);
+    else
+        ScriptSupport::CallScriptFunction(m_script, name);
 }
 
 void ParticleEmitter::GetPositionAndDirection(float dt, Math::Vector2D& position, Math::Vector2D& direction) {
@@ -206,107 +205,39 @@ void ParticleEmitter::Load(Core::File& file) {
     }
 }
 
-// ----------------------------------------------------------------- point
+// -------------------------------------------------------------- geometry
 
-PointEmitter::PointEmitter() = default;
-
-PointEmitter::PointEmitter(const Math::Vector2D& point, float angleMin, float angleMax)
-    : m_angleMin(angleMin), m_angleMax(angleMax), m_point(point) {}
-
-void PointEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
-    position = m_point;
-    const float a = Core::RandomFloat(m_angleMin, m_angleMax) * DEGREES_TO_RADIANS;
-    direction = UnitAt(a);
+void EmitterPoint::Save(Core::File& file) const {
+    Math::WriteVector2D(file, point);
+    Core::WriteFloat(file, angleMin);
+    Core::WriteFloat(file, angleMax);
 }
 
-void PointEmitter::Save(Core::File& file) {
-    ParticleEmitter::Save(file);
-    Math::WriteVector2D(file, m_point);
-    Core::WriteFloat(file, m_angleMin);
-    Core::WriteFloat(file, m_angleMax);
+void EmitterPoint::Load(Core::File& file) {
+    Math::ReadVector2D(file, point);
+    Core::ReadFloat(file, angleMin);
+    Core::ReadFloat(file, angleMax);
 }
 
-void PointEmitter::Load(Core::File& file) {
-    ParticleEmitter::Load(file);
-    Math::ReadVector2D(file, m_point);
-    Core::ReadFloat(file, m_angleMin);
-    Core::ReadFloat(file, m_angleMax);
+void EmitterSegment::Save(Core::File& file) const {
+    Math::WriteVector2D(file, start);
+    Math::WriteVector2D(file, end);
 }
 
-// ------------------------------------------------------------------ line
-
-LineEmitter::LineEmitter() = default;
-
-LineEmitter::LineEmitter(const Math::Vector2D& start, const Math::Vector2D& end) : m_start(start), m_end(end) {}
-
-void LineEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
-    const float t = Core::RandomFloat(0.0f, 1.0f);
-    const Math::Vector2D d = m_end - m_start;
-    position = d * t + m_start;
-    direction = Math::Vector2D(-d.y, d.x);
-    direction.Normalize();
+void EmitterSegment::Load(Core::File& file) {
+    Math::ReadVector2D(file, start);
+    Math::ReadVector2D(file, end);
 }
 
-void LineEmitter::Save(Core::File& file) {
-    ParticleEmitter::Save(file);
-    Math::WriteVector2D(file, m_start);
-    Math::WriteVector2D(file, m_end);
+void EmitterCircle::Save(Core::File& file) const {
+    Math::WriteVector2D(file, center);
+    Core::WriteFloat(file, radius);
 }
 
-void LineEmitter::Load(Core::File& file) {
-    ParticleEmitter::Load(file);
-    Math::ReadVector2D(file, m_start);
-    Math::ReadVector2D(file, m_end);
+void EmitterCircle::Load(Core::File& file) {
+    Math::ReadVector2D(file, center);
+    Core::ReadFloat(file, radius);
 }
-
-// ---------------------------------------------------------- circle, disk
-
-CircleEmitter::CircleEmitter() = default;
-
-CircleEmitter::CircleEmitter(const Math::Vector2D& center, float radius) : m_center(center), m_radius(radius) {}
-
-void CircleEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
-    const float a = Core::RandomFloat(0.0f, FULL_TURN);
-    direction = UnitAt(a);
-    position = m_center + direction * m_radius;
-}
-
-void CircleEmitter::Save(Core::File& file) {
-    ParticleEmitter::Save(file);
-    Math::WriteVector2D(file, m_center);
-    Core::WriteFloat(file, m_radius);
-}
-
-void CircleEmitter::Load(Core::File& file) {
-    ParticleEmitter::Load(file);
-    Math::ReadVector2D(file, m_center);
-    Core::ReadFloat(file, m_radius);
-}
-
-DiskEmitter::DiskEmitter() = default;
-
-DiskEmitter::DiskEmitter(const Math::Vector2D& center, float radius) : m_center(center), m_radius(radius) {}
-
-void DiskEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
-    const float r = Core::RandomFloat(0.0f, m_radius);
-    const float a = Core::RandomFloat(0.0f, FULL_TURN);
-    direction = UnitAt(a);
-    position = m_center + direction * r;
-}
-
-void DiskEmitter::Save(Core::File& file) {
-    ParticleEmitter::Save(file);
-    Math::WriteVector2D(file, m_center);
-    Core::WriteFloat(file, m_radius);
-}
-
-void DiskEmitter::Load(Core::File& file) {
-    ParticleEmitter::Load(file);
-    Math::ReadVector2D(file, m_center);
-    Core::ReadFloat(file, m_radius);
-}
-
-// ------------------------------------------------------------ rectangles
 
 void EmitterRectangle::Set(float x, float y, float width, float height) {
     corners[0] = Math::Vector2D(x, y);
@@ -336,52 +267,51 @@ void EmitterRectangle::Load(Core::File& file) {
     for (Math::Vector2D& corner : corners) Math::ReadVector2D(file, corner);
 }
 
-RectangleEmitter::RectangleEmitter() { m_rectangle.Set(0.0f, 0.0f, 100.0f, 100.0f); }
+// ----------------------------------------------------------------- kinds
 
-RectangleEmitter::RectangleEmitter(float x, float y, float width, float height) { m_rectangle.Set(x, y, width, height); }
+void PointEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
+    position = m_shape.point;
+    const float a = Core::RandomFloat(m_shape.angleMin, m_shape.angleMax) * DEGREES_TO_RADIANS;
+    direction = UnitAt(a);
+}
+
+void LineEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
+    const float t = Core::RandomFloat(0.0f, 1.0f);
+    const Math::Vector2D d = m_shape.end - m_shape.start;
+    position = d * t + m_shape.start;
+    direction = Math::Vector2D(-d.y, d.x);
+    direction.Normalize();
+}
+
+void CircleEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
+    const float a = Core::RandomFloat(0.0f, FULL_TURN);
+    direction = UnitAt(a);
+    position = m_shape.center + direction * m_shape.radius;
+}
+
+void DiskEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
+    const float r = Core::RandomFloat(0.0f, m_shape.radius);
+    const float a = Core::RandomFloat(0.0f, FULL_TURN);
+    direction = UnitAt(a);
+    position = m_shape.center + direction * r;
+}
 
 void RectangleEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
     const int32_t side = Core::RandomInteger(3);
     const float t = Core::RandomFloat(0.0f, 1.0f);
-    const Math::Vector2D& p = m_rectangle.corners[side & 3];
-    const Math::Vector2D& q = m_rectangle.corners[(side + 1) & 3];
+    const Math::Vector2D& p = m_shape.corners[side & 3];
+    const Math::Vector2D& q = m_shape.corners[(side + 1) & 3];
     position = (q - p) * t + p;
     direction = EmitterRectangle::SideDirection(side);
 }
 
-void RectangleEmitter::Save(Core::File& file) {
-    ParticleEmitter::Save(file);
-    m_rectangle.Save(file);
-}
-
-void RectangleEmitter::Load(Core::File& file) {
-    ParticleEmitter::Load(file);
-    m_rectangle.Load(file);
-}
-
-FilledRectangleEmitter::FilledRectangleEmitter() { m_rectangle.Set(0.0f, 0.0f, 100.0f, 100.0f); }
-
-FilledRectangleEmitter::FilledRectangleEmitter(float x, float y, float width, float height) {
-    m_rectangle.Set(x, y, width, height);
-}
-
 void FilledRectangleEmitter::GetPositionAndDirection(float, Math::Vector2D& position, Math::Vector2D& direction) {
     const int32_t side = Core::RandomInteger(3);
-    const Math::Vector2D* c = m_rectangle.corners;
+    const Math::Vector2D* c = m_shape.corners;
     const float x = Core::RandomFloat(c[0].x, c[1].x);
     const float y = Core::RandomFloat(c[0].y, c[3].y);
     position = Math::Vector2D(x, y);
     direction = EmitterRectangle::SideDirection(side);
-}
-
-void FilledRectangleEmitter::Save(Core::File& file) {
-    ParticleEmitter::Save(file);
-    m_rectangle.Save(file);
-}
-
-void FilledRectangleEmitter::Load(Core::File& file) {
-    ParticleEmitter::Load(file);
-    m_rectangle.Load(file);
 }
 
 }  // namespace Brimwork

@@ -95,104 +95,36 @@ private:
 // c1 to c2, 2 from c2 to c3, 3 from c3 to c0.
 enum RectangleSide : int32_t { SIDE_BOTTOM = 0, SIDE_RIGHT = 1, SIDE_TOP = 2, SIDE_LEFT = 3 };
 
-// From one point, in a direction drawn between two angles (degrees).
-class PointEmitter : public ParticleEmitter {
-    CORE_DECLARE_OBJECT(PointEmitter)
-public:
-    // The registry's values: (0, 0), 0 to 360 degrees.
-    PointEmitter();
-    PointEmitter(const Math::Vector2D& point, float angleMin, float angleMax);
-    void Save(Core::File& file) override;
-    void Load(Core::File& file) override;
-    void GetPositionAndDirection(float dt, Math::Vector2D& position, Math::Vector2D& direction) override;
-
-    void SetPoint(const Math::Vector2D& point) { m_point = point; }
-    const Math::Vector2D& GetPoint() const { return m_point; }
-    void SetAngles(float angleMin, float angleMax) {
-        m_angleMin = angleMin;
-        m_angleMax = angleMax;
-    }
-    float GetAngleMin() const { return m_angleMin; }
-    float GetAngleMax() const { return m_angleMax; }
-
-protected:
-    PointEmitter(const PointEmitter& source) = default;
-
-private:
-    float m_angleMin = 0.0f;
-    float m_angleMax = 360.0f;
-    Math::Vector2D m_point;
+// The geometry each kind keeps, written after the base's block in this
+// order.
+struct EmitterPoint {
+    Math::Vector2D point;
+    float angleMin = 0.0f;  // degrees
+    float angleMax = 360.0f;
+    void Save(Core::File& file) const;
+    void Load(Core::File& file);
 };
 
-// From a point drawn on a segment, perpendicular to it.
-class LineEmitter : public ParticleEmitter {
-    CORE_DECLARE_OBJECT(LineEmitter)
-public:
-    LineEmitter();
-    LineEmitter(const Math::Vector2D& start, const Math::Vector2D& end);
-    void Save(Core::File& file) override;
-    void Load(Core::File& file) override;
-    void GetPositionAndDirection(float dt, Math::Vector2D& position, Math::Vector2D& direction) override;
-
-    const Math::Vector2D& GetStart() const { return m_start; }
-    const Math::Vector2D& GetEnd() const { return m_end; }
-
-protected:
-    LineEmitter(const LineEmitter& source) = default;
-
-private:
-    Math::Vector2D m_start;
-    Math::Vector2D m_end;
+struct EmitterSegment {
+    Math::Vector2D start;
+    Math::Vector2D end;
+    void Save(Core::File& file) const;
+    void Load(Core::File& file);
 };
 
-// From a point drawn on a circle's outline, outward.
-class CircleEmitter : public ParticleEmitter {
-    CORE_DECLARE_OBJECT(CircleEmitter)
-public:
-    // The registry's values: centre (0, 0), radius 100.
-    CircleEmitter();
-    CircleEmitter(const Math::Vector2D& center, float radius);
-    void Save(Core::File& file) override;
-    void Load(Core::File& file) override;
-    void GetPositionAndDirection(float dt, Math::Vector2D& position, Math::Vector2D& direction) override;
-
-    const Math::Vector2D& GetCenter() const { return m_center; }
-    float GetRadius() const { return m_radius; }
-
-protected:
-    CircleEmitter(const CircleEmitter& source) = default;
-
-private:
-    Math::Vector2D m_center;
-    float m_radius = 100.0f;
+struct EmitterCircle {
+    Math::Vector2D center;
+    float radius = 100.0f;
+    void Save(Core::File& file) const;
+    void Load(Core::File& file);
 };
 
-// From a point drawn inside a disk (radius first, then angle), outward.
-class DiskEmitter : public ParticleEmitter {
-    CORE_DECLARE_OBJECT(DiskEmitter)
-public:
-    // The registry's values: centre (0, 0), radius 100.
-    DiskEmitter();
-    DiskEmitter(const Math::Vector2D& center, float radius);
-    void Save(Core::File& file) override;
-    void Load(Core::File& file) override;
-    void GetPositionAndDirection(float dt, Math::Vector2D& position, Math::Vector2D& direction) override;
-
-    const Math::Vector2D& GetCenter() const { return m_center; }
-    float GetRadius() const { return m_radius; }
-
-protected:
-    DiskEmitter(const DiskEmitter& source) = default;
-
-private:
-    Math::Vector2D m_center;
-    float m_radius = 100.0f;
-};
-
-// The four corners shared by the two rectangle emitters: c0 = (x, y),
-// c1 = (x + width, y), c2 = (x + width, y + height), c3 = (x, y + height).
+// c0 = (x, y), c1 = (x + width, y), c2 = (x + width, y + height),
+// c3 = (x, y + height).
 struct EmitterRectangle {
     Math::Vector2D corners[4];
+    EmitterRectangle() { Set(0.0f, 0.0f, 100.0f, 100.0f); }
+    EmitterRectangle(float x, float y, float width, float height) { Set(x, y, width, height); }
     void Set(float x, float y, float width, float height);
     // The outward direction of a side (RectangleSide).
     static Math::Vector2D SideDirection(int32_t side);
@@ -200,45 +132,107 @@ struct EmitterRectangle {
     void Load(Core::File& file);
 };
 
-// From a point drawn on a rectangle's outline, along that side's normal.
-// Sides 0 and 3 are drawn half as often as 1 and 2.
-class RectangleEmitter : public ParticleEmitter {
-    CORE_DECLARE_OBJECT(RectangleEmitter)
+// A kind: the base's block, then its geometry.
+template <class Geometry>
+class ShapedEmitter : public ParticleEmitter {
 public:
-    // The registry's values: the rectangle (0, 0, 100, 100).
-    RectangleEmitter();
-    RectangleEmitter(float x, float y, float width, float height);
-    void Save(Core::File& file) override;
-    void Load(Core::File& file) override;
+    void Save(Core::File& file) override {
+        ParticleEmitter::Save(file);
+        m_shape.Save(file);
+    }
+    void Load(Core::File& file) override {
+        ParticleEmitter::Load(file);
+        m_shape.Load(file);
+    }
+    const Geometry& GetShape() const { return m_shape; }
+
+protected:
+    explicit ShapedEmitter(const Geometry& shape = Geometry()) : m_shape(shape) {}
+    ShapedEmitter(const ShapedEmitter& source) = default;
+
+    Geometry m_shape;
+};
+
+// From one point, in a direction drawn between two angles (degrees). The
+// registry's object: (0, 0), 0 to 360 degrees.
+class PointEmitter : public ShapedEmitter<EmitterPoint> {
+    CORE_DECLARE_OBJECT(PointEmitter)
+public:
+    PointEmitter() = default;
+    PointEmitter(const Math::Vector2D& point, float angleMin, float angleMax)
+        : ShapedEmitter(EmitterPoint{point, angleMin, angleMax}) {}
     void GetPositionAndDirection(float dt, Math::Vector2D& position, Math::Vector2D& direction) override;
 
-    const Math::Vector2D& GetCorner(int32_t index) const { return m_rectangle.corners[index & 3]; }
+protected:
+    PointEmitter(const PointEmitter& source) = default;
+};
+
+// From a point drawn on a segment, perpendicular to it. The registry's
+// object: both ends at (0, 0).
+class LineEmitter : public ShapedEmitter<EmitterSegment> {
+    CORE_DECLARE_OBJECT(LineEmitter)
+public:
+    LineEmitter() = default;
+    LineEmitter(const Math::Vector2D& start, const Math::Vector2D& end) : ShapedEmitter(EmitterSegment{start, end}) {}
+    void GetPositionAndDirection(float dt, Math::Vector2D& position, Math::Vector2D& direction) override;
+
+protected:
+    LineEmitter(const LineEmitter& source) = default;
+};
+
+// From a point drawn on a circle's outline, outward. The registry's object:
+// centre (0, 0), radius 100.
+class CircleEmitter : public ShapedEmitter<EmitterCircle> {
+    CORE_DECLARE_OBJECT(CircleEmitter)
+public:
+    CircleEmitter() = default;
+    CircleEmitter(const Math::Vector2D& center, float radius) : ShapedEmitter(EmitterCircle{center, radius}) {}
+    void GetPositionAndDirection(float dt, Math::Vector2D& position, Math::Vector2D& direction) override;
+
+protected:
+    CircleEmitter(const CircleEmitter& source) = default;
+};
+
+// From a point drawn inside a disk (radius first, then angle), outward. The
+// registry's object: centre (0, 0), radius 100.
+class DiskEmitter : public ShapedEmitter<EmitterCircle> {
+    CORE_DECLARE_OBJECT(DiskEmitter)
+public:
+    DiskEmitter() = default;
+    DiskEmitter(const Math::Vector2D& center, float radius) : ShapedEmitter(EmitterCircle{center, radius}) {}
+    void GetPositionAndDirection(float dt, Math::Vector2D& position, Math::Vector2D& direction) override;
+
+protected:
+    DiskEmitter(const DiskEmitter& source) = default;
+};
+
+// From a point drawn on a rectangle's outline, along that side's normal;
+// sides 0 and 3 are drawn half as often as 1 and 2. The registry's object:
+// the rectangle (0, 0, 100, 100).
+class RectangleEmitter : public ShapedEmitter<EmitterRectangle> {
+    CORE_DECLARE_OBJECT(RectangleEmitter)
+public:
+    RectangleEmitter() = default;
+    RectangleEmitter(float x, float y, float width, float height)
+        : ShapedEmitter(EmitterRectangle(x, y, width, height)) {}
+    void GetPositionAndDirection(float dt, Math::Vector2D& position, Math::Vector2D& direction) override;
 
 protected:
     RectangleEmitter(const RectangleEmitter& source) = default;
-
-private:
-    EmitterRectangle m_rectangle;
 };
 
-// From a point drawn inside a rectangle, along a randomly drawn side's normal.
-class FilledRectangleEmitter : public ParticleEmitter {
+// From a point drawn inside a rectangle, along a randomly drawn side's
+// normal. The registry's object: the rectangle (0, 0, 100, 100).
+class FilledRectangleEmitter : public ShapedEmitter<EmitterRectangle> {
     CORE_DECLARE_OBJECT(FilledRectangleEmitter)
 public:
-    // The registry's values: the rectangle (0, 0, 100, 100).
-    FilledRectangleEmitter();
-    FilledRectangleEmitter(float x, float y, float width, float height);
-    void Save(Core::File& file) override;
-    void Load(Core::File& file) override;
+    FilledRectangleEmitter() = default;
+    FilledRectangleEmitter(float x, float y, float width, float height)
+        : ShapedEmitter(EmitterRectangle(x, y, width, height)) {}
     void GetPositionAndDirection(float dt, Math::Vector2D& position, Math::Vector2D& direction) override;
-
-    const Math::Vector2D& GetCorner(int32_t index) const { return m_rectangle.corners[index & 3]; }
 
 protected:
     FilledRectangleEmitter(const FilledRectangleEmitter& source) = default;
-
-private:
-    EmitterRectangle m_rectangle;
 };
 
 }  // namespace Brimwork

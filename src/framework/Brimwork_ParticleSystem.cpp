@@ -1,7 +1,5 @@
 #include "framework/Brimwork_ParticleSystem.h"
 
-#include <lua.hpp>
-
 #include <cmath>
 #include <cstdint>
 
@@ -10,7 +8,6 @@
 #include "engine/Engine_ParticleSystem.h"
 #include "framework/Brimwork_ParticleEmitter.h"
 #include "math/Math_Random.h"
-#include "script/Lua_ScriptEngine.h"
 
 namespace Brimwork {
 
@@ -105,18 +102,9 @@ ParticleSystem::ParticleSystem(const ParticleSystem& prototype)
       m_firstUpdate(prototype.m_firstUpdate) {
     if (prototype.m_emitter)
         m_emitter = static_cast<ParticleEmitter*>(prototype.m_emitter->CreateInstance());
-    if (m_scriptEnabled && m_script) {
-        lua_State* state = m_script->GetState();
-        if (state && lua_checkstack(state, 2)) {
-            lua_getglobal(state, "OnClone");
-            if (lua_isfunction(state, -1)) {
-                const_cast<ParticleSystem&>(prototype).PushToLua(state);
-                if (lua_pcall(state, 1, 0, 0) != 0) lua_pop(state, 1);
-            } else {
-                lua_pop(state, 1);
-            }
-        }
-    }
+    // A clone's own script gets its code after construction, so this finds
+    // a hook only in a script's own set-up.
+    if (m_scriptEnabled && m_script) CallScriptHook("OnClone", const_cast<ParticleSystem*>(&prototype));
 }
 
 ParticleSystem::~ParticleSystem() {
@@ -306,20 +294,30 @@ void ParticleSystem::Save(Core::File& file) {
     Core::WriteBool(file, m_firstUpdate);
 }
 
+void ParticleSystem::MatchPoolToNode() {
+    if (m_particles.size() != GetParticleCount()) m_particles.assign(GetParticleCount(), Particle());
+}
+
 void ParticleSystem::Load(Core::File& file) {
     ParticleSystemBase::Load(file);
-    if (file.HasFailed()) return;
     int32_t count = 0;
-    if (!Core::ReadCount(file, count, PARTICLE_RECORD_BYTES)) return;
+    if (file.HasFailed() || !Core::ReadCount(file, count, PARTICLE_RECORD_BYTES)) {
+        MatchPoolToNode();
+        return;
+    }
     // Particle i is drawn by render particle i: a pool of another size than
     // the node's would write past its render particles or leave some unwritten.
     if (static_cast<uint32_t>(count) != GetParticleCount()) {
         file.SetFailed();
+        MatchPoolToNode();
         return;
     }
     std::vector<Particle> particles(static_cast<size_t>(count));
     for (Particle& particle : particles) ReadParticle(file, particle);
-    if (file.HasFailed()) return;
+    if (file.HasFailed()) {
+        MatchPoolToNode();
+        return;
+    }
     m_particles.swap(particles);
     Math::ReadVector2D(file, m_gravity);
     Math::ReadVector2D(file, m_previousPosition);

@@ -54,7 +54,7 @@ public:
     void Save(Core::File& file) override;
     // Loads only into a system whose base loaded a node of as many render
     // particles as the stream has particle records; otherwise the stream
-    // fails and the pool stays as it was.
+    // fails and the pool is one dead particle per render particle.
     void Load(Core::File& file) override;
 
     // Emits, ages, moves and kills the particles, then runs the game
@@ -160,6 +160,7 @@ public:
     int32_t SetParticleDirection(lua_State* state);
     int32_t GetParticleDirection(lua_State* state);
     int32_t Reset(lua_State* state);
+    int32_t Clone(lua_State* state);
     int32_t WarmUp(lua_State* state);
 
 protected:
@@ -173,6 +174,9 @@ private:
     // colours.
     void DrawParticleRanges(Particle& particle);
     void RefreshRenderParticle(uint32_t index);
+    // After a failed load: as many dead particles as the node has render
+    // particles, so the pool and the node agree again.
+    void MatchPoolToNode();
 
     std::vector<Particle> m_particles;
     Math::Vector2D m_gravity;

@@ -21,7 +21,8 @@ namespace {
 constexpr int64_t RENDER_PARTICLE_BYTES = 10 * 4;
 
 void WriteRenderParticle(Core::File& file, const Engine::Particle& p) {
-    for (float value : {p.x, p.y, p.z, p.scaleX, p.scaleY, p.rotation, p.r, p.g, p.b, p.a}) Core::WriteFloat(file, value);
+    for (float value : {p.x, p.y, p.z, p.scaleX, p.scaleY, p.rotation, p.r, p.g, p.b, p.a})
+        Core::WriteFloat(file, value);
 }
 
 void ReadRenderParticle(Core::File& file, Engine::Particle& p) {

@@ -10,6 +10,7 @@
 #include "framework/Brimwork_Level.h"
 #include "framework/Brimwork_ParticleEmitter.h"
 #include "framework/Brimwork_ParticleSystem.h"
+#include "framework/Brimwork_ScriptClone.h"
 #include "framework/Brimwork_ScriptSupport.h"
 #include "framework/Brimwork_Viewport.h"
 #include "script/Lua_ScriptTable.h"
@@ -57,10 +58,11 @@ const Script::MethodRow<ParticleSystem> s_methods[] = {
     {"SetParticleDirection", &ParticleSystem::SetParticleDirection},
     {"GetParticleDirection", &ParticleSystem::GetParticleDirection},
     {"Reset", &ParticleSystem::Reset},
+    {"Clone", &ParticleSystem::Clone},
     {"WarmUp", &ParticleSystem::WarmUp},
     {nullptr, nullptr},
 };
-static_assert(std::size(s_methods) == 38, "nine base rows, 28 particle rows and the end");
+static_assert(std::size(s_methods) == 39, "nine base rows, 28 particle rows, the clone and the end");
 Script::ScriptTable<ParticleSystem> s_table("ParticleSystem", s_methods);
 
 // Two numbers for a range setter; fewer than two arguments give nothing.
@@ -264,6 +266,8 @@ int32_t ParticleSystem::Reset(lua_State*) {
     Reset();
     return 0;
 }
+
+int32_t ParticleSystem::Clone(lua_State* state) { return PushScriptClone(state, *this); }
 
 int32_t ParticleSystem::WarmUp(lua_State* state) {
     float seconds = 0.0f;

@@ -13,7 +13,6 @@
 #include "core/Core_String.h"
 #include "math/Math_Color.h"
 #include "math/Math_ScriptValues.h"
-#include "script/Lua_ScriptEngine.h"
 #include "script/Lua_ScriptValues.h"
 
 class LuaScript;
@@ -133,4 +132,3 @@ void CallScriptFunction(LuaScript* script, const char* name, PushHookArguments p
 int32_t CallObjectFunction(lua_State* caller, LuaScript* script);
 
 }  // namespace Brimwork::ScriptSupport
-

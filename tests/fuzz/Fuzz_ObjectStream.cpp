@@ -17,6 +17,8 @@
 #include "core/Core_File.h"
 #include "core/Core_Object.h"
 #include "framework/Brimwork_GameObject.h"
+#include "framework/Brimwork_ParticleEmitter.h"
+#include "framework/Brimwork_ParticleSystem.h"
 #include "framework/Brimwork_Sprite.h"
 #include "framework/Brimwork_SpriteAnimation.h"
 #include "fuzz/Fuzz_Device.h"
@@ -398,4 +400,30 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
     Core::WriteByte(values, LoadCircleOp);
     Math::Circle2D(Math::Vector2D(3.0f, 3.0f), 0.5f).Save(values);
     seeds.Add("values", values);
+
+    // ------------------------------------------------ particle systems
+    // Warmed-up systems with live particles, one of each emitter kind; their
+    // textures need the device.
+    Fuzz::StartDevice();
+    const std::vector<Brimwork::ParticleEmitter*> emitters{
+        new Brimwork::PointEmitter(Math::Vector2D(1.0f, 2.0f), 25.0f, 150.0f),
+        new Brimwork::LineEmitter(Math::Vector2D(-5.0f, 0.0f), Math::Vector2D(5.0f, 1.0f)),
+        new Brimwork::CircleEmitter(),
+        new Brimwork::DiskEmitter(),
+        new Brimwork::RectangleEmitter(0.0f, 0.0f, 10.0f, 5.0f),
+        new Brimwork::FilledRectangleEmitter(0.0f, 0.0f, 10.0f, 5.0f),
+        new Brimwork::ParticleEmitter(),
+    };
+    for (Brimwork::ParticleEmitter* emitter : emitters) {
+        Core::SmartPointer<Brimwork::ParticleSystem> system(
+            new Brimwork::ParticleSystem("\\fuzz\\particle.png", 6, 64.0f, Math::Vector2D(0.0f, -10.0f)));
+        system->SetEmitter(emitter);
+        system->SetParticleDirection(1);
+        system->SetParticleLifeTime(0.05f, 0.2f);
+        system->WarmUp(0.1f);
+        Core::MemoryFile file;
+        Core::WriteByte(file, ReadObjectOp);
+        file.WriteObject(system.Get());
+        seeds.Add(std::string("particles-") + emitter->GetClassName(), file);
+    }
 }
