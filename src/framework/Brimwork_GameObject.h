@@ -456,12 +456,6 @@ public:
     // script runs; an error in it is ignored.
     void CallOnClone(GameObject* argument);
 
-    // ------------------------------------------------ clone hook (sound, text)
-    // Calls the global function "OnClone" of this object's script with the
-    // given object as its one argument, when scripts are enabled and the
-    // script runs; an error in it is ignored.
-    void CallOnClone(GameObject* argument);
-
 protected:
     // A clone of the prototype (CreateInstance): a new id and node, its own
     // copies of the prototype's collision object and body, the prototype's
