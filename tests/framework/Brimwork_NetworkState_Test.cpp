@@ -187,6 +187,36 @@ TEST_F(NetworkStateTest, APeersScriptNameMustBeABareFileName) {
     EXPECT_FALSE(object->IsScriptAttached());
 }
 
+// The stream's own object form (with ids) written into message buffers:
+// each message numbers its objects from 1 again and the reader of each
+// message follows, and one buffer that carries several entries keeps one
+// numbering the reader follows too.
+TEST_F(NetworkStateTest, ObjectReferencesWrittenIntoMessagesReadBackMessageByMessage) {
+    // The streams key their tables by object: everything written or read
+    // lives as long as its stream.
+    std::vector<Core::SmartPointer<GameObject>> held;
+    std::vector<Bytes> messages;
+    for (int m = 0; m < 3; ++m) {
+        NetworkFile file;
+        for (int k = 0; k < 2 + m; ++k) {
+            held.emplace_back(new GameObject());
+            held.back()->SetName(Core::String("m" + std::to_string(m) + "k" + std::to_string(k)));
+            file.WriteObject(held.back().Get());
+        }
+        messages.push_back(BytesOf(file));
+    }
+    for (size_t m = 0; m < messages.size(); ++m) {
+        Core::MemoryFile in(messages[m].data(), static_cast<int32_t>(messages[m].size()));
+        for (size_t k = 0; k < 2 + m; ++k) {
+            held.emplace_back(Core::ReadObjectOf<GameObject>(in));
+            ASSERT_NE(held.back().Get(), nullptr) << m << " " << k;
+            EXPECT_EQ(held.back()->GetName(), Core::String("m" + std::to_string(m) + "k" + std::to_string(k)));
+        }
+        EXPECT_FALSE(in.HasFailed());
+        EXPECT_EQ(in.GetRemaining(), 0);
+    }
+}
+
 // ------------------------------------------------------ script value lists
 
 TEST(NetworkScriptValues, ValuesTravelAsTaggedEntries) {
