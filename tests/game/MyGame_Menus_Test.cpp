@@ -451,6 +451,41 @@ TEST_F(MenuButtons, ACursorTouchingTwoButtonsClicksBoth) {
     EXPECT_EQ(Pending(), static_cast<int32_t>(CREDIT));
 }
 
+// The editor's and the file choice's own buttons: "editmap" reacts while
+// hidden, "info" and "backtmc" only while shown.
+TEST_F(MenuButtons, EditorButtonsLeaveOrShowTheInstructions) {
+    constexpr uint32_t EDITOR = 0;
+    Enter(EDIT_SELECTION);
+    GameObject* editmap = GetObjectByName<GameObject>("editmap");
+    editmap->SetVisible(false);
+    Hover(editmap);
+    Click();
+    EXPECT_EQ(Pending(), static_cast<int32_t>(EDITOR));
+
+    Enter(EDITOR);
+    GameObject* panel = GetObjectByName<GameObject>("instructions");
+    GameObject* info = GetObjectByName<GameObject>("info");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(info, nullptr);
+    ASSERT_FALSE(panel->GetVisible());
+    Hover(info);
+    for (bool shown : {true, false}) {
+        Click();
+        EXPECT_EQ(panel->GetVisible(), shown);
+    }
+    info->SetVisible(false);
+    Click();
+    EXPECT_FALSE(panel->GetVisible()) << "a hidden info button does nothing";
+    GameObject* back = GetObjectByName<GameObject>("backtmc");
+    back->SetVisible(false);
+    Hover(back);
+    Click();
+    EXPECT_EQ(Pending(), -1);
+    back->SetVisible(true);
+    Click();
+    EXPECT_EQ(Pending(), static_cast<int32_t>(EDIT_SELECTION));
+}
+
 // ------------------------------------------------------------------ cursor
 
 using Cursor = Menus;
