@@ -21,6 +21,8 @@
 #include "game/objects/MyGame_CursorClass.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Levelselector.h"
+#include "game/objects/MyGame_LoadLevelButton.h"
+#include "game/objects/MyGame_Machine.h"
 #include "game/objects/MyGame_MenuBlock.h"
 #include "game/objects/MyGame_SpecialAgent.h"
 #include "game/objects/MyGame_menu_chooser.h"
@@ -451,6 +453,26 @@ TEST_F(MenuButtons, ACursorTouchingTwoButtonsClicksBoth) {
     EXPECT_EQ(Pending(), static_cast<int32_t>(CREDIT));
 }
 
+// The frame tells what the next click does: frame 1 in full screen (a click
+// goes windowed), frame 0 windowed; a hidden toggle does nothing.
+TEST_F(MenuButtons, FullScreenToggleSwitchesTheWindowAndItsFrame) {
+    Enter(MENU);
+    GameObject* toggle = GetObjectByName<GameObject>("fsoption");
+    auto* sprite = dynamic_cast<Brimwork::Sprite*>(toggle);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_FALSE(game->IsFullScreen());
+    Hover(toggle);
+    Click();
+    EXPECT_FALSE(game->IsFullScreen()) << "hidden";
+    toggle->SetVisible(true);
+    Click();
+    EXPECT_TRUE(game->IsFullScreen());
+    EXPECT_EQ(sprite->GetCurrentFrameIndex(), 0u);
+    Click();
+    EXPECT_FALSE(game->IsFullScreen());
+    EXPECT_EQ(sprite->GetCurrentFrameIndex(), 1u);
+}
+
 // The editor's and the file choice's own buttons: "editmap" reacts while
 // hidden, "info" and "backtmc" only while shown.
 TEST_F(MenuButtons, EditorButtonsLeaveOrShowTheInstructions) {
@@ -659,6 +681,30 @@ TEST_F(LevelSelectionScreen, SlotsAndPanelSlideDownForASecondThenStandStill) {
     }
     Frames(60);
     for (size_t i = 0; i < sliding.size(); ++i) EXPECT_EQ(sliding[i]->GetPositionY(), settled[i]) << sliding[i]->GetName();
+}
+
+// Sliding objects made by cloning, or by the registry, run machines of
+// their own from their own first state.
+TEST_F(LevelSelectionScreen, ClonesRunTheirOwnSlide) {
+    Enter(LEVEL_SELECTION);
+    auto* slot = GetObjectByName<Levelselector>("custom3");
+    Frames(70);
+    ASSERT_STREQ(GameMachines::CurrentStateName(slot->dropdownSM), "NORMAL");
+    Core::SmartPointer<Levelselector> clone(dynamic_cast<Levelselector*>(slot->CreateInstance()));
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone->dropdownSM.Get(), slot->dropdownSM.Get());
+    EXPECT_EQ(clone->dropdownSM->GetOwner(), clone.Get());
+    EXPECT_EQ(clone->dropdownSM->name, "dropdownSM");
+
+    Core::SmartPointer<Core::Object> made(Core::CreateObjectByName("LoadLevelButton"));
+    auto* button = dynamic_cast<LoadLevelButton*>(made.Get());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->moveSM->name, "moveSM");
+    EXPECT_EQ(button->moveSM->GetOwner(), button);
+    button->moveSM->Update(DT);
+    EXPECT_STREQ(GameMachines::CurrentStateName(button->moveSM), "DOWN");
+    for (int i = 0; i < 61; ++i) button->moveSM->Update(DT);
+    EXPECT_STREQ(GameMachines::CurrentStateName(button->moveSM), "Normal");
 }
 
 // ---------------------------------------------------------- end screens
