@@ -72,6 +72,7 @@ public:
     int32_t UpdateFromKeyboard(lua_State* state);
     int32_t MakeActiveListener(lua_State* state);
     int32_t IsActiveListener(lua_State* state);
+    int32_t Clone(lua_State* state);
 
 protected:
     // A clone: the engine camera cloned under the new node, the field of

@@ -1,9 +1,13 @@
-// Script glue of the camera: its own rows of the "Camera" methods. The game
-// object's rows that the table repeats arrive with the game object's table.
+// Script glue of the camera: the "Camera" methods, the game object's rows
+// first, then the camera's own.
 
 #include <lua.hpp>
 
+#include <vector>
+
 #include "framework/Brimwork_Camera.h"
+#include "framework/Brimwork_GameObjectRows.h"
+#include "framework/Brimwork_ScriptClone.h"
 #include "framework/Brimwork_ScriptSupport.h"
 #include "script/Lua_ScriptTable.h"
 
@@ -19,9 +23,11 @@ const Script::MethodRow<Camera> s_methods[] = {
     {"UpdateFromKeyboard", &Camera::UpdateFromKeyboard},
     {"MakeActiveListener", &Camera::MakeActiveListener},
     {"IsActiveListener", &Camera::IsActiveListener},
+    {"Clone", &Camera::Clone},
     {nullptr, nullptr},
 };
-Script::ScriptTable<Camera> s_table("Camera", s_methods);
+const std::vector<Script::MethodRow<Camera>> s_rows = ComposeKindRows(CAMERA_TABLE_LAYOUT, s_methods);
+Script::ScriptTable<Camera> s_table("Camera", s_rows.data());
 
 }  // namespace
 
@@ -46,5 +52,7 @@ int32_t Camera::MakeActiveListener(lua_State*) {
 }
 
 int32_t Camera::IsActiveListener(lua_State* state) { return PushBoolean(state, IsActiveListener()); }
+
+int32_t Camera::Clone(lua_State* state) { return PushScriptClone(state, *this); }
 
 }  // namespace Brimwork

@@ -6,17 +6,12 @@
 #include "collision/Collision_CollisionRecords.h"
 #include "collision/Collision_DynamicObject.h"
 #include "collision/Collision_MainCollisionObject.h"
-#include "framework/Brimwork_Game.h"
+#include "framework/Brimwork_GameEngines.h"
 #include "framework/Brimwork_GameObject.h"
 
 namespace Brimwork {
 
 namespace {
-
-Collision2D::CollisionEngine* Engine() {
-    Game* game = Game::GetInstance();
-    return game ? game->GetCollisionEngine() : nullptr;
-}
 
 // The game object that added a collision object; null when it has none
 // (a restored object not yet claimed) or its owner is not a game object.
@@ -26,13 +21,13 @@ GameObject* GameObjectOf(const Collision2D::MainCollisionObject* object) {
 
 // The game object of the other dynamic object of a sprite contact.
 GameObject* SpriteOf(int32_t id) {
-    Collision2D::CollisionEngine* engine = Engine();
+    Collision2D::CollisionEngine* engine = GetGameCollisionEngine();
     return engine ? GameObjectOf(engine->GetDynamicObject(static_cast<uint32_t>(id))) : nullptr;
 }
 
 // The game object of the tile map of a tile-map contact.
 GameObject* TileMapOwnerOf(int32_t id) {
-    Collision2D::CollisionEngine* engine = Engine();
+    Collision2D::CollisionEngine* engine = GetGameCollisionEngine();
     Collision2D::MainCollisionObject* object = engine ? engine->GetObject(static_cast<uint32_t>(id)) : nullptr;
     if (!object || object->GetKind() != Collision2D::KIND_TILE_MAP) return nullptr;
     return GameObjectOf(object);
@@ -175,20 +170,22 @@ bool CollisionQuery::IsCollidedWithSprite(const Core::String& name, bool geometr
 }
 
 bool CollisionQuery::IsCollidedWithSpriteLineSegment(uint32_t userId) const {
-    for (int32_t i = 0, n = GetNumberOfCollidedSprites(true); i < n; ++i) {
-        const Collision2D::DGEO_C& contact = m_buffer->geometryContacts[i];
-        for (int32_t k = 0, m = NestedValid(contact.lineSegments, contact.currentLineSegmentsNumber); k < m; ++k) {
-            if (contact.lineSegments[static_cast<size_t>(k)].userId == userId) return true;
-        }
-    }
-    return false;
+    return AnyGeometryContactTouched(&Collision2D::DGEO_C::lineSegments,
+                                     &Collision2D::DGEO_C::currentLineSegmentsNumber, userId);
 }
 
 bool CollisionQuery::IsCollidedWithSpriteCircle(uint32_t userId) const {
+    return AnyGeometryContactTouched(&Collision2D::DGEO_C::circles, &Collision2D::DGEO_C::currentCirclesNumber, userId);
+}
+
+template <class Nested>
+bool CollisionQuery::AnyGeometryContactTouched(std::vector<Nested> Collision2D::DGEO_C::*list,
+                                               int32_t Collision2D::DGEO_C::*used, uint32_t userId) const {
     for (int32_t i = 0, n = GetNumberOfCollidedSprites(true); i < n; ++i) {
         const Collision2D::DGEO_C& contact = m_buffer->geometryContacts[i];
-        for (int32_t k = 0, m = NestedValid(contact.circles, contact.currentCirclesNumber); k < m; ++k) {
-            if (contact.circles[static_cast<size_t>(k)].userId == userId) return true;
+        const std::vector<Nested>& records = contact.*list;
+        for (int32_t k = 0, m = NestedValid(records, contact.*used); k < m; ++k) {
+            if (records[static_cast<size_t>(k)].userId == userId) return true;
         }
     }
     return false;

@@ -128,6 +128,12 @@ public:
                                               std::vector<uint8_t>& result) const;
 
 private:
+    // Whether a valid geometry contact's valid nested records of one kind
+    // (the member list with its count) hold that user id.
+    template <class Nested>
+    bool AnyGeometryContactTouched(std::vector<Nested> Collision2D::DGEO_C::*list,
+                                   int32_t Collision2D::DGEO_C::*used, uint32_t userId) const;
+
     Collision2D::CollisionBuffer* m_buffer = nullptr;
 };
 

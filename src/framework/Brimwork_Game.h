@@ -271,6 +271,84 @@ public:
     // a bare file name (empty, ".", "..", or holding a separator).
     bool GetSavePath(const Core::String& name, Core::String& path) const;
 
+    // ------------------------------------------------ network games and script rows
+    // The network step's settings handed to every start of the network
+    // manager; sessions are broadcast on the port of its settings (3000
+    // unless set otherwise).
+    static constexpr int32_t NETWORK_DISPATCH_TIME_LIMIT = 5;
+    static constexpr int32_t NETWORK_DISPATCH_IDLE_LIMIT = 3;
+    static constexpr int32_t NETWORK_SENDS_PER_SECOND = 60;
+    // Restarts the network manager as a client that listens for sessions of
+    // this game (networkId, the game's name on the network); true when it runs.
+    bool NetworkStart(const Core::String& networkId);
+    // Hosts a session; needs a network manager started before (NetworkStart),
+    // false otherwise or when the start or the hosting fails.
+    bool HostNetworkGame(const Core::String& sessionName, const Core::String& playerName,
+                         const Core::String& password, int32_t maxPlayers);
+
+    // The rows of the "Game" script table, in table order. Argument 1 is the
+    // first argument after the game.
+    int32_t LuaObjectFunction(lua_State* state);
+    int32_t LuaSetTitle(lua_State* state);
+    int32_t LuaGetTitle(lua_State* state);
+    int32_t LuaSetIcon(lua_State* state);
+    int32_t LuaGetIcon(lua_State* state);
+    int32_t LuaGetDirectory(lua_State* state);
+    int32_t LuaGetExecutableName(lua_State* state);
+    int32_t LuaGetExecutableNameNoExtension(lua_State* state);
+    int32_t LuaGetCurrentLevel(lua_State* state);
+    int32_t LuaGetCurrentLevelIndex(lua_State* state);
+    int32_t LuaGetLevelsCount(lua_State* state);
+    int32_t LuaGoToLevel(lua_State* state);
+    int32_t LuaGoToNextLevel(lua_State* state);
+    int32_t LuaGoToPreviousLevel(lua_State* state);
+    int32_t LuaGoToLastLevel(lua_State* state);
+    int32_t LuaGoToFirstLevel(lua_State* state);
+    int32_t LuaGoToStartingLevel(lua_State* state);
+    int32_t LuaRestartLevel(lua_State* state);
+    int32_t LuaSave(lua_State* state);
+    int32_t LuaLoad(lua_State* state);
+    int32_t LuaGetCollisionEngine(lua_State* state);
+    int32_t LuaGetPhysicsEngine(lua_State* state);
+    int32_t LuaGetSoundEngine(lua_State* state);
+    int32_t LuaGetNetworkEngine(lua_State* state);
+    int32_t LuaGetSceneGraph(lua_State* state);
+    int32_t LuaSetMasterVolume(lua_State* state);
+    int32_t LuaGetMasterVolume(lua_State* state);
+    int32_t LuaGetResolutionWidth(lua_State* state);
+    int32_t LuaGetResolutionHeight(lua_State* state);
+    int32_t LuaAddCollisionAssets(lua_State* state);
+    int32_t LuaGetCollisionAssets(lua_State* state);
+    int32_t LuaNetworkStart(lua_State* state);
+    int32_t LuaNetworkShutdown(lua_State* state);
+    int32_t LuaHostNetworkGame(lua_State* state);
+    int32_t LuaJoinNetworkGame(lua_State* state);
+    int32_t LuaIsNetworkGame(lua_State* state);
+    int32_t LuaIsServer(lua_State* state);
+    int32_t LuaGetOnlineSessionsCount(lua_State* state);
+    int32_t LuaGetOnlineSession(lua_State* state);
+    int32_t LuaReplayRecordingStart(lua_State* state);
+    int32_t LuaReplayRecordingStop(lua_State* state);
+    int32_t LuaReplayStart(lua_State* state);
+    int32_t LuaReplayStop(lua_State* state);
+    int32_t LuaSetDesiredFrameRate(lua_State* state);
+    int32_t LuaLockFrameRate(lua_State* state);
+    int32_t LuaIsFrameRateLocked(lua_State* state);
+    int32_t LuaGetDesiredFrameRate(lua_State* state);
+    int32_t LuaGetCurrentFrameRate(lua_State* state);
+    int32_t LuaGetKeyboard(lua_State* state);
+    int32_t LuaGetMouse(lua_State* state);
+    int32_t LuaSetVSync(lua_State* state);
+    int32_t LuaIsVSync(lua_State* state);
+    int32_t LuaToggleFullScreen(lua_State* state);
+    int32_t LuaIsFullScreen(lua_State* state);
+    int32_t LuaAutoToggleFullScreen(lua_State* state);
+    int32_t LuaExit(lua_State* state);
+    int32_t LuaGetReplayFiles(lua_State* state);
+    int32_t LuaGetSavedGames(lua_State* state);
+    int32_t LuaSetOneWayCollision(lua_State* state);
+    int32_t LuaAddManagedObject(lua_State* state);
+
 private:
     struct FrameStep {
         const char* name;

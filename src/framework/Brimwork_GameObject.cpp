@@ -6,6 +6,7 @@
 #include "collision/Collision_CollisionEngine.h"
 #include "engine/Engine_TransformationGroup.h"
 #include "framework/Brimwork_Game.h"
+#include "framework/Brimwork_GameEngines.h"
 #include "framework/Brimwork_Layer.h"
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Vector3D.h"
@@ -25,16 +26,6 @@ uint32_t s_idCounter = 0;
 // A support chain longer than this can only come from damaged data; walking
 // it further would not end.
 constexpr int32_t MAX_SUPPORT_CHAIN = 1 << 20;
-
-Collision2D::CollisionEngine* CollisionEngineOfGame() {
-    Game* game = Game::GetInstance();
-    return game ? game->GetCollisionEngine() : nullptr;
-}
-
-Physics2D::PhysicsEngine* PhysicsEngineOfGame() {
-    Game* game = Game::GetInstance();
-    return game ? game->GetPhysicsEngine() : nullptr;
-}
 
 }  // namespace
 
@@ -65,9 +56,9 @@ GameObject::GameObject(const GameObject& prototype)
       m_transformEnabled(prototype.m_transformEnabled),
       m_detached(prototype.m_detached) {
     m_transformationNode->SetVisible(prototype.GetVisible(), true);
-    if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame())
+    if (Collision2D::CollisionEngine* collision = GetGameCollisionEngine())
         m_collisionId = collision->CloneObject(prototype.m_collisionId, m_position, this);
-    if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame())
+    if (Physics2D::PhysicsEngine* physics = GetGamePhysicsEngine())
         m_physicsId = physics->CloneRigidBody(prototype.m_physicsId, this);
     m_sharedScript = prototype.m_script;
     if (prototype.m_scriptEnabled && prototype.m_script) {
@@ -90,9 +81,13 @@ GameObject::GameObject(const GameObject& prototype)
 
 GameObject::~GameObject() {
     Detach();
-    // A detached object has no collision object; one loaded as detached may
-    // still name one.
+    // A detached object has no collision object or script; one loaded as
+    // detached may still hold them.
     ReleaseCollisionOwnership();
+    if (m_script) {
+        LuaScript::Destroy(m_script);
+        m_script = nullptr;
+    }
 }
 
 int32_t GameObject::PushToLua(lua_State* state) { return Script::PushObject<GameObject>(state, this, "GameObject"); }
@@ -168,7 +163,7 @@ void GameObject::Detach() {
     if (Game::GetInstance()) {
         RemoveCollision();
         if (m_physicsId != 0) {
-            if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) physics->RemoveRigidBody(m_physicsId);
+            if (Physics2D::PhysicsEngine* physics = GetGamePhysicsEngine()) physics->RemoveRigidBody(m_physicsId);
             m_physicsId = 0;
         }
     }
@@ -226,13 +221,13 @@ GameObject* GameObject::GetMount(int32_t index) const {
 void GameObject::MoveTo(const Math::Vector2D& position, bool asOld) {
     const Math::Vector2D d = position - m_position;
     m_position = position;
-    if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) {
+    if (Collision2D::CollisionEngine* collision = GetGameCollisionEngine()) {
         if (asOld)
             collision->SetObjectOldPosition(m_collisionId, position);
         else
             collision->SetObjectPosition(m_collisionId, position);
     }
-    if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) physics->SetRigidBodyPosition(m_physicsId, position);
+    if (Physics2D::PhysicsEngine* physics = GetGamePhysicsEngine()) physics->SetRigidBodyPosition(m_physicsId, position);
     for (size_t i = 0; i < m_mounts.size(); ++i) m_mounts[i]->MoveWithSupport(m_position, d, 0.0f);
     UpdateTransform();
 }
@@ -240,13 +235,13 @@ void GameObject::MoveTo(const Math::Vector2D& position, bool asOld) {
 void GameObject::TurnTo(float degrees, bool asOld) {
     const float da = degrees - m_rotationAngle;
     m_rotationAngle = degrees;
-    if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) {
+    if (Collision2D::CollisionEngine* collision = GetGameCollisionEngine()) {
         if (asOld)
             collision->SetObjectOldOrientation(m_collisionId, degrees);
         else
             collision->SetObjectOrientation(m_collisionId, degrees);
     }
-    if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) physics->SetRigidBodyOrientation(m_physicsId, degrees);
+    if (Physics2D::PhysicsEngine* physics = GetGamePhysicsEngine()) physics->SetRigidBodyOrientation(m_physicsId, degrees);
     for (size_t i = 0; i < m_mounts.size(); ++i) m_mounts[i]->MoveWithSupport(m_position, Math::Vector2D(0.0f, 0.0f), da);
     UpdateTransform();
 }
@@ -280,8 +275,8 @@ Math::Vector2D GameObject::GetDirection() const {
 }
 
 void GameObject::MoveWithSupport(const Math::Vector2D& s, const Math::Vector2D& d, float da) {
-    Collision2D::CollisionEngine* collision = CollisionEngineOfGame();
-    Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame();
+    Collision2D::CollisionEngine* collision = GetGameCollisionEngine();
+    Physics2D::PhysicsEngine* physics = GetGamePhysicsEngine();
     if (da != 0.0f) {
         const Math::Matrix4x4 turn = Math::Matrix4x4::Translation(s.x, s.y, 0.0f) * Math::Matrix4x4::RotationZ(da) *
                                      Math::Matrix4x4::Translation(-s.x, -s.y, 0.0f);
@@ -318,9 +313,9 @@ void GameObject::SetScaleY(float y) {
 
 void GameObject::SetCenter(const Math::Vector2D& center) {
     m_center = center;
-    if (Collision2D::CollisionEngine* collision = CollisionEngineOfGame()) collision->SetObjectCenter(m_collisionId, center);
+    if (Collision2D::CollisionEngine* collision = GetGameCollisionEngine()) collision->SetObjectCenter(m_collisionId, center);
     if (m_physicsId != 0) {
-        if (Physics2D::PhysicsEngine* physics = PhysicsEngineOfGame()) {
+        if (Physics2D::PhysicsEngine* physics = GetGamePhysicsEngine()) {
             Physics2D::MassProperties properties(0.0f, 0.0f, Math::Vector2D(0.0f, 0.0f));
             if (physics->GetMassProperties(m_physicsId, properties)) {
                 properties.SetCenterOfMass(center);

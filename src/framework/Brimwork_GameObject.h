@@ -444,6 +444,17 @@ public:
     int32_t LuaGetCollidedSpriteData(lua_State* state);
     int32_t LuaSetScript(lua_State* state);
     int32_t LuaRunScript(lua_State* state);
+    // The kinds' network-data rows: the values a script adds to the network
+    // message being written, and reads from the one being read. Nothing while
+    // no network message is in progress.
+    int32_t LuaSaveNetworkData(lua_State* state);
+    int32_t LuaLoadNetworkData(lua_State* state);
+
+    // ------------------------------------------------ clone hook (sound, text)
+    // Calls the global function "OnClone" of this object's script with the
+    // given object as its one argument, when scripts are enabled and the
+    // script runs; an error in it is ignored.
+    void CallOnClone(GameObject* argument);
 
 protected:
     // A clone of the prototype (CreateInstance): a new id and node, its own

@@ -5,22 +5,13 @@
 #include "collision/Collision_DynamicObject.h"
 #include "collision/Collision_MainCollisionObject.h"
 #include "collision/Collision_TileMap.h"
-#include "framework/Brimwork_Game.h"
+#include "framework/Brimwork_GameEngines.h"
 #include "framework/Brimwork_GameObject.h"
 
 namespace Brimwork {
 
-namespace {
-
-Collision2D::CollisionEngine* Engine() {
-    Game* game = Game::GetInstance();
-    return game ? game->GetCollisionEngine() : nullptr;
-}
-
-}  // namespace
-
 void GameObject::AddCollision(Collision2D::MainCollisionObject* object, int32_t layer) {
-    Collision2D::CollisionEngine* engine = Engine();
+    Collision2D::CollisionEngine* engine = GetGameCollisionEngine();
     if (object && engine && engine->GetObject(m_collisionId) == object) return;  // it is ours already
     // An object that another game object holds stays with it: two slots
     // holding one collision object would free it twice.
@@ -35,29 +26,29 @@ void GameObject::AddCollision(Collision2D::MainCollisionObject* object, int32_t 
 
 void GameObject::RemoveCollision() {
     if (m_collisionId == 0) return;
-    if (Collision2D::CollisionEngine* engine = Engine()) engine->RemoveObject(m_collisionId);
+    if (Collision2D::CollisionEngine* engine = GetGameCollisionEngine()) engine->RemoveObject(m_collisionId);
     m_collisionId = 0;
 }
 
 Collision2D::DynamicObject* GameObject::GetDynamicObject() const {
-    Collision2D::CollisionEngine* engine = Engine();
+    Collision2D::CollisionEngine* engine = GetGameCollisionEngine();
     return engine ? engine->GetDynamicObject(m_collisionId) : nullptr;
 }
 
 Collision2D::TileMap* GameObject::GetTileMapCollisionObject() const {
-    Collision2D::CollisionEngine* engine = Engine();
+    Collision2D::CollisionEngine* engine = GetGameCollisionEngine();
     Collision2D::MainCollisionObject* object = engine ? engine->GetObject(m_collisionId) : nullptr;
     if (!object || object->GetKind() != Collision2D::KIND_TILE_MAP) return nullptr;
     return static_cast<Collision2D::TileMap*>(object);
 }
 
 bool GameObject::ObjectInCollision() const {
-    Collision2D::CollisionEngine* engine = Engine();
+    Collision2D::CollisionEngine* engine = GetGameCollisionEngine();
     return engine && engine->ObjectInCollision(m_collisionId);
 }
 
 CollisionQuery GameObject::GetCollisionQuery() const {
-    Collision2D::CollisionEngine* engine = Engine();
+    Collision2D::CollisionEngine* engine = GetGameCollisionEngine();
     return CollisionQuery(engine ? engine->GetCollisionBuffer(m_collisionId) : nullptr);
 }
 

@@ -7,22 +7,13 @@
 #include "collision/Collision_CollisionEngine.h"
 #include "collision/Collision_MainCollisionObject.h"
 #include "core/Core_File.h"
-#include "framework/Brimwork_Game.h"
+#include "framework/Brimwork_GameEngines.h"
 #include "framework/Brimwork_GameObject.h"
 #include "framework/Brimwork_Layer.h"
 #include "math/Math_Color.h"
 #include "math/Math_Vector2D.h"
 
 namespace Brimwork {
-
-namespace {
-
-Collision2D::CollisionEngine* Engine() {
-    Game* game = Game::GetInstance();
-    return game ? game->GetCollisionEngine() : nullptr;
-}
-
-}  // namespace
 
 bool GameObject::SavesManagedObjects() const {
     return m_scriptEnabled && m_script && m_scriptAttached && IsScriptRunning();
@@ -118,7 +109,7 @@ void GameObject::Load(Core::File& file) {
     // The collision engine comes back before the objects, and its objects
     // come back without owners; a detached object has none to claim.
     if (!m_detached) {
-        if (Collision2D::CollisionEngine* engine = Engine()) {
+        if (Collision2D::CollisionEngine* engine = GetGameCollisionEngine()) {
             if (Collision2D::MainCollisionObject* object = engine->GetObject(m_collisionId)) object->SetOwner(this);
         }
     }
@@ -160,7 +151,7 @@ void GameObject::RestoreScript(Core::File& file) {
 }
 
 void GameObject::ReleaseCollisionOwnership() {
-    Collision2D::CollisionEngine* engine = Engine();
+    Collision2D::CollisionEngine* engine = GetGameCollisionEngine();
     Collision2D::MainCollisionObject* object = engine ? engine->GetObject(m_collisionId) : nullptr;
     if (object && object->GetOwner() == this) object->SetOwner(nullptr);
 }

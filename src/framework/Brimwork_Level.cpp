@@ -112,6 +112,9 @@ void Level::GetGameObjectsByName(const Core::String& name, std::vector<GameObjec
 }
 
 void Level::AttachScript() {
+    // A name read from a saved game must not reach a file outside the
+    // scripts folder.
+    if (!PAL::IsBareFileName(m_scriptName)) return;
     if (!m_script) m_script = LuaScript::Create();
     lua_State* state = m_script->GetState();
     if (!state || !lua_checkstack(state, 2)) return;

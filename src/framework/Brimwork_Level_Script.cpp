@@ -52,14 +52,7 @@ int32_t Level::PushToLua(lua_State* state) { return Script::PushObject<Level>(st
 
 int32_t Level::ObjectFunction(lua_State* state) { return CallObjectFunction(state, m_script); }
 
-int32_t Level::AddManagedObject(lua_State* state) {
-    if (!HasArguments(state, 2)) return 0;
-    Core::Object* object = Script::ToObject<Core::Object>(state, 1);
-    Core::String name;
-    if (!object || !ReadString(state, 2, name)) return 0;
-    AddManagedObject(object, name);
-    return 0;
-}
+int32_t Level::AddManagedObject(lua_State* state) { return AddManagedObjectRow(state, *this); }
 
 int32_t Level::SetName(lua_State* state) {
     Core::String name;

@@ -134,6 +134,9 @@ void ParticleEmitter::Update(float dt) {
 }
 
 void ParticleEmitter::StartScript() {
+    // The name may come from a saved game: only a file of the scripts folder
+    // is ever run.
+    if (!PAL::IsBareFileName(std::string_view(m_scriptName))) return;
     if (!m_script) m_script = LuaScript::Create();
     Core::String path = PAL::GetExecutableDirectory();
     path += SCRIPT_FOLDER;

@@ -78,13 +78,6 @@ int32_t ParticleEmitter::RunScript(lua_State*) {
     return 0;
 }
 
-int32_t ParticleEmitter::AddManagedObject(lua_State* state) {
-    if (!HasArguments(state, 2)) return 0;
-    Core::Object* object = Script::ToObject<Core::Object>(state, 1);
-    Core::String name;
-    if (!object || !ReadString(state, 2, name)) return 0;
-    AddManagedObject(object, name);
-    return 0;
-}
+int32_t ParticleEmitter::AddManagedObject(lua_State* state) { return AddManagedObjectRow(state, *this); }
 
 }  // namespace Brimwork

@@ -1,12 +1,14 @@
-// Script glue of particle systems: the particle rows of the "ParticleSystem"
-// methods, the base's settings first. The game object's rows that the table
-// repeats arrive with the game object's table.
+// Script glue of particle systems: the "ParticleSystem" methods, the game
+// object's rows first, then the particle rows (the base's settings first).
 
 #include <lua.hpp>
 
 #include <iterator>
+#include <vector>
 
 #include "framework/Brimwork_Game.h"
+#include "framework/Brimwork_GameObjectRows.h"
+#include "framework/Brimwork_ScriptClone.h"
 #include "framework/Brimwork_Level.h"
 #include "framework/Brimwork_ParticleEmitter.h"
 #include "framework/Brimwork_ParticleSystem.h"
@@ -62,8 +64,10 @@ const Script::MethodRow<ParticleSystem> s_methods[] = {
     {"WarmUp", &ParticleSystem::WarmUp},
     {nullptr, nullptr},
 };
-static_assert(std::size(s_methods) == 39, "nine base rows, 28 particle rows, the clone and the end");
-Script::ScriptTable<ParticleSystem> s_table("ParticleSystem", s_methods);
+static_assert(std::size(s_methods) == 39, "nine base rows, 27 particle rows, Clone, WarmUp and the end");
+const std::vector<Script::MethodRow<ParticleSystem>> s_rows =
+    ComposeKindRows(PARTICLE_SYSTEM_TABLE_LAYOUT, s_methods);
+Script::ScriptTable<ParticleSystem> s_table("ParticleSystem", s_rows.data());
 
 // Two numbers for a range setter; fewer than two arguments give nothing.
 bool ReadRange(lua_State* state, float& min, float& max) {

@@ -13,6 +13,7 @@
 #include "core/Core_String.h"
 #include "math/Math_Color.h"
 #include "math/Math_ScriptValues.h"
+#include "script/Lua_ScriptTable.h"
 #include "script/Lua_ScriptValues.h"
 
 class LuaScript;
@@ -35,6 +36,43 @@ inline bool ReadNumber(lua_State* state, int index, float& value) {
     if (lua_gettop(state) < index || lua_type(state, index) != LUA_TNUMBER) return false;
     value = static_cast<float>(lua_tonumber(state, index));
     return true;
+}
+
+// The checked forms: an argument of the wrong type raises the script
+// library's argument error. Callers make sure the argument is there
+// (CheckString answers false when it is missing).
+inline bool CheckString(lua_State* state, int index, Core::String& text) {
+    if (lua_gettop(state) < index) return false;
+    size_t length = 0;
+    const char* bytes = luaL_checklstring(state, index, &length);
+    text.assign(bytes, length);
+    return true;
+}
+
+inline float CheckFloat(lua_State* state, int index) { return static_cast<float>(luaL_checknumber(state, index)); }
+
+// Truncated towards zero, as the script library makes integers.
+inline int32_t CheckInt32(lua_State* state, int index) { return Script::ToInt32(luaL_checknumber(state, index)); }
+
+// An object through its own PushToLua, or nil.
+template <class T>
+int PushObjectOrNil(lua_State* state, T* object) {
+    luaL_checkstack(state, 4, "no room for the result");
+    if (object) return object->PushToLua(state);
+    lua_pushnil(state);
+    return 1;
+}
+
+// The "AddManagedObject" row of every holder (game, level, game object,
+// emitter): an engine object and its name, which the holder keeps and
+// deletes when it goes. Needs both arguments and an object first.
+template <class Holder>
+int32_t AddManagedObjectRow(lua_State* state, Holder& holder) {
+    if (lua_gettop(state) < 2) return 0;
+    Core::Object* object = Script::ToObject<Core::Object>(state, 1);
+    Core::String name;
+    if (object && ReadString(state, 2, name)) holder.AddManagedObject(object, name);
+    return 0;
 }
 
 // A list argument for an index or a name: a number is an index truncated

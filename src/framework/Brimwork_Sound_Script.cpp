@@ -1,9 +1,12 @@
-// Script glue of the sound object: its own rows of the "Sound" methods. The
-// game object's rows that the table repeats arrive with the game object's
-// table. A row whose argument is missing does nothing and returns nothing.
+// Script glue of the sound object: the "Sound" methods, the game object's
+// rows first, then the sound object's own. A row whose argument is missing
+// does nothing and returns nothing.
 
 #include <lua.hpp>
 
+#include <vector>
+
+#include "framework/Brimwork_GameObjectRows.h"
 #include "framework/Brimwork_ScriptClone.h"
 #include "framework/Brimwork_ScriptSupport.h"
 #include "framework/Brimwork_Sound.h"
@@ -33,7 +36,8 @@ const Script::MethodRow<Sound> s_methods[] = {
     {"Clone", &Sound::Clone},
     {nullptr, nullptr},
 };
-Script::ScriptTable<Sound> s_table("Sound", s_methods);
+const std::vector<Script::MethodRow<Sound>> s_rows = ComposeKindRows(SOUND_TABLE_LAYOUT, s_methods);
+Script::ScriptTable<Sound> s_table("Sound", s_rows.data());
 
 }  // namespace
 

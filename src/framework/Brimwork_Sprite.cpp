@@ -70,6 +70,7 @@ Sprite::Sprite(const Sprite& prototype)
       m_collisionDataColor(prototype.m_collisionDataColor),
       m_boundingRectangleColor(prototype.m_boundingRectangleColor) {
     if (prototype.m_node) ReplaceNode(static_cast<Engine::Sprite*>(prototype.m_node->CreateInstance()));
+    if (m_scriptEnabled) CallScriptHook("OnClone", const_cast<Sprite*>(&prototype));
 }
 
 Sprite::~Sprite() {

@@ -4,7 +4,10 @@
 
 #include <lua.hpp>
 
+#include <vector>
+
 #include "engine/Engine_Sprite.h"
+#include "framework/Brimwork_GameObjectRows.h"
 #include "framework/Brimwork_ScriptClone.h"
 #include "framework/Brimwork_ScriptSupport.h"
 #include "framework/Brimwork_Sprite.h"
@@ -99,7 +102,9 @@ const Script::MethodRow<Sprite> s_methods[] = {
     {"Clone", &Sprite::Clone},
     {nullptr, nullptr},
 };
-Script::ScriptTable<Sprite> s_table("Sprite", s_methods);
+// The game object's rows first (see ComposeKindRows), then the sprite's.
+const std::vector<Script::MethodRow<Sprite>> s_rows = ComposeKindRows(SPRITE_TABLE_LAYOUT, s_methods);
+Script::ScriptTable<Sprite> s_table("Sprite", s_rows.data());
 
 }  // namespace
 

@@ -1,9 +1,11 @@
-// Script glue of the text object: its own rows of the "Text" methods. The
-// game object's rows that the table repeats arrive with the game object's
-// table.
+// Script glue of the text object: the "Text" methods, the game object's rows
+// first, then the text's own.
 
 #include <lua.hpp>
 
+#include <vector>
+
+#include "framework/Brimwork_GameObjectRows.h"
 #include "framework/Brimwork_ScriptClone.h"
 #include "framework/Brimwork_ScriptSupport.h"
 #include "framework/Brimwork_Text.h"
@@ -23,7 +25,8 @@ const Script::MethodRow<Text> s_methods[] = {
     {"Clone", &Text::Clone},
     {nullptr, nullptr},
 };
-Script::ScriptTable<Text> s_table("Text", s_methods);
+const std::vector<Script::MethodRow<Text>> s_rows = ComposeKindRows(TEXT_TABLE_LAYOUT, s_methods);
+Script::ScriptTable<Text> s_table("Text", s_rows.data());
 
 }  // namespace
 

@@ -9,6 +9,11 @@ Core::String GetExecutableName() { return Core::String(std::string_view(OS::GetE
 
 Core::String GetExecutableDirectory() { return Core::String(std::string_view(OS::GetExecutableDirectory())); }
 
+bool IsBareFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 void ListDirectory(std::string_view directory, std::vector<Core::String>& list) {
     std::vector<std::string> names;
     if (!OS::ListDirectory(std::string(directory), names)) return;

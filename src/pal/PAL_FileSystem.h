@@ -15,6 +15,12 @@ Core::String GetExecutableName();
 // The executable's directory, without a trailing separator.
 Core::String GetExecutableDirectory();
 
+// Whether the name can only name an entry of a folder itself, whatever folder
+// it is joined to: not empty, not "." or "..", without a separator ("/" or
+// "\") or a zero byte. Names from scripts, saved games and peers pass it
+// before they become paths.
+bool IsBareFileName(std::string_view name);
+
 // Appends the name of every entry of the directory, "." and ".." included,
 // files and folders alike, ordered by name. A directory that cannot be opened
 // leaves the list as it was.

@@ -43,18 +43,13 @@ struct Segment {
     uint32_t userId;
 };
 
-class Brimwork_CollisionQueries : public ::testing::Test {
+class Brimwork_CollisionQueries : public FrameworkTest::EngineGameTest {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-        game = new FrameworkTest::SpyGame(new FrameworkTest::SpyFactory(), 0);
-        engine = game->GetCollisionEngine();
-        ASSERT_EQ(engine->AddLayer(), 0);
+        EngineGameTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        engine = collision;
         engine->SetLayerPartition(0, Vector2D(-500.0f, -500.0f), 1000, 1000, 100);
-    }
-    void TearDown() override {
-        objects.clear();  // their collision objects leave the engine first
-        if (game) game->Shutdown();
     }
 
     // A game object named name at (x, y) with a dynamic object of one frame:
@@ -110,10 +105,8 @@ protected:
 
     void Pass() { engine->Update(0.016f); }
 
-    SmartPointer<FrameworkTest::SpyGame> game;
     Collision2D::CollisionEngine* engine = nullptr;
     std::vector<ActorPointer> actors;
-    std::vector<SmartPointer<GameObject>> objects;
 };
 
 // ------------------------------------------------------ sprite contacts
@@ -359,19 +352,11 @@ CollisionBuffer TileBuffer(const std::vector<Collision2D::TMAP_DATA>& newEntries
     return buffer;
 }
 
-Collision2D::TMAP_DATA Entry(uint8_t id, int32_t cellX, int32_t cellY, int32_t side, int32_t hotSpot) {
-    Collision2D::TMAP_DATA entry;
-    entry.id = id;
-    entry.cellX = cellX;
-    entry.cellY = cellY;
-    entry.collisionSide = side;
-    entry.hotSpotIndex = hotSpot;
-    return entry;
-}
+using FrameworkTest::TileEntry;
 
 TEST(Brimwork_CollisionQuery, TileEntryIndicesTakeOneByte) {
     std::vector<Collision2D::TMAP_DATA> entries;
-    for (int32_t i = 0; i < 300; ++i) entries.push_back(Entry(1, i, 0, 1, 0));
+    for (int32_t i = 0; i < 300; ++i) entries.push_back(TileEntry(1, i, 0, 1, 0));
     CollisionBuffer buffer = TileBuffer(entries, {});
     const CollisionQuery query(&buffer);
     std::vector<uint8_t> result;
@@ -405,12 +390,12 @@ TEST(Brimwork_CollisionQuery, TileEntryIndicesTakeOneByte) {
 TEST(Brimwork_CollisionQuery, EachTileEntryFormComparesItsOwnFields) {
     // Entry i differs from entry 0 in one field only.
     const std::vector<Collision2D::TMAP_DATA> entries = {
-        Entry(4, 2, 3, 1, 0),  // 0: the reference
-        Entry(5, 2, 3, 1, 0),  // 1: id
-        Entry(4, 9, 3, 1, 0),  // 2: cellX
-        Entry(4, 2, 9, 1, 0),  // 3: cellY
-        Entry(4, 2, 3, 2, 0),  // 4: side
-        Entry(4, 2, 3, 1, 6),  // 5: hot spot
+        TileEntry(4, 2, 3, 1, 0),  // 0: the reference
+        TileEntry(5, 2, 3, 1, 0),  // 1: id
+        TileEntry(4, 9, 3, 1, 0),  // 2: cellX
+        TileEntry(4, 2, 9, 1, 0),  // 3: cellY
+        TileEntry(4, 2, 3, 2, 0),  // 4: side
+        TileEntry(4, 2, 3, 1, 6),  // 5: hot spot
     };
     std::vector<Collision2D::TMAP_DATA_BASE> statics(entries.begin(), entries.end());
     CollisionBuffer buffer = TileBuffer(entries, statics);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@
 #include "core/Core_File.h"
 #include "math/Math_Color.h"
 #include "math/Math_Vector2D.h"
+#include "os/OS_Path.h"
+#include "script/Lua_ScriptEngine.h"
+#include "script/Lua_ScriptTable.h"
+#include "support/TestSupport_TempFolder.h"
+
+#include <lua.hpp>
 
 namespace {
 
@@ -88,16 +95,26 @@ Writer Known(int32_t id) {
         Core::WriteInt32(file, id);
     };
 }
-void WriteObjectBlock(Core::File& file, int32_t id, const Writer& mounts, const Writer& support,
-                      const Writer& layer = WriteNull, const Tail& tail = Tail()) {
-    Known(id)(file);
-    Math::WriteVector2D(file, Vector2D(0.0f, 0.0f));
-    Math::WriteVector2D(file, Vector2D(0.0f, 0.0f));
-    Core::WriteFloat(file, 0.0f);
+// The block without a header: place, links, then the tail.
+struct Place {
+    Vector2D position{0.0f, 0.0f};
+    Vector2D center{0.0f, 0.0f};
+    float angle = 0.0f;
+};
+void WriteBody(Core::File& file, const Place& place, const Writer& mounts, const Writer& support,
+               const Writer& layer, const Tail& tail) {
+    Math::WriteVector2D(file, place.position);
+    Math::WriteVector2D(file, place.center);
+    Core::WriteFloat(file, place.angle);
     mounts(file);
     support(file);
     layer(file);
     WriteTail(file, tail);
+}
+void WriteObjectBlock(Core::File& file, int32_t id, const Writer& mounts, const Writer& support,
+                      const Writer& layer = WriteNull, const Tail& tail = Tail()) {
+    Known(id)(file);
+    WriteBody(file, Place(), mounts, support, layer, tail);
 }
 Writer Block(int32_t id, const Writer& mounts, const Writer& support) {
     return [=](Core::File& file) { WriteObjectBlock(file, id, mounts, support); };
@@ -150,15 +167,9 @@ TEST(Brimwork_GameObjectPersistence, TheBlockHoldsEveryFieldInItsPlace) {
     tail.physicsId = 77;
     tail.destroyPending = true;
     tail.scriptName = "walker.lua";
-    const Bytes expected = Written([&](Core::File& f) {
-        Math::WriteVector2D(f, Vector2D(1.5f, -2.5f));
-        Math::WriteVector2D(f, Vector2D(0.25f, 0.75f));
-        Core::WriteFloat(f, 33.0f);
-        WriteNoMounts(f);
-        WriteNull(f);
-        WriteNull(f);
-        WriteTail(f, tail);
-    });
+    const Place place{Vector2D(1.5f, -2.5f), Vector2D(0.25f, 0.75f), 33.0f};
+    const Bytes expected =
+        Written([&](Core::File& f) { WriteBody(f, place, WriteNoMounts, WriteNull, WriteNull, tail); });
     const Bytes saved = Written([&](Core::File& f) { object->Save(f); });
     EXPECT_EQ(saved, expected);
 
@@ -302,19 +313,15 @@ TEST(Brimwork_GameObjectPersistence, EveryCutOfAStreamFailsCleanly) {
 
 // ------------------------------------------------------ with the collision engine
 
-class Brimwork_GameObjectRestore : public ::testing::Test {
+class Brimwork_GameObjectRestore : public FrameworkTest::EngineGameTest {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-        game = new FrameworkTest::SpyGame(new FrameworkTest::SpyFactory(), 0);
-        engine = game->GetCollisionEngine();
-        engine->AddLayer();
+        EngineGameTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        engine = collision;
         // As the engine comes back from a saved game: its objects own nothing.
         id = engine->AddObject(new Collision2D::DynamicObject(), 0, Vector2D(0.0f, 0.0f));
         ASSERT_NE(id, 0u);
-    }
-    void TearDown() override {
-        if (game) game->Shutdown();
     }
 
     Bytes SavedBlock(bool detached) {
@@ -326,7 +333,6 @@ protected:
     }
     Collision2D::MainCollisionObject* Restored() const { return engine->GetObject(id); }
 
-    SmartPointer<FrameworkTest::SpyGame> game;
     Collision2D::CollisionEngine* engine = nullptr;
     uint32_t id = 0;
 };
@@ -371,6 +377,105 @@ TEST_F(Brimwork_GameObjectRestore, ADetachedOrFailedObjectClaimsNothingAndRemove
         ASSERT_NE(Restored(), nullptr);
         EXPECT_EQ(Restored()->GetOwner(), nullptr);
     }
+}
+
+// ------------------------------------------------------ scripts
+
+// A game object whose script flag the test may set (only saved data, network
+// data and prototypes set it otherwise) and whose managed objects it sees.
+class ScriptedObject : public GameObject {
+public:
+    void EnableScript() { m_scriptEnabled = true; }
+    const std::vector<Core::Object*>& Managed() const { return m_managedObjects.GetObjects(); }
+};
+
+// The script's constructor hands its object one new managed object, named
+// "kept-" and a running number.
+int ProbeAdd(lua_State* state) {
+    static int made = 0;
+    if (auto* object = Script::ToObject<GameObject>(state, 1)) {
+        auto* kept = new GameObject();
+        kept->SetName(Core::String("kept-" + std::to_string(++made)));
+        object->AddManagedObject(kept, "kept");
+    }
+    return 0;
+}
+
+class Brimwork_GameObjectScripts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::filesystem::path folder =
+            std::filesystem::path(OS::GetExecutableDirectory()) / "Resources" / "Scripts";
+        std::filesystem::create_directories(folder);
+        script = folder / "persistence_probe.lua";
+        const std::string text =
+            "function Constructor() probe_add(self) end\n"
+            "function Save() saves = (saves or 0) + 1 end\n"
+            "function Load() loads = (loads or 0) + 1 end\n";
+        TestSupport::WriteBytes(script.string(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        lua_register(Script::GetMainState(), "probe_add", &ProbeAdd);
+    }
+    void TearDown() override { std::filesystem::remove(script); }
+
+    // A global of the object's own script, or -1.
+    static int Count(const GameObject& object, const char* name) {
+        LuaScript* script = const_cast<GameObject&>(object).GetScriptEngine();
+        if (!script) return -1;
+        lua_State* state = script->GetState();
+        lua_getglobal(state, name);
+        const int value = lua_isnumber(state, -1) ? static_cast<int>(lua_tointeger(state, -1)) : 0;
+        lua_pop(state, 1);
+        return value;
+    }
+
+    std::filesystem::path script;
+};
+
+TEST_F(Brimwork_GameObjectScripts, ARunningScriptCarriesItsManagedObjectsThroughTheBlock) {
+    SmartPointer<ScriptedObject> object(new ScriptedObject());
+    object->SetScriptName("persistence_probe.lua");
+    object->EnableScript();
+    object->AttachScript(false);
+    ASSERT_TRUE(object->IsScriptRunning());
+    ASSERT_EQ(object->Managed().size(), 1u);
+    const Core::String keptName = static_cast<GameObject*>(object->Managed()[0])->GetName();
+    const Bytes saved = Written([&](Core::File& f) { object->Save(f); });
+    EXPECT_EQ(Count(*object, "saves"), 1);
+    // The managed object's block follows the 22 rows without a header.
+    const Bytes kept = Written([&](Core::File& f) { object->Managed()[0]->Save(f); });
+    ASSERT_EQ(saved.size(), 94u + std::string("persistence_probe.lua").size() + kept.size());
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), saved.end() - static_cast<std::ptrdiff_t>(kept.size())));
+
+    // Loading attaches the script again; its constructor makes the managed
+    // object anew and that object reads its block; then "Load" runs.
+    SmartPointer<ScriptedObject> loaded(new ScriptedObject());
+    Core::MemoryFile reader = Reader(saved);
+    reader.LoadObject(*loaded);
+    ASSERT_FALSE(reader.HasFailed());
+    EXPECT_EQ(reader.GetRemaining(), 0);
+    ASSERT_TRUE(loaded->IsScriptRunning());
+    ASSERT_EQ(loaded->Managed().size(), 1u);
+    EXPECT_EQ(static_cast<GameObject*>(loaded->Managed()[0])->GetName(), keptName);
+    EXPECT_EQ(Count(*loaded, "loads"), 1);
+    EXPECT_EQ(Count(*loaded, "saves"), 0);
+}
+
+TEST_F(Brimwork_GameObjectScripts, AScriptThatIsNotEnabledWritesAndAttachesNothing) {
+    SmartPointer<ScriptedObject> object(new ScriptedObject());
+    object->SetScriptName("persistence_probe.lua");
+    object->AttachScript(false);
+    ASSERT_TRUE(object->IsScriptRunning());
+    ASSERT_EQ(object->Managed().size(), 1u);
+    const Bytes saved = Written([&](Core::File& f) { object->Save(f); });
+    EXPECT_EQ(saved.size(), 94u + std::string("persistence_probe.lua").size());
+    EXPECT_EQ(Count(*object, "saves"), 0);
+
+    SmartPointer<ScriptedObject> loaded(new ScriptedObject());
+    Core::MemoryFile reader = Reader(saved);
+    reader.LoadObject(*loaded);
+    ASSERT_FALSE(reader.HasFailed());
+    EXPECT_EQ(loaded->GetScriptEngine(), nullptr);
+    EXPECT_TRUE(loaded->Managed().empty());
 }
 
 // ------------------------------------------------------ clones

@@ -292,6 +292,17 @@ TEST_F(Brimwork_EmitterScript, AScriptedEmitterAnswersFromItsScriptAndAnErrorLea
     EXPECT_EQ(d.direction, Vector2D(1.0f, 0.0f));
 }
 
+TEST_F(Brimwork_EmitterScript, AScriptNameWithAFolderRunsNothing) {
+    const std::string name = WriteScript("outside", "function Constructor() built = 'yes' end\n");
+    for (const std::string& path : {"..\\Scripts\\" + name, "x/" + name, std::string("..")}) {
+        SmartPointer<ParticleEmitter> emitter(new ParticleEmitter());
+        emitter->SetScript(Core::String(path));
+        emitter->RunScript();
+        EXPECT_FALSE(emitter->IsScriptEnabled()) << path;
+        EXPECT_FALSE(emitter->GetScriptEngine() && Global(*emitter, "built") == "yes") << path;
+    }
+}
+
 TEST_F(Brimwork_EmitterScript, AStreamOfARunningScriptLoadsBackWithTheScriptRestarted) {
     SmartPointer<ParticleEmitter> emitter(new Brimwork::LineEmitter(Vector2D(1.0f, 2.0f), Vector2D(3.0f, 4.0f)));
     emitter->SetScript(Core::String(WriteScript("saved", "function Constructor() started = 'again' end\n"

@@ -16,6 +16,7 @@
 #include "engine/Engine_TransformationGroup.h"
 #include "framework/Brimwork_Circle.h"
 #include "framework/Brimwork_Line.h"
+#include "renderer/Renderer_ITexture.h"
 #include "script/Lua_ScriptTable.h"
 #include "support/TestSupport_LuaState.h"
 
@@ -285,6 +286,10 @@ TEST_F(Brimwork_SpriteInGame, ASpriteBlockComesBackFieldForFieldAndSavesTheSameB
     EXPECT_EQ(node->GetAnimation(0)->GetFramesCount(), 2);
     EXPECT_EQ(node->GetAnimation(0)->GetFrame(1).delay, 0.25f);
     EXPECT_EQ(node->GetAnimation(0)->GetFrameWidth(), 16);
+    // Pictures come back by file name from the game's animations folder.
+    ASSERT_TRUE(node->GetAnimation(0)->GetTexture());
+    EXPECT_EQ(node->GetAnimation(0)->GetTexture()->GetFileName(),
+              game->GetDirectory() + "\\Resources\\Animations\\two.png");
     EXPECT_EQ(node->parent, static_cast<Engine::Node*>(loaded->GetTransformationNode()));
     EXPECT_EQ(loaded->GetCurrentAnimationIndex(), 0u);
     EXPECT_EQ(loaded->GetCurrentFrameIndex(), 1u);

@@ -3,11 +3,16 @@
 // a game that write every hook they receive, with the object's id, into one
 // log; a clock the tests set; and a small game window.
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/Engine_ApplicationSettings.h"
+#include "collision/Collision_CollisionEngine.h"
+#include "collision/Collision_CollisionRecords.h"
 #include "framework/Brimwork_Game.h"
 #include "framework/Brimwork_GameObject.h"
 #include "framework/Brimwork_Layer.h"
@@ -117,5 +122,39 @@ struct TestClock {
     }
     ~TestClock() { OS::SetClockSource(nullptr); }
 };
+
+// ------------------------------------------------ a game for its engines
+// A test that needs the game's collision engine with one layer (skipped
+// without a display: the game opens a window). The game shuts down after the
+// test; objects the test holds in `objects` are let go before that.
+class EngineGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        game = new SpyGame(new SpyFactory(), 0);
+        collision = game->GetCollisionEngine();
+        ASSERT_EQ(collision->AddLayer(), 0);
+    }
+    void TearDown() override {
+        objects.clear();
+        if (game) game->Shutdown();
+        game = nullptr;
+    }
+
+    Core::SmartPointer<SpyGame> game;
+    Collision2D::CollisionEngine* collision = nullptr;
+    std::vector<Core::SmartPointer<Brimwork::GameObject>> objects;
+};
+
+// A tile-map entry as the tile-map test writes it into a result buffer.
+inline Collision2D::TMAP_DATA TileEntry(uint8_t id, int32_t cellX, int32_t cellY, int32_t side, int32_t hotSpot) {
+    Collision2D::TMAP_DATA entry;
+    entry.id = id;
+    entry.cellX = cellX;
+    entry.cellY = cellY;
+    entry.collisionSide = side;
+    entry.hotSpotIndex = hotSpot;
+    return entry;
+}
 
 }  // namespace FrameworkTest

@@ -16,8 +16,11 @@
 
 #include "core/Core_File.h"
 #include "core/Core_Object.h"
+#include "framework/Brimwork_GameObject.h"
 #include "framework/Brimwork_ParticleEmitter.h"
 #include "framework/Brimwork_ParticleSystem.h"
+#include "framework/Brimwork_Sprite.h"
+#include "framework/Brimwork_SpriteAnimation.h"
 #include "fuzz/Fuzz_Device.h"
 #include "gui/Gui_Control.h"
 #include "gui/Gui_Graphics.h"
@@ -29,6 +32,7 @@
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Shapes2D.h"
 #include "math/Math_Vector2D.h"
+#include "os/OS_MessageBox.h"
 #include "physics/Physics_Force.h"
 #include "physics/Physics_JointNail.h"
 #include "physics/Physics_PhysicsEngine.h"
@@ -71,6 +75,10 @@ const char* NameAt(uint8_t index) {
 }  // namespace
 
 void FuzzInitialize() {
+    // Game objects that come back with a script attach it again; a script
+    // file that is not there asks for a message box, which must not wait
+    // for a click.
+    OS::SetMessageBoxHook([](const OS::MessageBoxRequest&) { return OS::kMessageBoxFailed; });
     Fuzz::StartDevice();
     Fuzz::KeepTexture(PAL::GetExecutableDirectory() + "\\Resources\\Fonts\\DefaultFont\\DefaultFont.png");
     // The root makes its cursors and drawing object once: made inside a
@@ -247,6 +255,27 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         seeds.Add("shared-objects", file);
     }
 
+    // Game objects mounted on a support, one of them twice and one carrying
+    // a mount of its own, written inside the support's block and naming it
+    // by its id.
+    {
+        Core::SmartPointer<Brimwork::GameObject> support(new Brimwork::GameObject());
+        Core::SmartPointer<Brimwork::GameObject> a(new Brimwork::GameObject());
+        Core::SmartPointer<Brimwork::GameObject> b(new Brimwork::GameObject());
+        support->SetName("support");
+        support->Mount(a.Get());
+        support->Mount(b.Get());
+        support->Mount(a.Get());
+        a->Mount(new Brimwork::GameObject());
+        Core::SmartPointer<Brimwork::GameObject> carried(a->GetMount(0));
+        Core::MemoryFile file;
+        Core::WriteByte(file, ReadObjectOp);
+        file.WriteObject(support.Get());
+        Core::WriteByte(file, ReadObjectOp);
+        file.WriteObject(b.Get());
+        seeds.Add("game-object-mounts", file);
+    }
+
     // Rigid bodies of every integrator kind, in motion, holding every force
     // kind and a freed force slot; the second body shares nothing with the
     // first, so both load.
@@ -314,6 +343,29 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         file.WriteObject(&engine);
         seeds.Add("physics-engine", file);
         Physics2D::g_programValues = physics;
+    }
+
+    // A sprite of two animations, mirrored, paused on a frame of the second
+    // row, with its display settings; its pictures come back by file name.
+    {
+        Fuzz::StartDevice();
+        Core::SmartPointer<Brimwork::SpriteAnimation> walk(
+            new Brimwork::SpriteAnimation("\\Resources\\Animations\\walk.png", 2, 2, {0.1f, 0.2f, 0.3f}));
+        walk->SetAnimationName("WALK");
+        Core::SmartPointer<Brimwork::SpriteAnimation> stand(
+            new Brimwork::SpriteAnimation("\\Resources\\Animations\\stand.png", 1, 1, {1.0f}));
+        Core::SmartPointer<Brimwork::Sprite> sprite(new Brimwork::Sprite({walk.Get(), stand.Get()}));
+        sprite->SetCurrentFrameIndex(2, true);
+        sprite->SetFlipHorizontal(true);
+        sprite->SetLoop(false);
+        sprite->SetAnimationSpeed(0.5f);
+        sprite->Play(true);
+        sprite->SetCollisionActorIndex(3);
+        sprite->SetVisibleCollisionData(true);
+        Core::MemoryFile file;
+        Core::WriteByte(file, ReadObjectOp);
+        file.WriteObject(sprite.Get());
+        seeds.Add("sprite", file);
     }
 
     // Every value form once.

@@ -1,6 +1,6 @@
-// The game executable run as a user runs it: its window opens with the
-// game's title, shows the level's clear colour, and closing it ends the
-// process with exit code 0.
+// The game executable run as a user runs it: its window opens, takes the
+// title "Pyrdon" once the first level is built, shows the title menu, and
+// closing it ends the process with exit code 0.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,10 +22,13 @@
 
 namespace {
 
-// The stand-in level's clear colour, (0.05, 0.07, 0.12) in 8-bit channels.
-[[maybe_unused]] constexpr int CLEAR_RED = 13;
-[[maybe_unused]] constexpr int CLEAR_GREEN = 18;
-[[maybe_unused]] constexpr int CLEAR_BLUE = 31;
+// What the title menu shows over the whole window: its logo (two frames)
+// above its background picture, each in a colour of its own that no other
+// level shows, shaded lighter or darker towards the edges.
+struct Colour {
+    int red, green, blue;
+};
+[[maybe_unused]] constexpr Colour MENU_COLOURS[] = {{200, 40, 40}, {240, 150, 30}, {30, 50, 150}};
 
 // Runs a shell command and gives its output; the command is ended when it
 // runs past a few seconds, so a stuck tool cannot stall the test.
@@ -88,7 +93,15 @@ bool PollFor(std::chrono::seconds limit, Condition condition) {
     return condition();
 }
 
-[[maybe_unused]] bool Near(int a, int b) { return a >= b - 2 && a <= b + 2; }
+// A pixel of the colour at some brightness: each channel the colour's times
+// one factor, within a few steps.
+[[maybe_unused]] bool ShadeOf(const TestSupport::WindowPixel& p, const Colour& c) {
+    const int strongest = std::max({c.red, c.green, c.blue});
+    const int seen = strongest == c.red ? p.red : strongest == c.green ? p.green : p.blue;
+    const double k = static_cast<double>(seen) / strongest;
+    const auto near = [k](int channel, int base) { return std::abs(channel - k * base) <= 12.0; };
+    return k > 0.4 && k < 1.4 && near(p.red, c.red) && near(p.green, c.green) && near(p.blue, c.blue);
+}
 
 // The game's shown window with its title, or 0. The renderer briefly owns a
 // hidden helper window too: only the shown one is the game's.
@@ -129,19 +142,26 @@ protected:
     int status = 0;
 };
 
-TEST_F(Game, TheWindowShowsTheLevelsClearColourAndClosingItExitsWithZero) {
+TEST_F(Game, TheTitleMenuShowsUnderItsTitleAndClosingTheWindowExitsWithZero) {
+    std::string title;
+    EXPECT_TRUE(PollFor(std::chrono::seconds(20), [&] {
+        title = Shell("xprop -id " + std::to_string(window) + " WM_NAME");
+        return title.find("\"Pyrdon\"") != std::string::npos;
+    })) << title;
     TestSupport::WindowPixel seen{-1, -1, -1};
-    const bool cleared = PollFor(std::chrono::seconds(20), [&] {
+    const bool menu = PollFor(std::chrono::seconds(20), [&] {
         if (const uint64_t again = FindWindow(*game)) window = again;
-        for (const auto& [x, y] : {std::pair{10, 10}, std::pair{640, 360}, std::pair{1270, 710}}) {
+        for (const auto& [x, y] : {std::pair{100, 100}, std::pair{1180, 100}, std::pair{100, 620}, std::pair{1180, 620}}) {
             auto pixel = TestSupport::ReadWindowPixel(window, x, y);
             if (!pixel) return false;
             seen = *pixel;
-            if (!Near(seen.red, CLEAR_RED) || !Near(seen.green, CLEAR_GREEN) || !Near(seen.blue, CLEAR_BLUE)) return false;
+            bool known = false;
+            for (const Colour& c : MENU_COLOURS) known = known || ShadeOf(seen, c);
+            if (!known) return false;
         }
         return true;
     });
-    EXPECT_TRUE(cleared) << "last pixel seen " << seen.red << ", " << seen.green << ", " << seen.blue;
+    EXPECT_TRUE(menu) << "last pixel seen " << seen.red << ", " << seen.green << ", " << seen.blue;
 
     ASSERT_TRUE(CloseAndWait(*game, window, status)) << "closing the window did not end the game";
     ASSERT_TRUE(WIFEXITED(status));

@@ -49,6 +49,19 @@ TEST(PAL_FileSystem, ListingAMissingDirectoryLeavesTheListAsItWas) {
     EXPECT_EQ(list.size(), 2u);
 }
 
+TEST(PAL_FileSystem, OnlyBareFileNamesPass) {
+    const struct {
+        std::string name;
+        bool bare;
+    } cases[] = {
+        {"robot.lua", true},       {"..lua", true},     {"a b", true},
+        {"", false},               {".", false},        {"..", false},
+        {"../robot.lua", false},   {"..\\robot.lua", false}, {"sub/robot.lua", false},
+        {"/etc/passwd", false},    {"C:\\x", false},   {std::string("a\0b", 3), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PAL::IsBareFileName(c.name), c.bare) << c.name;
+}
+
 TEST(PAL_FileSystem, AttributeTests) {
     TempDirectory dir;
     dir.Write("Saves/slot1.sav", "data");

@@ -1,0 +1,3 @@
+#include "game/levels/MyGame_LevelEditSelection.h"
+
+CORE_IMPLEMENT_OBJECT(LevelEditSelection, "LevelEditSelection")

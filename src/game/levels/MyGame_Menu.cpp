@@ -1,0 +1,3 @@
+#include "game/levels/MyGame_Menu.h"
+
+CORE_IMPLEMENT_OBJECT(Menu, "Menu")

@@ -1,0 +1,3 @@
+#include "game/levels/MyGame_Tilemapcreator.h"
+
+CORE_IMPLEMENT_OBJECT(Tilemapcreator, "Tilemapcreator")

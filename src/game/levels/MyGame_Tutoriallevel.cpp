@@ -1,0 +1,3 @@
+#include "game/levels/MyGame_Tutoriallevel.h"
+
+CORE_IMPLEMENT_OBJECT(Tutoriallevel, "Tutoriallevel")

@@ -1,0 +1,3 @@
+#include "game/objects/MyGame_CameraClass0.h"
+
+CORE_IMPLEMENT_CLONED_OBJECT(CameraClass0, "CameraClass0")

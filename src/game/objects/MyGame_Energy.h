@@ -1,0 +1,16 @@
+#pragma once
+// The fill of the heads-up energy gauge.
+
+#include <vector>
+
+#include "framework/Brimwork_Sprite.h"
+
+class Energy : public Brimwork::Sprite {
+    CORE_DECLARE_OBJECT(Energy)
+public:
+    Energy() = default;
+    explicit Energy(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
+
+protected:
+    Energy(const Energy& prototype) : Brimwork::Sprite(prototype) {}
+};

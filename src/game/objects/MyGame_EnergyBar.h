@@ -1,0 +1,16 @@
+#pragma once
+// The frame of the heads-up energy gauge.
+
+#include <vector>
+
+#include "framework/Brimwork_Sprite.h"
+
+class EnergyBar : public Brimwork::Sprite {
+    CORE_DECLARE_OBJECT(EnergyBar)
+public:
+    EnergyBar() = default;
+    explicit EnergyBar(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
+
+protected:
+    EnergyBar(const EnergyBar& prototype) : Brimwork::Sprite(prototype) {}
+};

@@ -1,0 +1,6 @@
+#include "game/objects/MyGame_Mouseinfo.h"
+
+#include "game/objects/MyGame_ClassMakers.h"
+
+CORE_IMPLEMENT_CLONED_OBJECT(Mouseinfo, "Mouseinfo")
+MYGAME_TEXT_MAKER(Mouseinfo)

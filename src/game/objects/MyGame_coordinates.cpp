@@ -1,0 +1,6 @@
+#include "game/objects/MyGame_coordinates.h"
+
+#include "game/objects/MyGame_ClassMakers.h"
+
+CORE_IMPLEMENT_CLONED_OBJECT(coordinates, "coordinates")
+MYGAME_TEXT_MAKER(coordinates)

@@ -1,0 +1,6 @@
+#include "game/objects/MyGame_coordinates0.h"
+
+#include "game/objects/MyGame_ClassMakers.h"
+
+CORE_IMPLEMENT_CLONED_OBJECT(coordinates0, "coordinates0")
+MYGAME_TEXT_MAKER(coordinates0)

@@ -1,0 +1,6 @@
+#include "game/objects/MyGame_getenergy0.h"
+
+#include "game/objects/MyGame_ClassMakers.h"
+
+CORE_IMPLEMENT_CLONED_OBJECT(getenergy0, "getenergy0")
+MYGAME_TEXT_MAKER(getenergy0)

@@ -1,0 +1,6 @@
+#include "game/objects/MyGame_jetpackstatus0.h"
+
+#include "game/objects/MyGame_ClassMakers.h"
+
+CORE_IMPLEMENT_CLONED_OBJECT(jetpackstatus0, "jetpackstatus0")
+MYGAME_TEXT_MAKER(jetpackstatus0)

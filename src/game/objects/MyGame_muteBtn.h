@@ -1,0 +1,16 @@
+#pragma once
+// The options panel's mute toggle.
+
+#include <vector>
+
+#include "framework/Brimwork_Sprite.h"
+
+class muteBtn : public Brimwork::Sprite {
+    CORE_DECLARE_OBJECT(muteBtn)
+public:
+    muteBtn() = default;
+    explicit muteBtn(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
+
+protected:
+    muteBtn(const muteBtn& prototype) : Brimwork::Sprite(prototype) {}
+};

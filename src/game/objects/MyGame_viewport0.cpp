@@ -1,0 +1,6 @@
+#include "game/objects/MyGame_viewport0.h"
+
+#include "game/objects/MyGame_ClassMakers.h"
+
+CORE_IMPLEMENT_CLONED_OBJECT(viewport0, "viewport0")
+MYGAME_TEXT_MAKER(viewport0)
