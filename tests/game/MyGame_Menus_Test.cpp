@@ -333,6 +333,16 @@ TEST_F(TitleMenu, ArrowWalksTheRowsWithWAndSAndActsOnEnter) {
     input.SetKey(VK_ENTER, true);
     Frames(1);
     EXPECT_EQ(Pending(), static_cast<int32_t>(LEVEL_SELECTION));
+    input.ReleaseAll();
+
+    // An entry it does not find leaves that row at the arrow's own height.
+    ChangeTo(MENU);
+    GetObjectByName<GameObject>("credit")->SetName("credits");
+    Frames(2);
+    arrow = GetObjectByName<menu_chooser>("arrow");
+    EXPECT_EQ(std::vector<int32_t>(arrow->rowY, arrow->rowY + 5), (std::vector<int32_t>{87, -3, -89, 88, -297}));
+    for (int i = 0; i < 3; ++i) Tap(VK_S);
+    EXPECT_EQ(arrow->GetPositionY(), 88.0f);
 }
 
 TEST_F(TitleMenu, MuteClicksSilenceAndRestoreTheMusicFromTheNextUpdate) {
