@@ -570,6 +570,8 @@ private:
     // AttachScript's work; quiet leaves a script that does not compile idle
     // instead of showing the error and quitting.
     void AttachScriptFile(bool loading, bool quiet);
+    // The head of the creation and sync blocks.
+    void WritePlacement(Core::File& file) const;
     void TurnTo(float degrees, bool asOld);
     // Removes the first entry of object from the mounts list.
     void DropMount(GameObject* object);

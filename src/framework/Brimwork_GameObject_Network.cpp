@@ -40,7 +40,9 @@ void ReadName(Core::File& file, GameObject& object) {
 
 // ------------------------------------------------------------ the blocks
 
-void GameObject::NetworkSave(Core::File& file) {
+// The head both blocks share: name, position, centre, angle, scale and the
+// visible flag.
+void GameObject::WritePlacement(Core::File& file) const {
     Core::WriteString(file, m_name);
     Math::WriteVector2D(file, m_position);
     Math::WriteVector2D(file, m_center);
@@ -48,6 +50,10 @@ void GameObject::NetworkSave(Core::File& file) {
     Core::WriteFloat(file, m_scaleX);
     Core::WriteFloat(file, m_scaleY);
     Core::WriteByte(file, GetVisible() ? 1 : 0);
+}
+
+void GameObject::NetworkSave(Core::File& file) {
+    WritePlacement(file);
     Core::WriteFloat(file, m_lifeTime);
     Core::WriteFloat(file, m_age);
     Core::WriteFloat(file, m_zOrder);
@@ -121,13 +127,7 @@ void GameObject::NetworkLoad(Core::File& file) {
 }
 
 void GameObject::NetworkSyncSend(Core::File& file) {
-    Core::WriteString(file, m_name);
-    Math::WriteVector2D(file, m_position);
-    Math::WriteVector2D(file, m_center);
-    Core::WriteFloat(file, m_rotationAngle);
-    Core::WriteFloat(file, m_scaleX);
-    Core::WriteFloat(file, m_scaleY);
-    Core::WriteByte(file, GetVisible() ? 1 : 0);
+    WritePlacement(file);
     Math::WriteColor(file, m_modulationColor);
     Core::WriteBool(file, m_scriptEnabled);
     Core::WriteBool(file, m_scriptAttached);

@@ -26,6 +26,23 @@ Bytes BytesOf(const NetworkFile& file) {
     return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
+// The object's creation block (without the object form's head), its script
+// part replaced by one that names the script, enabled and attached.
+Bytes BlockNamingScript(GameObject& object, const char* script) {
+    NetworkFile out;
+    object.NetworkSave(out);
+    Bytes bytes = BytesOf(out);
+    bytes.resize(bytes.size() - 7 - object.GetScriptName().size());
+    NetworkFile tail;
+    Core::WriteBool(tail, true);
+    Core::WriteString(tail, script);
+    Core::WriteBool(tail, false);
+    Core::WriteBool(tail, true);
+    const Bytes more = BytesOf(tail);
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+}
+
 Bytes CreationBlock(GameObject& object) {
     NetworkFile file;
     file.WriteNetworkObject(&object);
@@ -162,18 +179,7 @@ TEST_F(NetworkStateTest, APeersScriptNameMustBeABareFileName) {
     for (const char* name : {"../evil.lua", "sub\\x.lua", "/etc/passwd", ".."}) {
         SCOPED_TRACE(name);
         Core::SmartPointer<GameObject> object(new GameObject());
-        NetworkFile out;
-        object->NetworkSave(out);
-        Bytes bytes = BytesOf(out);
-        // Replace the script part (enabled, name, clone, attached).
-        bytes.resize(bytes.size() - 7);  // the empty script part
-        NetworkFile tail;
-        Core::WriteBool(tail, true);
-        Core::WriteString(tail, name);
-        Core::WriteBool(tail, false);
-        Core::WriteBool(tail, true);
-        const Bytes more = BytesOf(tail);
-        bytes.insert(bytes.end(), more.begin(), more.end());
+        const Bytes bytes = BlockNamingScript(*object, name);
         Core::SmartPointer<GameObject> reader(new GameObject());
         NetworkFile in(bytes.data(), static_cast<int32_t>(bytes.size()));
         reader->NetworkLoad(in);
@@ -320,17 +326,7 @@ protected:
         object->SetNetworkId(new NetObjectID(1, number));
         NetworkFile block;
         object->NetworkSave(block);
-        Bytes bytes = BytesOf(block);
-        if (script) {
-            bytes.resize(bytes.size() - 7);  // the empty script part
-            NetworkFile tail;
-            Core::WriteBool(tail, true);
-            Core::WriteString(tail, script);
-            Core::WriteBool(tail, false);
-            Core::WriteBool(tail, true);
-            const Bytes more = BytesOf(tail);
-            bytes.insert(bytes.end(), more.begin(), more.end());
-        }
+        const Bytes bytes = script ? BlockNamingScript(*object, script) : BytesOf(block);
         file.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     }
     size_t Pending() const {

@@ -38,6 +38,7 @@
 #include "framework/Brimwork_NetObjects.h"
 #include "framework/Brimwork_Sprite.h"
 #include "network/Brimwork_KivNet.h"
+#include "NetworkLoopback.h"
 
 using namespace Brimwork;
 
@@ -94,13 +95,6 @@ std::string Objects(Game& game) {
     return out.str();
 }
 
-Network::Address Loopback(int port) {
-    Network::Address address;
-    address.SetIPv4(0x7F000001u);
-    address.SetPort(static_cast<uint16_t>(port));
-    address.UpdateText();
-    return address;
-}
 
 }  // namespace
 
@@ -150,7 +144,7 @@ int main(int argc, char** argv) {
         if (verb == "join") {
             int port = 0;
             in >> port;
-            Say("join " + std::to_string(net->Join(Core::String(std::string_view(options["name"])), Loopback(port),
+            Say("join " + std::to_string(net->Join(Core::String(std::string_view(options["name"])), NetworkTest::Loopback(static_cast<uint16_t>(port)),
                                                    Core::String())));
         } else if (verb == "ready") {
             game->GoToLevel(0);
