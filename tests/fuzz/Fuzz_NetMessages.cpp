@@ -37,6 +37,7 @@
 #include "network/Network_Frame.h"
 #include "network/Network_Kiv_Session.h"
 #include "os/OS_Socket.h"
+#include "pal/PAL_FileSystem.h"
 
 using namespace Brimwork;
 
@@ -120,8 +121,11 @@ struct World {
     int32_t nextRemoteId = 100;
 
     World() {
-        // Texts and sprites read from messages want the renderer.
+        // Texts and sprites read from messages want the renderer and the
+        // default font, made once here rather than inside a step.
         Fuzz::StartDevice();
+        Fuzz::KeepTexture(PAL::GetExecutableDirectory() + "\\Resources\\Fonts\\DefaultFont\\DefaultFont.png");
+        Core::SmartPointer<GameObject> text(new Text(Core::String("t"), Core::String("")));
         server.SetSettings(Settings());
         client.SetSettings(Settings());
         if (!server.Start(true, &Admit, Core::String("fuzz"), Core::String("pw"), 0, 0, 60,
