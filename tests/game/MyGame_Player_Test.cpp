@@ -1,9 +1,5 @@
-// The player character driven as a player drives it: keys and mouse
-// buttons through the input source, frames stepped through the game's own
-// frame at 1/60 s, in the play level that the level creators build. The
-// tests stage their scenes right of the level's prototypes, in view of the
-// play camera: a static floor line (user id 0) at y = 200, or "wall"
-// tiles, and clones of the level's own prototypes.
+// The player character in the play level that the level creators build:
+// standing and falling, the jet, walking, thrusts, lives and pick-ups.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GameTestSupport.h"
+#include "PlayerTestSupport.h"
 #include "framework/Brimwork_Sprite.h"
 #include "game/objects/MyGame_Agent.h"
 #include "game/objects/MyGame_Checkpoint.h"
@@ -24,93 +20,7 @@ namespace {
 
 using Brimwork::GameObject;
 using Brimwork::Sprite;
-
-constexpr float DT = 1.0f / 60.0f;
-constexpr int KEY_A = 'A', KEY_D = 'D', KEY_W = 'W', KEY_G = 'G', KEY_H = 'H', KEY_SPACE = 0x20;
-constexpr float FLOOR_Y = 200.0f;
-// The agent's lower circle, (0, -14) radius 15, rests on a line 29 below
-// its centre; a "wall" tile's top line is 30 above the tile's centre.
-constexpr float STAND_HEIGHT = 29.0f;
-constexpr float WALL_TOP = 30.0f;
-constexpr float STAGE_X = 400.0f;
-// The physics engine's scale: a body speed v moves the object v x 15 world
-// units per second.
-constexpr float SCALE = 15.0f;
-
-class PlayerInGame : public GameTest::RunningGame {
-protected:
-    void StartPlay() {
-        Start(MyGame::PLAY_LEVEL_INDEX);
-        Step();  // the objects join their layers and start
-        agent = GetObjectByName<Agent>("agent");
-        ASSERT_NE(agent, nullptr);
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) game->UpdateWorld(DT);
-    }
-    static void Place(GameObject* object, float x, float y) {
-        object->SetOldPosition(Math::Vector2D(x, y));
-        object->SetPosition(Math::Vector2D(x, y));
-        object->SetVelocity(Math::Vector2D(0.0f, 0.0f));
-    }
-    // A clone of the level's prototype of that name and class, in layer 1
-    // at (x, y). The layer owns it: a test that looks at it after it has
-    // gone holds a reference of its own.
-    template <class T = Sprite>
-    T* CloneOf(const char* prototype, float x, float y, const char* rename = nullptr) {
-        T* original = GetObjectByName<T>(prototype);
-        if (!original) return nullptr;
-        auto* clone = dynamic_cast<T*>(original->CreateInstance());
-        if (rename) clone->SetName(rename);
-        clone->SetVisible(true);
-        Layer(1)->AddGameObject(clone, false, nullptr);
-        Place(clone, x, y);
-        return clone;
-    }
-    void Floor() {
-        Layer(1)->AddStaticLineSegment(Math::Vector2D(150.0f, FLOOR_Y), Math::Vector2D(700.0f, FLOOR_Y), 0, 0);
-    }
-    // The agent at rest on the floor, its energy full and the refill done.
-    void StandOnFloor() {
-        Floor();
-        Place(agent, STAGE_X, FLOOR_Y + STAND_HEIGHT);
-        Step(30);
-        ASSERT_EQ(Movement(), Agent::kWalking);
-        ASSERT_FLOAT_EQ(agent->energy, 800.0f);
-    }
-    // The agent in free flight well above everything, no refill running.
-    void Fly() {
-        Place(agent, STAGE_X, 300.0f);
-        agent->movementSM->RequestState(Agent::kJetpack);
-        Step();
-        agent->refillEnabled = false;
-        agent->refilling = false;
-        ASSERT_EQ(Movement(), Agent::kJetpack);
-        agent->SetVelocity(Math::Vector2D(0.0f, 0.0f));
-    }
-    Math::Vector2D Velocity() const {
-        Math::Vector2D v;
-        agent->GetVelocity(v);
-        return v;
-    }
-    int32_t Movement() const { return agent->movementSM->GetCurrent(); }
-    int32_t Hit() const { return agent->hitSM->GetCurrent(); }
-    // One frame with the key down, then up (a key press the keyboard sees
-    // as having gone down once).
-    void Tap(int key) {
-        input.SetKey(key, true);
-        Step();
-        input.SetKey(key, false);
-    }
-    int CountNamed(uint32_t layer, const char* name) const {
-        std::vector<GameObject*> found;
-        Layer(layer)->GetGameObjectsByName(name, found);
-        return static_cast<int>(found.size());
-    }
-
-    TestSupport::FakeInputSource input;
-    Agent* agent = nullptr;
-};
+using namespace GameTest;
 
 // ------------------------------------------------------------ surfaces
 
@@ -477,31 +387,7 @@ TEST_F(PlayerInGame, TheLastLifeLosesTheLevelOrRestartsAtTheCheckpoint) {
 
 // ------------------------------------------------------------- pick-ups
 
-// The agent walks right into a pick-up placed on the floor.
-class PickUpsInGame : public PlayerInGame {
-protected:
-    // Walks into the pick-up and stops once it is gone; the frames in
-    // which the agent's lives changed.
-    Core::SmartPointer<Objects> WalkInto(const char* name, float distance = 60.0f, int* gains = nullptr) {
-        Core::SmartPointer<Objects> pickUp = CloneOf<Objects>(name, STAGE_X + distance, FLOOR_Y + 12.0f);
-        if (!pickUp) return pickUp;
-        input.SetKey(KEY_D, true);
-        int lives = agent->lives;
-        for (int frame = 0; frame < 120 && !pickUp->IsDestroyed(); ++frame) {
-            Step();
-            if (gains && agent->lives > lives) *gains += agent->lives - lives;
-            lives = agent->lives;
-        }
-        input.SetKey(KEY_D, false);
-        // Two more frames: every pass that could still see it.
-        for (int frame = 0; frame < 2; ++frame) {
-            Step();
-            if (gains && agent->lives > lives) *gains += agent->lives - lives;
-            lives = agent->lives;
-        }
-        return pickUp;
-    }
-};
+using PickUpsInGame = PlayerInGame;
 
 TEST_F(PickUpsInGame, TwoTanksWidenTheTankWithoutFillingIt) {
     StartPlay();
