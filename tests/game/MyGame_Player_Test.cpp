@@ -438,19 +438,44 @@ TEST_F(PickUpsInGame, ARefillFillsUpToTheTankNotBeyond) {
     EXPECT_FLOAT_EQ(seen.back(), 800.0f);
 }
 
-// One touch of "recover": the pick-up goes at its first contact, and the
-// agent gains exactly one life and one icon.
+// One touch of "recover": the pick-up goes at its first contact and the
+// agent gains exactly one life and one icon. The pass that saw the touch is
+// the only one that reports it: the removal is queued at once, and the
+// layer drops the pick-up (and its collision object) before the next pass,
+// whether the pick-up updates before the agent (the prototype) or after it
+// (a clone, as the play level places them).
 TEST_F(PickUpsInGame, OneRecoverGivesOneLife) {
-    StartPlay();
-    StandOnFloor();
-    int gains = 0;
-    Core::SmartPointer<Objects> recover = WalkInto("recover", 60.0f, &gains);
-    ASSERT_NE(recover, nullptr);
-    EXPECT_TRUE(recover->IsDestroyed());
-    EXPECT_EQ(gains, 1);
-    EXPECT_EQ(agent->lives, 5);
-    EXPECT_EQ(CountNamed(0, "life4"), 1);
-    EXPECT_EQ(GetObjectByName<Sprite>("life4")->GetPositionX(), -608.0f + 200.0f);
+    for (const bool clone : {true, false}) {
+        SCOPED_TRACE(clone ? "a clone" : "the prototype");
+        StartPlay();
+        StandOnFloor();
+        Core::SmartPointer<Objects> recover =
+            clone ? Core::SmartPointer<Objects>(CloneOf<Objects>("recover", STAGE_X + 60.0f, FLOOR_Y + 12.0f))
+                  : Core::SmartPointer<Objects>(GetObjectByName<Objects>("recover"));
+        ASSERT_TRUE(recover);
+        ASSERT_EQ(recover->GetID() > agent->GetID(), clone);
+        if (!clone) Place(recover.Get(), STAGE_X + 60.0f, FLOOR_Y + 12.0f);
+        input.SetKey(KEY_D, true);
+        int passes = 0, gains = 0, lives = agent->lives;
+        for (int frame = 0; frame < 90; ++frame) {
+            Step();
+            if (agent->GetCollisionQuery().IsCollidedWithSprite("recover", true)) ++passes;
+            gains += agent->lives - lives;
+            lives = agent->lives;
+        }
+        input.ReleaseAll();
+        EXPECT_TRUE(recover->IsDestroyed());
+        EXPECT_EQ(passes, 1);
+        EXPECT_EQ(gains, 1);
+        EXPECT_EQ(agent->lives, 5);
+        EXPECT_EQ(CountNamed(0, "life4"), 1);
+        EXPECT_EQ(GetObjectByName<Sprite>("life4")->GetPositionX(), -608.0f + 200.0f);
+        // A life is not gained from none.
+        agent->lives = 0;
+        agent->ChangeLives(false);
+        EXPECT_EQ(agent->lives, 0);
+        TearDown();
+    }
 }
 
 TEST_F(PickUpsInGame, ACheckpointKeepsItsSecondFrame) {
@@ -468,6 +493,39 @@ TEST_F(PickUpsInGame, ACheckpointKeepsItsSecondFrame) {
     Place(agent, 200.0f, FLOOR_Y + STAND_HEIGHT);
     Step(120);
     EXPECT_EQ(post->GetCurrentFrameIndex(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A clone has machines of its own, run on the clone: stepping them leaves
+// the original's machines and fields alone.
+TEST(AgentClone, TheMachinesAreTheClonesOwn) {
+    Core::SmartPointer<Agent> original(dynamic_cast<Agent*>(Core::CreateObjectByName("Agent")));
+    ASSERT_TRUE(original);
+    Core::SmartPointer<Agent> copy(dynamic_cast<Agent*>(original->CreateInstance()));
+    ASSERT_TRUE(copy);
+    const Agent::Machine* machines[3] = {copy->movementSM.Get(), copy->animateSM.Get(), copy->hitSM.Get()};
+    const Agent::Machine* originals[3] = {original->movementSM.Get(), original->animateSM.Get(),
+                                          original->hitSM.Get()};
+    const char* const names[3] = {"movementSM", "animateSM", "hitSM"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(machines[i], nullptr);
+        EXPECT_NE(machines[i], originals[i]);
+        EXPECT_EQ(machines[i]->GetOwner(), copy.Get());
+        EXPECT_EQ(originals[i]->GetOwner(), original.Get());
+        EXPECT_EQ(machines[i]->name, names[i]);
+    }
+    EXPECT_EQ(copy->movementSM->GetInitial(), Agent::kWalking);
+    EXPECT_EQ(copy->animateSM->GetInitial(), Agent::kAnimateStand);
+    EXPECT_EQ(copy->hitSM->GetInitial(), Agent::kHitIdle);
+    copy->hitPending = true;
+    copy->hitSM->Update(1.0f / 60.0f);  // enters IDLE
+    copy->hitSM->Update(1.0f / 60.0f);  // IDLE -> HIT
+    EXPECT_EQ(copy->hitSM->GetCurrent(), Agent::kHitTaken);
+    EXPECT_FALSE(copy->hitPending);
+    EXPECT_TRUE(original->hitSM->IsFirstRun());
 }
 
 }  // namespace
