@@ -288,17 +288,22 @@ void Agent::ApplyFlightGravity(float) {
 
 // ------------------------------------------------------------------- lives
 
+// Icon i: a clone of the "life" prototype named "life" + i, in the
+// heads-up layer along the view's upper-left edge.
+bool Agent::AddLifeIcon(Brimwork::Sprite* prototype, int32_t index) {
+    Brimwork::Sprite* icon = GameSpawn::Clone(prototype);
+    if (!icon) return false;
+    icon->SetName(IconName(index));
+    icon->SetPositionXY(static_cast<float>(ICON_SPACING * index - viewportWidth / 2 + ICON_INSET),
+                        static_cast<float>(viewportHeight / 2 - ICON_INSET));
+    return GameSpawn::AddToLayer(icon, 0);
+}
+
 void Agent::ShowLives() {
     Brimwork::Sprite* prototype = GetObjectByName<Brimwork::Sprite>("life");
     if (!prototype || lives <= 0) return;
-    for (int32_t i = 0; i < lives; ++i) {
-        Brimwork::Sprite* icon = GameSpawn::Clone(prototype);
-        if (!icon) return;
-        icon->SetName(IconName(i));
-        icon->SetPositionXY(static_cast<float>(ICON_SPACING * i - viewportWidth / 2 + ICON_INSET),
-                            static_cast<float>(viewportHeight / 2 - ICON_INSET));
-        GameSpawn::AddToLayer(icon, 0);
-    }
+    for (int32_t i = 0; i < lives; ++i)
+        if (!AddLifeIcon(prototype, i)) return;
 }
 
 void Agent::ChangeLives(bool lose) {
@@ -310,12 +315,7 @@ void Agent::ChangeLives(bool lose) {
         --lives;
         return;
     }
-    Brimwork::Sprite* icon = GameSpawn::Clone(GetObjectByName<Brimwork::Sprite>("life"));
-    if (!icon) return;
-    icon->SetName(IconName(lives));
-    icon->SetPositionXY(static_cast<float>(ICON_SPACING * lives - viewportWidth / 2 + ICON_INSET),
-                        static_cast<float>(viewportHeight / 2 - ICON_INSET));
-    if (GameSpawn::AddToLayer(icon, 0)) ++lives;
+    if (AddLifeIcon(GetObjectByName<Brimwork::Sprite>("life"), lives)) ++lives;
 }
 
 void Agent::LoseLife() {
