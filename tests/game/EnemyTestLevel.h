@@ -115,6 +115,30 @@ protected:
         agent->SetVelocity(Math::Vector2D(0.0f, 0.0f));
     }
 
+    // An object made by the game's creator from the record of a play-level
+    // prototype, as another class under another name at another place:
+    // for the classes no level places, with the animations, collision
+    // outline and body of the record.
+    Brimwork::GameObject* CreateFromRecord(const char* recordName, const char* className, const char* name, float x,
+                                           float y) {
+        for (const LevelContent::ObjectRecord& record :
+             LevelContent::GetLayerRecords(MyGame::PLAY_LEVEL_INDEX, 1)) {
+            const auto* sprite = std::get_if<LevelContent::SpriteRecord>(&record);
+            if (!sprite || std::string_view(sprite->name) != recordName) continue;
+            LevelContent::SpriteRecord copy = *sprite;
+            copy.className = className;
+            copy.name = name;
+            copy.position = {x, y};
+            Collision2D::CollisionActor* actors[COLLISION_ACTOR_COUNT];
+            for (int32_t i = 0; i < COLLISION_ACTOR_COUNT; ++i) actors[i] = factory->GetCollisionActor(i);
+            LevelContent::CreatorContext context;
+            context.layer = Layer(1);
+            context.actors = actors;
+            return LevelContent::CreateObject(LevelContent::ObjectRecord(copy), context);
+        }
+        return nullptr;
+    }
+
     // Sends hitter into target in the coming frame, from offset from to
     // offset to: the collision pass finds contacts where shapes meet on the
     // way, not between shapes that already overlap.
