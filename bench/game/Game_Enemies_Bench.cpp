@@ -84,7 +84,9 @@ void WorldStep(MyGame* game) {
     game->GetSceneGraph()->UpdateScene(DT);
 }
 
-void EnemiesWorldStep(benchmark::State& state) {
+// Runs step a frame at a time on the busy level and counts the shots
+// alive after each.
+void RunFrames(benchmark::State& state, void (*step)(MyGame*)) {
     MyGame* game = BusyLevel();
     if (!game) {
         state.SkipWithError("no display");
@@ -93,27 +95,20 @@ void EnemiesWorldStep(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) WorldStep(game);
     int64_t shots = 0;
     for (auto _ : state) {
-        WorldStep(game);
+        step(game);
         shots += CountShots(game);
     }
     state.counters["shots"] = benchmark::Counter(static_cast<double>(shots), benchmark::Counter::kAvgIterations);
 }
+
+void EnemiesWorldStep(benchmark::State& state) { RunFrames(state, &WorldStep); }
 BENCHMARK(EnemiesWorldStep)->Unit(benchmark::kMicrosecond);
 
 void EnemiesWholeFrame(benchmark::State& state) {
-    MyGame* game = BusyLevel();
-    if (!game) {
-        state.SkipWithError("no display");
-        return;
-    }
-    for (int i = 0; i < 120; ++i) WorldStep(game);
-    int64_t shots = 0;
-    for (auto _ : state) {
+    RunFrames(state, [](MyGame* game) {
         KeepPlayerInPlace();
         game->UpdateWorld(DT);
-        shots += CountShots(game);
-    }
-    state.counters["shots"] = benchmark::Counter(static_cast<double>(shots), benchmark::Counter::kAvgIterations);
+    });
 }
 BENCHMARK(EnemiesWholeFrame)->Unit(benchmark::kMicrosecond);
 

@@ -122,6 +122,16 @@ protected:
         }
     }
 
+    // Runs frames until the object is removed; how many it took, or limit.
+    int FramesUntilRemoved(const Brimwork::GameObject* object, int limit) {
+        int frames = 0;
+        while (!object->IsDestroyed() && frames < limit) {
+            Frames(1);
+            ++frames;
+        }
+        return frames;
+    }
+
     // Puts the player there at rest, without a path from where it stood.
     void PlaceAgent(float x, float y) {
         agent->SetOldPosition(Math::Vector2D(x, y));

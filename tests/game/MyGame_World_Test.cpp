@@ -219,8 +219,7 @@ TEST_F(ShotsOnPlayLevel, AShotEndsOnThePlayerAndSceneryButPassesThroughEnemies) 
                                            ? static_cast<Brimwork::GameObject*>(agent)
                                            : Spawn<Brimwork::GameObject>(c.prototype, c.prototype, at.x, at.y);
         ASSERT_NE(target, nullptr);
-        if (target == agent) PlaceAgent(at.x, at.y);
-        else PlaceAgent(at.x, at.y + 400.0f);
+        PlaceAgent(at.x, target == agent ? at.y : at.y + 400.0f);
         Frames(1);
         Brimwork::GameObject* shot = Hold(GameSpawn::FireShot(GetObjectByName<Projectile>("projectile"), at,
                                                               Vector2D(1.0f, 0.0f), 0.0f));
@@ -470,11 +469,7 @@ TEST_F(SceneryOnPlayLevel, OnlyADashingPlayerShattersAWindow) {
     }
     agent->thrustRequested = false;
     PlaceAgent(640.0f, 900.0f);
-    int frames = 0;
-    while (!window->IsDestroyed() && frames < 100) {
-        Frames(1);
-        ++frames;
-    }
+    const int frames = FramesUntilRemoved(window, 100);
     EXPECT_TRUE(window->IsDestroyed());
     EXPECT_LE(frames, 45) << "six frames of 0.1 s";
 }
@@ -528,7 +523,9 @@ TEST_F(DecorOnPlayLevel, DestroyingTheFigureTakesTheLoadingEffectsOnlyAsASetOfTh
         EXPECT_TRUE(Gone(figure));
         EXPECT_EQ(Gone(flames), withClouds);
         EXPECT_EQ(Gone(loading), withClouds);
-        if (clouds) EXPECT_TRUE(Gone(clouds));
+        if (clouds) {
+            EXPECT_TRUE(Gone(clouds));
+        }
         if (!withClouds) {
             flames->Destroy();
             loading->Destroy();
