@@ -219,7 +219,8 @@ TEST_F(ShotsOnPlayLevel, AShotEndsOnThePlayerAndSceneryButPassesThroughEnemies) 
                                            ? static_cast<Brimwork::GameObject*>(agent)
                                            : Spawn<Brimwork::GameObject>(c.prototype, c.prototype, at.x, at.y);
         ASSERT_NE(target, nullptr);
-        PlaceAgent(at.x, target == agent ? at.y : at.y + 400.0f);
+        // Away from the shot's path but close enough to keep it in view.
+        PlaceAgent(at.x, target == agent ? at.y : at.y + 200.0f);
         Frames(1);
         Brimwork::GameObject* shot = Hold(GameSpawn::FireShot(GetObjectByName<Projectile>("projectile"), at,
                                                               Vector2D(1.0f, 0.0f), 0.0f));
