@@ -58,8 +58,11 @@ MyGame* BusyLevel() {
     return game.Get();
 }
 
+// The player stands still and takes no harm, so that the level never
+// ends under the shots it draws.
 void KeepPlayerInPlace() {
     if (Agent* agent = GetObjectByName<Agent>("agent")) {
+        agent->invulnerable = true;
         agent->SetOldPosition(PLAYER);
         agent->SetPosition(PLAYER);
         agent->SetVelocity(Math::Vector2D(0.0f, 0.0f));
@@ -99,6 +102,7 @@ void RunFrames(benchmark::State& state, void (*step)(MyGame*)) {
         step(game);
         shots += CountShots(game);
     }
+    if (game->GetCurrentLevelIndex() != MyGame::PLAY_LEVEL_INDEX) state.SkipWithError("the play level ended");
     state.counters["shots"] = benchmark::Counter(static_cast<double>(shots), benchmark::Counter::kAvgIterations);
 }
 
