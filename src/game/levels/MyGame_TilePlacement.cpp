@@ -83,7 +83,7 @@ bool FitBackground(int32_t rows, int32_t columns, bool resizeCollisionBox) {
     const float half = static_cast<float>(CELL_SIZE / 2);
     background->SetPositionXY(half * static_cast<float>(columns) - half, half * static_cast<float>(rows) - half);
     background->SetScale(static_cast<float>(columns), static_cast<float>(rows));
-    (void)resizeCollisionBox;  // the background's own box fit lands with its class
+    if (resizeCollisionBox) background->ResizeCollisionBox(columns, rows);
     return true;
 }
 
