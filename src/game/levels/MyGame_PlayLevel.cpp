@@ -10,6 +10,7 @@
 #include "game/objects/MyGame_Checkpoint.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_SpecialAgent.h"
+#include "game/objects/MyGame_Spawn.h"
 #include "input/Input_KeyTable.h"
 #include "input/Input_Keyboard.h"
 
@@ -127,27 +128,11 @@ void PlayLevel::PlaceAgent() {
     }
 }
 
-Brimwork::Sound* PlayLevel::StartMusic(const char* fileName) {
-    MyGame* game = GetGame();
-    Brimwork::Level* level = game ? game->GetCurrentLevel() : nullptr;
-    Brimwork::Layer* layer = level ? level->GetLayer(1) : nullptr;
-    if (!layer) return nullptr;
-    Core::String path = game->GetDirectory();
-    path += "\\Resources\\Sounds\\";
-    path += fileName;
-    const Core::SmartPointer<Brimwork::Sound> sound(
-        CORE_NEW Brimwork::Sound(path, Brimwork::Sound::MODE_LISTENER_RELATIVE, 10.0f, false, 0.0f, false));
-    sound->SetName("sound1");
-    sound->SetPositionXY(0.0f, 0.0f);
-    sound->Play(true);
-    sound->SetVolume(game->masterVolume);
-    sound->SetPitch(1.0f);
-    sound->SetLifeTime(0.0f);
-    layer->AddGameObject(sound.Get(), false);
-    return sound->GetLayer() ? sound.Get() : nullptr;
+void PlayLevel::PlayMusic() {
+    // Played once, unlimited in time, at the master volume.
+    const MyGame* game = GetGame();
+    music = dynamic_cast<Brimwork::Sound*>(GameSpawn::PlayEffect(MUSIC_FILE, game ? game->masterVolume : 1.0f, 0.0f));
 }
-
-void PlayLevel::PlayMusic() { music = StartMusic(MUSIC_FILE); }
 
 void PlayLevel::ToggleMenuButtons() {
     MyGame* game = GetGame();

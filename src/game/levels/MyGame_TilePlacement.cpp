@@ -8,6 +8,7 @@
 #include "game/objects/MyGame_RobotAI.h"
 #include "game/objects/MyGame_RobotBirdAI.h"
 #include "game/objects/MyGame_Skybg.h"
+#include "game/objects/MyGame_Spawn.h"
 #include "game/objects/MyGame_Window.h"
 
 namespace TilePlacement {
@@ -65,13 +66,12 @@ Brimwork::GameObject* SpawnTile(std::span<const Row> table, int32_t column, int3
     if (!entry) return nullptr;
     Brimwork::GameObject* prototype = entry->lookup(Core::String(name));
     if (!prototype || !prototype->GetLayer()) return nullptr;
-    // Held while it is set up: a clone the layer refuses is released here.
-    const Core::SmartPointer<Brimwork::GameObject> clone(static_cast<Brimwork::GameObject*>(prototype->CreateInstance()));
+    // The clone keeps the prototype's name unless the row renames it.
+    const Core::String cloneName = entry->cloneName ? Core::String(entry->cloneName) : prototype->GetName();
+    // Held while it joins: a clone the layer refuses is released here.
+    const Core::SmartPointer<Brimwork::GameObject> clone(
+        GameSpawn::ClonePrototype(prototype, cloneName, CellPosition(column, row)));
     if (!clone) return nullptr;
-    if (entry->cloneName) clone->SetName(entry->cloneName);
-    const Math::Vector2D position = CellPosition(column, row);
-    clone->SetOldPosition(position);
-    clone->SetPosition(position);
     prototype->GetLayer()->AddGameObject(clone.Get(), false);
     return clone->GetLayer() ? clone.Get() : nullptr;
 }
