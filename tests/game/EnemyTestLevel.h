@@ -101,11 +101,35 @@ protected:
         Frames(1);
     }
 
+    void TearDown() override {
+        held.clear();
+        shots.clear();
+        GameTest::RunningGame::TearDown();
+    }
+
+    // Keeps an object alive while the test looks at it, after its removal
+    // from the layer too.
+    template <class T>
+    T* Hold(T* object) {
+        if (object) held.emplace_back(object);
+        return object;
+    }
+
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
             game->UpdateWorld(DT);
             NoteShots();
         }
+    }
+
+    // Runs frames until the object is removed; how many it took, or limit.
+    int FramesUntilRemoved(const Brimwork::GameObject* object, int limit) {
+        int frames = 0;
+        while (!object->IsDestroyed() && frames < limit) {
+            Frames(1);
+            ++frames;
+        }
+        return frames;
     }
 
     // Puts the player there at rest, without a path from where it stood.
@@ -134,7 +158,7 @@ protected:
             LevelContent::CreatorContext context;
             context.layer = Layer(1);
             context.actors = actors;
-            return LevelContent::CreateObject(LevelContent::ObjectRecord(copy), context);
+            return Hold(LevelContent::CreateObject(LevelContent::ObjectRecord(copy), context));
         }
         return nullptr;
     }
@@ -156,7 +180,7 @@ protected:
         std::vector<Brimwork::GameObject*> found;
         Layer(1)->GetGameObjectsByName(prototype, found);
         if (found.empty()) return nullptr;
-        Brimwork::GameObject* clone = GameSpawn::ClonePrototype(found.front(), name, Math::Vector2D(x, y));
+        Brimwork::GameObject* clone = Hold(GameSpawn::ClonePrototype(found.front(), name, Math::Vector2D(x, y)));
         T* typed = dynamic_cast<T*>(clone);
         GameSpawn::AddToPlayLayer(clone);
         return typed;
@@ -171,7 +195,7 @@ protected:
     // Every enemy shot seen since the last ClearShots, in the order they
     // appeared, with the frame of their first sighting.
     struct Shot {
-        Brimwork::GameObject* object;
+        Core::SmartPointer<Brimwork::GameObject> object;
         uint32_t id;
         int frame;
         Math::Vector2D position;
@@ -195,6 +219,7 @@ protected:
     // Set before SetUp to have the flare trap prototypes.
     bool withTraps = false;
     Agent* agent = nullptr;
+    std::vector<Core::SmartPointer<Brimwork::GameObject>> held;
     int frame = 0;
     std::vector<Shot> shots;
     std::set<uint32_t> seenShots;

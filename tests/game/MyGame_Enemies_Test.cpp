@@ -153,11 +153,7 @@ TEST_F(RobotOnPlayLevel, ExplosionsWithin300CostAPointAFrameAndTheRobotDiesAfter
     EXPECT_TRUE(robot->dead);
     EXPECT_EQ(robot->GetCurrentAnimationIndex(), RobotAI::ANIMATION_DIE);
     // "DIE" has 5 frames of 0.2 s.
-    int framesToGo = 0;
-    while (!robot->IsDestroyed() && framesToGo < 200) {
-        Frames(1);
-        ++framesToGo;
-    }
+    const int framesToGo = FramesUntilRemoved(robot, 200);
     EXPECT_TRUE(robot->IsDestroyed());
     // Five frames of 0.2 s, each shown for its delay and one more frame.
     EXPECT_GE(framesToGo, 60);
@@ -267,11 +263,7 @@ TEST_F(BirdOnPlayLevel, OneFlameContactKillsAndTheBirdIsRemovedAfterItsDeathAnim
     EXPECT_EQ(bird->hitPoints, 0);
     EXPECT_EQ(bird->GetCurrentAnimationIndex(), RobotBirdAI::ANIMATION_DIE);
     flame->Destroy();
-    int framesToGo = 0;
-    while (!bird->IsDestroyed() && framesToGo < 200) {
-        Frames(1);
-        ++framesToGo;
-    }
+    const int framesToGo = FramesUntilRemoved(bird, 200);
     EXPECT_TRUE(bird->IsDestroyed());
     // Four frames of 0.1 s.
     EXPECT_GE(framesToGo, 24);

@@ -37,7 +37,7 @@ protected:
 
     template <class T>
     T* AddByClass(const char* className, const char* name, float x, float y) {
-        auto* object = dynamic_cast<T*>(Core::CreateObjectByName(className));
+        auto* object = Hold(dynamic_cast<T*>(Core::CreateObjectByName(className)));
         EXPECT_NE(object, nullptr) << className;
         if (!object) return nullptr;
         object->SetName(name);
@@ -199,7 +199,7 @@ TEST_F(MiniBossOnPlayLevel, TheHealthBarHangsAboveTheBossAndShrinksWithItsPoints
 // stops and leaves three fires.
 TEST_F(MiniBossOnPlayLevel, TheLaserStopsOnAStandingSurfaceAndSetsTheGroundOnFire) {
     Layer(1)->AddStaticLineSegment(Math::Vector2D(400.0f, 300.0f), Math::Vector2D(1200.0f, 300.0f), 0, 0);
-    auto* shot = dynamic_cast<Laser*>(GameSpawn::ClonePrototype(laser, "Claser", Math::Vector2D(800.0f, 400.0f)));
+    auto* shot = Hold(dynamic_cast<Laser*>(GameSpawn::ClonePrototype(laser, "Claser", Math::Vector2D(800.0f, 400.0f))));
     ASSERT_NE(shot, nullptr);
     GameSpawn::AddToPlayLayer(shot);
     shot->SetVelocity(Math::Vector2D(0.0f, -30.0f));
