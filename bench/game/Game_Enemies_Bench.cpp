@@ -44,8 +44,9 @@ MyGame* BusyLevel() {
     const auto place = [layer](const char* prototype, const char* name, float x, float y) {
         std::vector<Brimwork::GameObject*> found;
         layer->GetGameObjectsByName(prototype, found);
-        if (!found.empty())
-            GameSpawn::AddToPlayLayer(GameSpawn::ClonePrototype(found.front(), name, Math::Vector2D(x, y)));
+        if (found.empty()) return;
+        GameSpawn::AddToLayer(GameSpawn::ClonePrototype(found.front(), name, Math::Vector2D(x, y)),
+                              GameSpawn::PLAY_LAYER);
     };
     const char* const traps[] = {"flare", "flare1", "flare2", "flare3"};
     for (int i = 0; i < ENEMIES_OF_EACH_KIND; ++i) {
