@@ -214,3 +214,38 @@ TEST_F(WeaponsInGame, ABlastLeavingTheViewIsDestroyedWithItsTrail) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace GameTest;
+using EffectsInGame = PlayerInGame;
+
+// The hidden prototypes start like any object: the blast makes its trail and
+// its zap, the flame its particles, the explosion its burst and its bang.
+// A clone of the explosion brings a burst of its own, which lasts 1 s.
+TEST_F(EffectsInGame, ShotAndExplosionPrototypesStartTheirEffectsAndClonesBringTheirOwn) {
+    StartPlay();
+    EXPECT_EQ(CountNamed(1, "sound1"), 2) << "the zap and the bang";
+    EXPECT_EQ(CountNamed(1, "blast_particle"), 2) << "the prototype and the blast prototype's trail";
+    EXPECT_EQ(CountNamed(1, "ClonePS"), 1);
+    EXPECT_EQ(CountNamed(1, "expl"), 2);
+
+    Brimwork::Sprite* explosion = CloneOf("explosion", 500.0f, 300.0f, "CExplo");
+    ASSERT_NE(explosion, nullptr);
+    Step();
+    EXPECT_EQ(CountNamed(1, "sound1"), 3);
+    std::vector<Brimwork::GameObject*> bursts;
+    Layer(1)->GetGameObjectsByName("expl", bursts);
+    ASSERT_EQ(bursts.size(), 3u);
+    Brimwork::GameObject* burst = bursts.back();
+    EXPECT_EQ(burst->GetMountSupport(), explosion);
+    EXPECT_TRUE(burst->GetVisible());
+    EXPECT_EQ(burst->GetPositionX(), 500.0f);
+    EXPECT_EQ(burst->GetLifeTime(), 1.0f);
+    // Both bursts, the prototype's and the clone's, have run out; the
+    // hidden "expl" prototype stays.
+    Step(65);
+    EXPECT_EQ(CountNamed(1, "expl"), 1);
+}
+
+}  // namespace

@@ -6,7 +6,6 @@
 
 #include "core/Core_Object.h"
 #include "framework/Brimwork_Sprite.h"
-
 #include "game/objects/MyGame_UIParticle.h"
 
 class Flame : public Brimwork::Sprite {
