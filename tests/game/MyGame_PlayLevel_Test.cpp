@@ -90,14 +90,15 @@ protected:
     }
     PlayLevel* Level() const { return dynamic_cast<PlayLevel*>(game->GetCurrentLevel()); }
     Agent* Player() const { return GetObjectByName<Agent>("agent"); }
-    // The objects the level added to layer 1 after its builder's, once the
-    // layer has taken them in.
+    // The objects the level's start added to layer 1, once the layer has
+    // taken them in: after the builder's, up to its music, which it adds
+    // last (the objects' own starts add theirs later).
     std::vector<GameObject*> Added() {
         std::vector<GameObject*> all;
         Layer(1)->GetGameObjects(all);
-        const size_t built = BuiltCount(game->GetCurrentLevelIndex());
-        return all.size() > built ? std::vector<GameObject*>(all.begin() + static_cast<std::ptrdiff_t>(built), all.end())
-                                  : std::vector<GameObject*>();
+        const auto first = all.begin() + static_cast<std::ptrdiff_t>(BuiltCount(game->GetCurrentLevelIndex()));
+        const auto music = std::find(first, all.end(), static_cast<GameObject*>(Level()->GetMusic()));
+        return music == all.end() ? std::vector<GameObject*>() : std::vector<GameObject*>(first, music + 1);
     }
     // Puts the player somewhere else and stops it, as if it had moved
     // during the loading time.
@@ -420,6 +421,43 @@ TEST_F(PlayLevelInGame, ShippedMapsPlayAndTheirEnemiesKeepFiring) {
         }
         EXPECT_TRUE(fired);
     }
+}
+
+// Checkpoint mode on the shipped checkpoint map: the player who reached the
+// checkpoint and loses its last life goes to the lose screen, and the next
+// start of the map puts it on the checkpoint.
+TEST_F(PlayLevelInGame, TheCheckpointMapLosesToTheLoseScreenAndRestartsOnItsCheckpoint) {
+    if (!CustomLevel::SlotFileExists(PAL::GetExecutableDirectory(), 4)) GTEST_SKIP() << "the generated resources are not built";
+    constexpr uint32_t LOSE = 7;
+    PlayFile(PLAY, "custom4.txt", true, false);
+    std::vector<GameObject*> checkpoints;
+    Layer(1)->GetGameObjectsByName("checkpointclone", checkpoints);
+    ASSERT_FALSE(checkpoints.empty());
+    const Math::Vector2D checkpoint = checkpoints.front()->GetPosition();
+    Frames(FRAMES_TO_LOAD_FINISH);
+    Agent* agent = Player();
+    ASSERT_NE(agent, nullptr);
+    EXPECT_NE(agent->GetPosition(), checkpoint);
+    // It walks through the post.
+    for (float dx = -48.0f; dx <= 48.0f && !agent->checkpointReached; dx += 8.0f) {
+        agent->SetPosition(checkpoint + Math::Vector2D(dx, 0.0f));
+        agent->SetVelocity(Math::Vector2D(0.0f, 0.0f));
+        Frames(1);
+    }
+    ASSERT_TRUE(agent->checkpointReached);
+    // The last life goes.
+    agent->lives = 0;
+    for (int frame = 0; frame < 3 && game->GetCurrentLevelIndex() == PLAY; ++frame) Frames(1);
+    EXPECT_EQ(game->GetCurrentLevelIndex(), LOSE);
+    EXPECT_TRUE(game->respawnAtCheckpoint);
+    EXPECT_TRUE(game->checkpointMode);
+
+    ChangeTo(PLAY);
+    ExpectAt(Player(), checkpoint.x, checkpoint.y);
+    Frames(FRAMES_TO_LOAD_FINISH - 1);
+    Displace(Player());
+    Frames(1);
+    ExpectAt(Player(), checkpoint.x, checkpoint.y, 1.0f);
 }
 
 // ---------------------------------------------------------------- content

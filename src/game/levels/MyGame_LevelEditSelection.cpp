@@ -3,9 +3,9 @@
 #include "framework/Brimwork_Sound.h"
 #include "game/levels/MyGame_CustomLevelFile.h"
 #include "game/levels/MyGame_MyGame.h"
+#include "game/levels/MyGame_PlayLevel.h"
 #include "game/objects/MyGame_Customfile.h"
 #include "game/objects/MyGame_GetObjectByName.h"
-#include "game/objects/MyGame_Spawn.h"
 
 CORE_IMPLEMENT_OBJECT(LevelEditSelection, "LevelEditSelection")
 
@@ -27,8 +27,4 @@ void LevelEditSelection::Update(float) {
         if (MyGame* game = GetGame()) music->SetVolume(game->masterVolume);
 }
 
-void LevelEditSelection::PlayMusic() {
-    // Played once, unlimited in time, at the master volume.
-    const MyGame* game = GetGame();
-    music = dynamic_cast<Brimwork::Sound*>(GameSpawn::PlayEffect(MUSIC_FILE, game ? game->masterVolume : 1.0f, 0.0f));
-}
+void LevelEditSelection::PlayMusic() { music = PlayLevel::StartMusic(MUSIC_FILE); }

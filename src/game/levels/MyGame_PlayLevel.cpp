@@ -1,5 +1,7 @@
 #include "game/levels/MyGame_PlayLevel.h"
 
+#include <vector>
+
 #include "framework/Brimwork_Layer.h"
 #include "framework/Brimwork_Sound.h"
 #include "game/levels/MyGame_MyGame.h"
@@ -128,11 +130,22 @@ void PlayLevel::PlaceAgent() {
     }
 }
 
-void PlayLevel::PlayMusic() {
-    // Played once, unlimited in time, at the master volume.
+Brimwork::Sound* PlayLevel::StartMusic(const char* fileName) {
     const MyGame* game = GetGame();
-    music = dynamic_cast<Brimwork::Sound*>(GameSpawn::PlayEffect(MUSIC_FILE, game ? game->masterVolume : 1.0f, 0.0f));
+    if (!game) return nullptr;
+    // Played once, unlimited in time, at the master volume.
+    Core::String path("\\Resources\\Sounds\\");
+    path += fileName;
+    GameSpawn::PlaySoundEffect(path.c_str(), game->masterVolume, 0.0f);
+    // The effect is the last "sound1" to join layer 1.
+    Brimwork::Layer* layer = GameSpawn::CurrentLayer(GameSpawn::PLAY_LAYER);
+    if (!layer) return nullptr;
+    std::vector<Brimwork::GameObject*> sounds;
+    layer->GetGameObjectsByName("sound1", sounds);
+    return sounds.empty() ? nullptr : dynamic_cast<Brimwork::Sound*>(sounds.back());
 }
+
+void PlayLevel::PlayMusic() { music = StartMusic(MUSIC_FILE); }
 
 void PlayLevel::ToggleMenuButtons() {
     MyGame* game = GetGame();

@@ -76,6 +76,11 @@ public:
     LoadingMachine* GetLoadingMachine() const { return loadingSM.Get(); }
     const char* GetTileName(int32_t code) const;
 
+    // Starts a music file of the sounds folder once, at the listener, at the
+    // game's master volume, as an object "sound1" of layer 1 of the current
+    // level. The file choice plays its own music the same way.
+    static Brimwork::Sound* StartMusic(const char* fileName);
+
 protected:
     explicit PlayLevel(CustomLevel::LevelReader reader);
 
