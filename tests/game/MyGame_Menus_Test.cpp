@@ -179,7 +179,7 @@ TEST_F(ScreenContent, EachScreenHoldsItsObjectsInItsLayers) {
           {1, "flaming", "Brimwork::ParticleSystem", 247, -9, NONE},
           {1, "Cloud_Effect", "Brimwork::ParticleSystem", -561, 15, NONE}}},
         {EDIT_SELECTION,
-         {12, 0, 0},
+         {12, 1, 0},  // layer 1: the screen's music
          {{0, "sprite1", "Brimwork::Sprite", 0, 0, C},
           {0, "sprite0", "Brimwork::Sprite", 21, 0, C},
           {0, "deletefilebtn", "Deletefilebtn", -12, -115, C},

@@ -225,7 +225,7 @@ using EffectsInGame = PlayerInGame;
 // A clone of the explosion brings a burst of its own, which lasts 1 s.
 TEST_F(EffectsInGame, ShotAndExplosionPrototypesStartTheirEffectsAndClonesBringTheirOwn) {
     StartPlay();
-    EXPECT_EQ(CountNamed(1, "sound1"), 2) << "the zap and the bang";
+    EXPECT_EQ(CountNamed(1, "sound1"), 3) << "the level's music, the zap and the bang";
     EXPECT_EQ(CountNamed(1, "blast_particle"), 2) << "the prototype and the blast prototype's trail";
     EXPECT_EQ(CountNamed(1, "ClonePS"), 1);
     EXPECT_EQ(CountNamed(1, "expl"), 2);
@@ -233,7 +233,7 @@ TEST_F(EffectsInGame, ShotAndExplosionPrototypesStartTheirEffectsAndClonesBringT
     Brimwork::Sprite* explosion = CloneOf("explosion", 500.0f, 300.0f, "CExplo");
     ASSERT_NE(explosion, nullptr);
     Step();
-    EXPECT_EQ(CountNamed(1, "sound1"), 3);
+    EXPECT_EQ(CountNamed(1, "sound1"), 4);
     std::vector<Brimwork::GameObject*> bursts;
     Layer(1)->GetGameObjectsByName("expl", bursts);
     ASSERT_EQ(bursts.size(), 3u);

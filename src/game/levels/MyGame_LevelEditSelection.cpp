@@ -1,3 +1,30 @@
 #include "game/levels/MyGame_LevelEditSelection.h"
 
+#include "framework/Brimwork_Sound.h"
+#include "game/levels/MyGame_CustomLevelFile.h"
+#include "game/levels/MyGame_MyGame.h"
+#include "game/levels/MyGame_PlayLevel.h"
+#include "game/objects/MyGame_Customfile.h"
+#include "game/objects/MyGame_GetObjectByName.h"
+
 CORE_IMPLEMENT_OBJECT(LevelEditSelection, "LevelEditSelection")
+
+void LevelEditSelection::OnStart() {
+    MyGame* game = GetGame();
+    if (game) game->currentLevelFile = CustomLevel::START_LEVEL_FILE;
+    for (int32_t slot = CustomLevel::FIRST_USER_SLOT; slot <= CustomLevel::LAST_USER_SLOT; ++slot) {
+        Customfile* button = GetObjectByName<Customfile>(CustomLevel::GetSlotName(slot));
+        if (!button) continue;
+        const bool present = game && CustomLevel::SlotFileExists(game->GetDirectory(), slot);
+        button->SetOpacity(present ? PRESENT_OPACITY : ABSENT_OPACITY);
+    }
+    selectedSlot = CustomLevel::GetSlotName(CustomLevel::FIRST_USER_SLOT);
+    PlayMusic();
+}
+
+void LevelEditSelection::Update(float) {
+    if (music)
+        if (MyGame* game = GetGame()) music->SetVolume(game->masterVolume);
+}
+
+void LevelEditSelection::PlayMusic() { music = PlayLevel::StartMusic(MUSIC_FILE); }
