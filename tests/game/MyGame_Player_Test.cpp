@@ -297,7 +297,7 @@ TEST_F(PlayerInGame, HKeepsTheEnergyWhileTheJetFires) {
 TEST_F(PlayerInGame, SpikesHeldFor2Point5SecondsCostThreeLivesUnlessG) {
     for (const bool invulnerable : {false, true}) {
         SCOPED_TRACE(invulnerable ? "G pressed" : "plain");
-        StartPlay();
+        StartPlay(true);
         StandOnFloor();
         if (invulnerable) Tap(KEY_G);
         EXPECT_EQ(agent->invulnerable, invulnerable);

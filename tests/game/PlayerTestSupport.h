@@ -22,6 +22,8 @@ namespace GameTest {
 inline constexpr float DT = 1.0f / 60.0f;
 inline constexpr int KEY_A = 'A', KEY_D = 'D', KEY_W = 'W', KEY_G = 'G', KEY_H = 'H', KEY_SPACE = 0x20;
 inline constexpr float FLOOR_Y = 200.0f;
+// Frames until the play level has finished loading (2.5 s) and placed the agent.
+inline constexpr int LOADING_FRAMES = 152;
 // The agent's lower circle, (0, -14) radius 15, rests on a line 29 below
 // its centre; a "wall" tile's top line is 30 above the tile's centre.
 inline constexpr float STAND_HEIGHT = 29.0f;
@@ -33,9 +35,12 @@ inline constexpr float SCALE = 15.0f;
 
 class PlayerInGame : public RunningGame {
 protected:
-    void StartPlay() {
+    // With pastLoading the level's loading time runs out first and the level
+    // places the agent as a player first finds it, so a scene staged after it
+    // is not moved by the level any more.
+    void StartPlay(bool pastLoading = false) {
         Start(MyGame::PLAY_LEVEL_INDEX);
-        Step();  // the objects join their layers and start
+        Step(pastLoading ? LOADING_FRAMES : 1);  // the objects join their layers and start
         agent = GetObjectByName<Agent>("agent");
         ASSERT_NE(agent, nullptr);
     }
