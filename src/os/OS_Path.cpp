@@ -68,7 +68,14 @@ std::string ResolvePath(const std::string& enginePath) {
     return result;
 }
 
+namespace {
+std::string g_directoryOverride;
+}
+
+void SetExecutableDirectoryOverride(const std::string& directory) { g_directoryOverride = directory; }
+
 std::string GetExecutableDirectory() {
+    if (!g_directoryOverride.empty()) return g_directoryOverride;
     std::string path;
     char buffer[4096];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);

@@ -14,6 +14,10 @@ std::string ResolvePath(const std::string& enginePath);
 
 // The directory of the running executable, without a trailing separator.
 std::string GetExecutableDirectory();
+// Tests that run the game over files of their own (level files written and
+// removed beside the generated pictures) set a folder to stand for the
+// executable's directory; an empty one brings the real directory back.
+void SetExecutableDirectoryOverride(const std::string& directory);
 // The file name of the running executable.
 std::string GetExecutableName();
 
