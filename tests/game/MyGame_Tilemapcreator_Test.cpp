@@ -29,6 +29,7 @@
 #include "game/objects/MyGame_Guitiles.h"
 #include "game/objects/MyGame_Heightlabel.h"
 #include "game/objects/MyGame_MouseCam.h"
+#include "game/objects/MyGame_RobotBirdAI.h"
 #include "game/objects/MyGame_Skybg.h"
 #include "game/objects/MyGame_Wall.h"
 #include "game/objects/MyGame_Widthlabel.h"
@@ -283,6 +284,42 @@ TEST_F(Editor, StartsOnAnEmptyMapWithTheWallSelectedAndThePanelAsBuilt) {
     EXPECT_EQ(frame->GetPosition(), Math::Vector2D(306.0f, 236.0f));
     EXPECT_NEAR(frame->GetPositionX(), wall->GetPositionX(), 1.0f);
     EXPECT_NEAR(frame->GetPositionY(), wall->GetPositionY(), 1.0f);
+    // The templates are found by class past the palette tiles of their names.
+    EXPECT_EQ(GetObjectByName<RobotBirdAI>("bird")->GetLayer(), Layer(1));
+    EXPECT_EQ(GetObjectByName<Brimwork::Sprite>("bird"), GetObjectByName<Guitiles>("bird"));
+    EXPECT_EQ(GetObjectByName<Brimwork::Sprite>("bgtile"), nullptr);
+}
+
+// "maxmin" folds the whole panel 415 to the right, hiding the instructions,
+// and unfolds it again.
+TEST_F(Editor, TheFoldButtonMovesThePanelAndHidesTheInstructions) {
+    Open("custom6.txt");
+    std::vector<GameObject*> panel;
+    Layer(0)->GetGameObjects(panel);
+    std::map<GameObject*, Math::Vector2D> before;
+    for (GameObject* object : panel) before[object] = object->GetPosition();
+    auto* fold = GetObjectByName<Brimwork::Sprite>("maxmin");
+    auto* instructions = GetObjectByName<Brimwork::Sprite>("instructions");
+    instructions->SetVisible(true);
+
+    ClickHud("maxmin");
+    EXPECT_EQ(fold->GetCurrentFrameIndex(), 1u);
+    EXPECT_FALSE(instructions->GetVisible());
+    for (GameObject* object : panel) {
+        if (object->GetName() == "cursor") continue;  // it follows the mouse
+        EXPECT_EQ(object->GetPositionX(), before[object].x + 415.0f) << object->GetName().ToStd();
+        EXPECT_EQ(object->GetPositionY(), before[object].y) << object->GetName().ToStd();
+    }
+    // Folded, the panel no longer covers the map where it stood.
+    EXPECT_EQ(fold->GetPositionX(), 625.0f);
+
+    ClickHud("maxmin");
+    EXPECT_EQ(fold->GetCurrentFrameIndex(), 0u);
+    EXPECT_FALSE(instructions->GetVisible()) << "unfolding does not show them";
+    for (GameObject* object : panel) {
+        if (object->GetName() == "cursor") continue;
+        EXPECT_EQ(object->GetPosition(), before[object]) << object->GetName().ToStd();
+    }
 }
 
 // ------------------------------------------------------------ typing sizes
