@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "framework/Brimwork_Text.h"
 #include "game/levels/MyGame_CustomLevelFile.h"
 #include "game/levels/MyGame_Tilemapcreator.h"
+#include "game/objects/MyGame_Agent.h"
 #include "game/objects/MyGame_Agentspawn.h"
 #include "game/objects/MyGame_Barrel.h"
 #include "game/objects/MyGame_Btnselect.h"
@@ -599,8 +601,9 @@ TEST_F(Editor, AFailedSaveStaysInTheEditor) {
 // ------------------------------------------------------------ round trip
 
 // A map made by hand with every tile the palette offers goes to its file
-// exactly as the writer formats the grid, and comes back the same.
-TEST_F(Editor, APaintedMapSavesByteForByteAndReopensTheSame) {
+// exactly as the writer formats the grid, comes back the same in the
+// editor, and plays on the same cells.
+TEST_F(Editor, APaintedMapSavesByteForByteReopensTheSameAndPlays) {
     Tilemapcreator* editor = Open("custom6.txt");
     EXPECT_EQ(editor->gridRows, 0) << "the slot has no file";
     SetSize(10, 12);
@@ -665,6 +668,35 @@ TEST_F(Editor, APaintedMapSavesByteForByteAndReopensTheSame) {
     ASSERT_EQ(barrels.size(), 2u);
     EXPECT_NE(dynamic_cast<Barrel*>(barrels.back()), nullptr);
     EXPECT_EQ(barrels.back()->GetPosition(), Math::Vector2D(448.0f, 64.0f));
+
+    // The play level reads the same file: a clone of its own prototype on
+    // every cell (the barrel as its "Appliances"), the player on the marker
+    // once the loading time of 2.5 s is over.
+    ChangeTo(MyGame::PLAY_LEVEL_INDEX);
+    for (int32_t r = 0; r < expected.GetRows(); ++r) {
+        for (int32_t c = 0; c < expected.GetColumns(); ++c) {
+            const int32_t code = expected.Get(c, r);
+            if (code == CustomLevel::TILE_EMPTY) continue;
+            const std::string name = code == CustomLevel::TILE_AGENT_SPAWN ? "agentspawnclone"
+                                     : code == CustomLevel::TILE_CHECKPOINT
+                                         ? "checkpointclone"
+                                         : CustomLevel::GetTileName(CustomLevel::LevelReader::Play, code);
+            std::vector<GameObject*> named;
+            Layer(1)->GetGameObjectsByName(name.c_str(), named);
+            const Math::Vector2D at(64.0f * static_cast<float>(c), 64.0f * static_cast<float>(r));
+            EXPECT_TRUE(std::any_of(named.begin(), named.end(), [&](const GameObject* o) { return o->GetPosition() == at; }))
+                << name << " at column " << c << ", row " << r;
+        }
+    }
+    std::vector<GameObject*> appliances;
+    Layer(1)->GetGameObjectsByName("Appliances", appliances);
+    EXPECT_TRUE(std::any_of(appliances.begin(), appliances.end(),
+                            [](const GameObject* o) { return o->GetPosition() == Math::Vector2D(448.0f, 64.0f); }));
+    for (int frame = 0; frame <= 20; ++frame) game->UpdateWorld(0.125f);
+    Agent* agent = GetObjectByName<Agent>("agent");
+    ASSERT_NE(agent, nullptr);
+    EXPECT_NEAR(agent->GetPositionX(), 64.0f, 1.0f);
+    EXPECT_NEAR(agent->GetPositionY(), 64.0f, 1.0f);
 }
 
 // Every shipped map, opened and saved without an edit, is written back byte
