@@ -428,6 +428,17 @@ TEST_F(Editor, ThePaletteTurnsItsPagesAndSelectsOnlyTheShownTile) {
     EXPECT_EQ(editor->selectedTile, "flare2");
     EXPECT_EQ(GetObjectByName<Btnselect>("btnselect")->GetPosition(), Math::Vector2D(306.0f, 127.0f));
 
+    // A tile lights up under the cursor and stays lit after it.
+    auto* checkpoint = GetObjectByName<Guitiles>("checkpoint");
+    EXPECT_EQ(checkpoint->GetCurrentFrameIndex(), 0u);
+    MoveMouse(OnHud(checkpoint));
+    Step(2);
+    EXPECT_EQ(checkpoint->GetCurrentFrameIndex(), 1u);
+    MoveMouse(Cell(2, 2));
+    Step(2);
+    EXPECT_EQ(checkpoint->GetCurrentFrameIndex(), 1u);
+    EXPECT_EQ(editor->selectedTile, "flare2") << "hovering selects nothing";
+
     ClickHud("rightarr");
     EXPECT_EQ(editor->palettePage, 3);
     EXPECT_FALSE(arrowShown("rightarr"));
