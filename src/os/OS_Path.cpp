@@ -69,13 +69,18 @@ std::string ResolvePath(const std::string& enginePath) {
 }
 
 namespace {
-std::string g_directoryOverride;
+
+std::string& DirectoryOverride() {
+    static std::string directory;
+    return directory;
 }
 
-void SetExecutableDirectoryOverride(const std::string& directory) { g_directoryOverride = directory; }
+}  // namespace
+
+void SetExecutableDirectoryOverride(const std::string& directory) { DirectoryOverride() = directory; }
 
 std::string GetExecutableDirectory() {
-    if (!g_directoryOverride.empty()) return g_directoryOverride;
+    if (!DirectoryOverride().empty()) return DirectoryOverride();
     std::string path;
     char buffer[4096];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);

@@ -96,7 +96,7 @@ struct Point {
 
 constexpr int VK_BACK = 0x08;
 
-class Editor : public GameTest::RunningGame {
+class LevelEditor : public GameTest::RunningGame {
 protected:
     void SetUp() override {
         RunningGame::SetUp();
@@ -264,7 +264,7 @@ TEST(TilemapcreatorCell, TheMouseMapsToTheCellOfEachZoomStep) {
 
 // ------------------------------------------------------------ start
 
-TEST_F(Editor, StartsOnAnEmptyMapWithTheWallSelectedAndThePanelAsBuilt) {
+TEST_F(LevelEditor, StartsOnAnEmptyMapWithTheWallSelectedAndThePanelAsBuilt) {
     Start(0);
     Tilemapcreator* editor = Current();
     ASSERT_NE(editor, nullptr);
@@ -294,7 +294,7 @@ TEST_F(Editor, StartsOnAnEmptyMapWithTheWallSelectedAndThePanelAsBuilt) {
 
 // "maxmin" folds the whole panel 415 to the right, hiding the instructions,
 // and unfolds it again.
-TEST_F(Editor, TheFoldButtonMovesThePanelAndHidesTheInstructions) {
+TEST_F(LevelEditor, TheFoldButtonMovesThePanelAndHidesTheInstructions) {
     Open("custom6.txt");
     std::vector<GameObject*> panel;
     Layer(0)->GetGameObjects(panel);
@@ -326,7 +326,7 @@ TEST_F(Editor, TheFoldButtonMovesThePanelAndHidesTheInstructions) {
 
 // ------------------------------------------------------------ typing sizes
 
-TEST_F(Editor, DigitsGoToTheFocusedBoxAndStopAtFourCharacters) {
+TEST_F(LevelEditor, DigitsGoToTheFocusedBoxAndStopAtFourCharacters) {
     Open("custom6.txt");
     // No box focused: digits change nothing.
     MoveMouse(Cell(3, 3));
@@ -368,7 +368,7 @@ TEST_F(Editor, DigitsGoToTheFocusedBoxAndStopAtFourCharacters) {
 
 // ------------------------------------------------------------ resizing
 
-TEST_F(Editor, SetSizeResizesTheGridAndFitsTheBackground) {
+TEST_F(LevelEditor, SetSizeResizesTheGridAndFitsTheBackground) {
     Tilemapcreator* editor = Open("custom6.txt");
     const int32_t rowsBefore = game->mapRows;
     SetSize(10, 12);
@@ -406,7 +406,7 @@ TEST_F(Editor, SetSizeResizesTheGridAndFitsTheBackground) {
 
 // ------------------------------------------------------------ palette
 
-TEST_F(Editor, ThePaletteTurnsItsPagesAndSelectsOnlyTheShownTile) {
+TEST_F(LevelEditor, ThePaletteTurnsItsPagesAndSelectsOnlyTheShownTile) {
     Tilemapcreator* editor = Open("custom6.txt");
     const auto visible = [](const char* name) { return GetObjectByName<Guitiles>(name)->GetVisible(); };
     const auto arrowShown = [](const char* name) { return GetObjectByName<Brimwork::Sprite>(name)->GetVisible(); };
@@ -457,7 +457,7 @@ TEST_F(Editor, ThePaletteTurnsItsPagesAndSelectsOnlyTheShownTile) {
 
 // ------------------------------------------------------------ painting
 
-TEST_F(Editor, OneSpawnMarkerAtATimeCheckpointsApartAndRightDragErases) {
+TEST_F(LevelEditor, OneSpawnMarkerAtATimeCheckpointsApartAndRightDragErases) {
     Tilemapcreator* editor = Open("custom6.txt");
     SetSize(10, 12);
     Choose("agentspawn", 3);
@@ -518,7 +518,7 @@ TEST_F(Editor, OneSpawnMarkerAtATimeCheckpointsApartAndRightDragErases) {
 
 // Painted cells show on screen: the sky of the grid, a wall where one is
 // painted, the sky again once it is erased.
-TEST_F(Editor, PaintedCellsShowOnTheScreen) {
+TEST_F(LevelEditor, PaintedCellsShowOnTheScreen) {
     Tilemapcreator* editor = Open("custom6.txt");
     SetSize(10, 12);
     MouseCam* camera = GetObjectByName<MouseCam>("mousecam");
@@ -545,7 +545,7 @@ TEST_F(Editor, PaintedCellsShowOnTheScreen) {
 
 // Pressing on the map, releasing over the panel and coming back paints
 // without a button held, until a release is seen off the panel.
-TEST_F(Editor, AReleaseOverThePanelLeavesPaintingOn) {
+TEST_F(LevelEditor, AReleaseOverThePanelLeavesPaintingOn) {
     Tilemapcreator* editor = Open("custom6.txt");
     SetSize(10, 12);
     MoveMouse(Cell(2, 2));
@@ -564,7 +564,7 @@ TEST_F(Editor, AReleaseOverThePanelLeavesPaintingOn) {
 
 // ------------------------------------------------------------ saving
 
-TEST_F(Editor, SaveNeedsTenByTenThenWritesTheFileAndOpensTheMenu) {
+TEST_F(LevelEditor, SaveNeedsTenByTenThenWritesTheFileAndOpensTheMenu) {
     Tilemapcreator* editor = Open("custom7.txt");
     SetSize(9, 20);
     ClickHud("createtmc");
@@ -579,7 +579,7 @@ TEST_F(Editor, SaveNeedsTenByTenThenWritesTheFileAndOpensTheMenu) {
     EXPECT_EQ(ReadText(files->LevelFile("custom7.txt")), expected);
 }
 
-TEST_F(Editor, SavingMakesAMissingLevelfilesFolder) {
+TEST_F(LevelEditor, SavingMakesAMissingLevelfilesFolder) {
     Tilemapcreator* editor = Open("custom8.txt");
     fs::remove_all(files->LevelFolder());
     SetSize(10, 10);
@@ -592,7 +592,7 @@ TEST_F(Editor, SavingMakesAMissingLevelfilesFolder) {
 // A save that cannot reach its file stays in the editor with everything as
 // it was: the grid, the clones, and the plain file standing where the
 // levelfiles folder belongs.
-TEST_F(Editor, AFailedSaveStaysInTheEditor) {
+TEST_F(LevelEditor, AFailedSaveStaysInTheEditor) {
     Tilemapcreator* editor = Open("custom9.txt");
     SetSize(10, 10);
     Paint(Cell(1, 1));
@@ -614,7 +614,7 @@ TEST_F(Editor, AFailedSaveStaysInTheEditor) {
 // A map made by hand with every tile the palette offers goes to its file
 // exactly as the writer formats the grid, comes back the same in the
 // editor, and plays on the same cells.
-TEST_F(Editor, APaintedMapSavesByteForByteReopensTheSameAndPlays) {
+TEST_F(LevelEditor, APaintedMapSavesByteForByteReopensTheSameAndPlays) {
     Tilemapcreator* editor = Open("custom6.txt");
     EXPECT_EQ(editor->gridRows, 0) << "the slot has no file";
     SetSize(10, 12);
@@ -712,7 +712,7 @@ TEST_F(Editor, APaintedMapSavesByteForByteReopensTheSameAndPlays) {
 
 // Every shipped map, opened and saved without an edit, is written back byte
 // for byte.
-TEST_F(Editor, OpeningAndSavingAShippedMapRewritesItUnchanged) {
+TEST_F(LevelEditor, OpeningAndSavingAShippedMapRewritesItUnchanged) {
     for (int slot = 0; slot <= 4; ++slot) {
         const std::string name = CustomLevel::GetSlotFileName(slot).ToStd();
         SCOPED_TRACE(name);
@@ -733,7 +733,7 @@ TEST_F(Editor, OpeningAndSavingAShippedMapRewritesItUnchanged) {
 
 // A file holding codes that name nothing (and more than one marker of a
 // kind): nothing is placed for them and the next save writes them as empty.
-TEST_F(Editor, CodesThatNameNothingLoadAsEmptyCells) {
+TEST_F(LevelEditor, CodesThatNameNothingLoadAsEmptyCells) {
     files->WriteLevel("custom5.txt", "2 3\r\n1 23 9\r\n255 1 16Z\r\n");
     Tilemapcreator* editor = Open("custom5.txt");
     Step();
@@ -755,7 +755,7 @@ TEST_F(Editor, CodesThatNameNothingLoadAsEmptyCells) {
 
 // Ten visits to the editor on a loaded map, each with painting: the objects
 // of one visit all go with it (the sanitizer tree checks the memory).
-TEST_F(Editor, TenVisitsLeaveNothingBehind) {
+TEST_F(LevelEditor, TenVisitsLeaveNothingBehind) {
     files->WriteLevel("custom5.txt", CustomLevel::FormatLevel([] {
                           LevelGrid grid(12, 14);
                           for (int32_t c = 0; c < 14; ++c) grid.Set(c, 0, CustomLevel::TILE_WALL);

@@ -147,15 +147,15 @@ TEST(PAL_FileSystem, ExecutableNameAndDirectory) {
     EXPECT_NE(std::find(list.begin(), list.end(), name), list.end());
 }
 
-// A test's own folder stands for the executable's directory until cleared.
-TEST(PAL_FileSystem, AnOverriddenDirectoryStandsUntilCleared) {
-    const Core::String real = PAL::GetExecutableDirectory();
-    TestSupport::TempFolder folder;
-    OS::SetExecutableDirectoryOverride(folder.Path());
-    EXPECT_EQ(PAL::GetExecutableDirectory(), folder.Path().c_str());
-    EXPECT_EQ(PAL::GetExecutableName(), "test_pal") << "the name stays the program's";
+// A test may stand the program in a folder of its own; clearing the
+// override gives the executable's directory back.
+TEST(PAL_FileSystem, ExecutableDirectoryOverrideIsAnsweredUntilCleared) {
+    const Core::String own = PAL::GetExecutableDirectory();
+    OS::SetExecutableDirectoryOverride("/tmp/elsewhere");
+    EXPECT_EQ(PAL::GetExecutableDirectory(), "/tmp/elsewhere");
+    EXPECT_EQ(PAL::GetExecutableName(), "test_pal");
     OS::SetExecutableDirectoryOverride("");
-    EXPECT_EQ(PAL::GetExecutableDirectory(), real);
+    EXPECT_EQ(PAL::GetExecutableDirectory(), own);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "framework/Brimwork_CollisionQuery.h"
 #include "framework/Brimwork_Sprite.h"
+#include "game/levels/MyGame_MyGame.h"
 #include "input/Input_Mouse.h"
 
 namespace MenuClick {
@@ -24,6 +25,10 @@ Result Test(Brimwork::Sprite& widget, Hover hover, WhenHidden whenHidden) {
     result.clicked = result.touching && IsButtonTriggered() &&
                      (whenHidden == WhenHidden::Reacts || widget.GetVisible());
     return result;
+}
+
+void GoTo(const char* levelName) {
+    if (MyGame* game = GetGame()) game->GoToLevelByName(levelName);
 }
 
 }  // namespace MenuClick

@@ -39,4 +39,8 @@ void ShowHover(Brimwork::Sprite& sprite, bool touching);
 // the click (visible too when the widget ignores clicks while hidden).
 Result Test(Brimwork::Sprite& widget, Hover hover, WhenHidden whenHidden);
 
+// Asks the game for the level of that name (from the next frame on); a name
+// no level has changes nothing.
+void GoTo(const char* levelName);
+
 }  // namespace MenuClick
