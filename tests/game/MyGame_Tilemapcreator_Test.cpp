@@ -1,8 +1,8 @@
 // The level editor driven as a user drives it: the mouse and the keyboard
 // through a fake input source, the cursor on the mouse point, frames stepped
 // one by one in the real game under the display, pixels read back. The game
-// runs over a folder of its own: the generated pictures linked in and a
-// levelfiles folder that the tests fill, remove or replace.
+// runs over a folder of its own (GameTest::OwnFolder) whose levelfiles
+// folder the tests fill, remove or replace.
 
 #include <gtest/gtest.h>
 
@@ -52,40 +52,7 @@ std::string ReadText(const fs::path& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// The generated resources beside the test program, taken before any test
-// puts a folder of its own in the program's place.
-fs::path RealResources() {
-    static const fs::path real = fs::path(OS::GetExecutableDirectory()) / "Resources";
-    return real;
-}
-const fs::path& g_realResources = RealResources();
-
-// A folder standing for the executable's directory while it lives: every
-// generated resource folder linked in, and a levelfiles folder of its own.
-class GameFolder {
-public:
-    GameFolder() {
-        const fs::path real = RealResources();
-        const fs::path resources = fs::path(m_folder.Path()) / "Resources";
-        fs::create_directories(resources / "levelfiles");
-        for (const auto& entry : fs::directory_iterator(real))
-            if (entry.path().filename() != "levelfiles")
-                fs::create_directory_symlink(entry.path(), resources / entry.path().filename());
-        OS::SetExecutableDirectoryOverride(m_folder.Path());
-    }
-    ~GameFolder() { OS::SetExecutableDirectoryOverride(""); }
-    GameFolder(const GameFolder&) = delete;
-    GameFolder& operator=(const GameFolder&) = delete;
-
-    fs::path LevelFolder() const { return fs::path(m_folder.Path()) / "Resources" / "levelfiles"; }
-    fs::path LevelFile(const std::string& name) const { return LevelFolder() / name; }
-    void WriteLevel(const std::string& name, const std::string& text) const {
-        m_folder.Write("Resources/levelfiles/" + name, text);
-    }
-
-private:
-    TestSupport::TempFolder m_folder;
-};
+fs::path RealResources() { return GameTest::SHIPPED_RESOURCES; }
 
 // Engine screen points: the mouse in client pixels from the bottom left of
 // the 1280 x 720 client area that the fake source reports.
@@ -103,7 +70,7 @@ protected:
         if (IsSkipped()) return;
         if (!fs::exists(RealResources() / "Animations"))
             GTEST_SKIP() << "the generated resources are not built";
-        files = std::make_unique<GameFolder>();
+        files = std::make_unique<GameTest::OwnFolder>();
     }
     void TearDown() override {
         RunningGame::TearDown();
@@ -230,7 +197,7 @@ protected:
     std::string Label(const char* name) const { return GetObjectByName<Brimwork::Text>(name)->GetString().ToStd(); }
 
     TestSupport::FakeInputSource input;
-    std::unique_ptr<GameFolder> files;
+    std::unique_ptr<GameTest::OwnFolder> files;
 };
 
 // ------------------------------------------------------------ mouse to cell
