@@ -170,8 +170,8 @@ void Tilemapcreator::OnStart() {
     if (game) game->levelActive = false;
     selectedTile = START_TILE;
     m_fileName = game ? game->currentLevelFile : Core::String();
-    const Core::String directory = game ? game->GetDirectory() : Core::String();
-    filePath = GetLevelFilePath(directory, m_fileName);
+    m_directory = game ? game->GetDirectory() : Core::String();
+    filePath = GetLevelFilePath(m_directory, m_fileName);
     if (Core::DiskFile(filePath, Core::DiskFile::ReadMode).IsOpen()) LoadMap();
     loaded = true;
 }
@@ -207,9 +207,8 @@ void Tilemapcreator::LoadMap() {
 }
 
 bool Tilemapcreator::SaveMap() {
-    MyGame* game = GetGame();
-    if (!game) return false;
-    return SaveLevelFile(game->GetDirectory(), m_fileName, grid);
+    // The file read at the start: filePath, in its folder made when missing.
+    return !m_fileName.empty() && SaveLevelFile(m_directory, m_fileName, grid);
 }
 
 // ---------------------------------------------------------------- the grid

@@ -107,6 +107,7 @@ private:
     void SpawnTile(int32_t code, const Core::String& name, int32_t column, int32_t row);
     // Empties the cell and destroys its objects.
     void ClearCell(int32_t column, int32_t row);
-    // The bare file name the editor reads and writes.
+    // filePath's parts: the executable's directory and the bare file name.
+    Core::String m_directory;
     Core::String m_fileName;
 };
