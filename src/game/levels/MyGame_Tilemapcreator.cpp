@@ -1,7 +1,7 @@
 #include "game/levels/MyGame_Tilemapcreator.h"
 
 #include <cmath>
-#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "core/Core_File.h"
