@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/Engine_ApplicationSettings.h"
 #include "framework/Brimwork_Game.h"
@@ -13,8 +16,46 @@
 #include "framework/Brimwork_Level.h"
 #include "game/levels/MyGame_MyGame.h"
 #include "game/levels/MyGame_MyLevelFactory.h"
+#include "os/OS_Path.h"
+#include "support/TestSupport_TempFolder.h"
 
 namespace GameTest {
+
+// The generated resources beside the test program, taken when the program
+// starts, before any test stands the program in a folder of its own.
+inline const std::filesystem::path SHIPPED_RESOURCES =
+    std::filesystem::path(OS::GetExecutableDirectory()) / "Resources";
+
+// The game stood in a folder of its own while this lives: the shipped
+// resources linked in, and a levelfiles folder of the test's own that holds
+// a one-wall map in each slot named.
+class OwnFolder {
+public:
+    explicit OwnFolder(const std::vector<int>& slots = {}) {
+        namespace fs = std::filesystem;
+        const fs::path resources = fs::path(m_folder.Path()) / "Resources";
+        fs::create_directories(resources / "levelfiles");
+        for (const auto& entry : fs::directory_iterator(SHIPPED_RESOURCES))
+            if (entry.path().filename() != "levelfiles")
+                fs::create_directory_symlink(entry.path(), resources / entry.path().filename());
+        for (int slot : slots) WriteLevel("custom" + std::to_string(slot) + ".txt", "1 1\r\n9Z\r\n");
+        OS::SetExecutableDirectoryOverride(m_folder.Path());
+    }
+    ~OwnFolder() { OS::SetExecutableDirectoryOverride(""); }
+    OwnFolder(const OwnFolder&) = delete;
+    OwnFolder& operator=(const OwnFolder&) = delete;
+
+    std::filesystem::path LevelFolder() const {
+        return std::filesystem::path(m_folder.Path()) / "Resources" / "levelfiles";
+    }
+    std::filesystem::path LevelFile(const std::string& name) const { return LevelFolder() / name; }
+    void WriteLevel(const std::string& name, const std::string& text) const {
+        m_folder.Write("Resources/levelfiles/" + name, text);
+    }
+
+private:
+    TestSupport::TempFolder m_folder;
+};
 
 // Windowed and small: the game's own settings ask for the full screen.
 inline const Engine::ApplicationSettings SMALL_WINDOW{320, 240, 60, 0, false, false};

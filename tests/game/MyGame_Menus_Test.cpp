@@ -580,27 +580,7 @@ TEST_F(Cursor, HoldingTheButtonForASecondKeepsAboutThirtySparklesAlive) {
 
 // ---------------------------------------------------------- level selection
 
-// The game stood in a folder of its own: the shipped resources linked in,
-// and level files of the test's choice.
-class OwnFolder {
-public:
-    explicit OwnFolder(const std::vector<int>& slots) {
-        const fs::path shipped = fs::path(PAL::GetExecutableDirectory().ToStd()) / "Resources";
-        fs::create_directories(fs::path(m_folder.Path()) / "Resources" / "levelfiles");
-        for (const auto& entry : fs::directory_iterator(shipped))
-            if (entry.path().filename() != "levelfiles")
-                fs::create_directory_symlink(entry.path(), fs::path(m_folder.Path()) / "Resources" / entry.path().filename());
-        for (int slot : slots)
-            m_folder.Write("Resources/levelfiles/custom" + std::to_string(slot) + ".txt", "1 1\r\n9Z\r\n");
-        OS::SetExecutableDirectoryOverride(m_folder.Path());
-    }
-    ~OwnFolder() { OS::SetExecutableDirectoryOverride(""); }
-    OwnFolder(const OwnFolder&) = delete;
-    OwnFolder& operator=(const OwnFolder&) = delete;
-
-private:
-    TestSupport::TempFolder m_folder;
-};
+using GameTest::OwnFolder;
 
 using LevelSelectionScreen = Menus;
 
