@@ -1,0 +1,478 @@
+#!/usr/bin/env python3
+"""The game played from the title menu to its exit as a player plays it.
+
+Starts the game as the README's run command does (the build tree's
+bin/pyrdon, from the checkout's root, with the caller's environment) on the
+current X display, and drives it with xdotool: the pointer moves to the pixel
+of a button's world position, rests, presses and releases; keys are pressed
+by name. Screens are told apart by the dominant colour of a region of the
+screen and by marks that must be present, never by exact pixels. The whole
+run is traced for socket calls: a single-player game opens no internet
+socket.
+
+The journey is a table of legs, each a list of steps; a leg that waits on
+behaviour not built yet names it in `waits`, and the journey stops before
+it (the game is then ended by SIGTERM, which must still give exit code 0).
+
+    journey.py --game <build>/bin/pyrdon --root <checkout> [--shots <folder>]
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy as np
+
+WIDTH, HEIGHT = 1280, 720
+FULL = (0, 0, WIDTH, HEIGHT)
+
+# The dominant colours of the game's pictures (each picture is painted mostly
+# in its own colour, shaded towards its edges), and the viewport's clear grey.
+LOGO_FRAME_0 = (200, 40, 40)
+LOGO_FRAME_1 = (240, 150, 30)
+MENU_BACKGROUND = (30, 50, 150)
+LEVEL_PANEL = (40, 140, 70)
+EDITOR_PANEL = (60, 60, 70)
+EDITOR_HELP = (230, 230, 230)
+SKY = (120, 180, 240)
+LOADING = (110, 40, 150)
+END_SCREEN = (230, 200, 40)
+WIN_TEXT = (40, 200, 40)
+LOSE_TEXT = (200, 40, 40)
+FILE_PANEL = (150, 90, 40)
+CREDITS = (30, 150, 150)
+CLEAR_GREY = (64, 64, 64)
+PALETTE = {
+    "logo frame 0 / lose text": LOGO_FRAME_0, "logo frame 1": LOGO_FRAME_1, "menu background": MENU_BACKGROUND,
+    "level panel": LEVEL_PANEL, "editor panel": EDITOR_PANEL, "editor help": EDITOR_HELP, "sky": SKY,
+    "loading": LOADING, "end screen": END_SCREEN, "win text": WIN_TEXT, "file panel": FILE_PANEL,
+    "credits": CREDITS, "clear grey": CLEAR_GREY,
+}
+
+# How long a screen may take to show after the action that calls it: level
+# changes are fast, but the machine may be loaded.
+SHOW_WITHIN = 10.0
+# A rest long enough for several frames at 60 frames a second: the mouse
+# reads nothing after a level change until it finds itself at rest.
+REST = 0.15
+
+
+def region_at(x, y, width, height):
+    """A region given by its centre in world units (camera at (0, 0))."""
+    px, py = pixel(x, y)
+    return (px - width // 2, py - height // 2, width, height)
+
+
+def pixel(x, y):
+    """The window pixel of a world position with the camera at (0, 0)."""
+    return (int(round(x)) + 640, 359 - int(round(y)))
+
+
+# ----------------------------------------------------------------- the screen
+
+class Screen:
+    """The X server's image of the screen, read through libX11."""
+
+    class _Image(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                    ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                    ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                    ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.POINTER(self._Image)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                       ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            raise SystemExit("journey: cannot open the X display")
+        self.root = self.x11.XDefaultRootWindow(self.display)
+
+    def grab(self):
+        """The screen's top-left 1280 x 720 pixels as an RGB array."""
+        image = self.x11.XGetImage(self.display, self.root, 0, 0, WIDTH, HEIGHT, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            raise RuntimeError("XGetImage failed")
+        try:
+            im = image.contents
+            if im.bits_per_pixel != 32 or im.red_mask != 0xFF0000 or im.blue_mask != 0xFF:
+                raise RuntimeError("unexpected screen format: %d bits" % im.bits_per_pixel)
+            raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+        finally:
+            # XDestroyImage is a macro: its routine frees the data and the
+            # structure, as these two calls do.
+            self.x11.XFree(ctypes.c_void_p(image.contents.data))
+            self.x11.XFree(image)
+        rows = np.frombuffer(raw, dtype=np.uint8).reshape(HEIGHT, -1)[:, :WIDTH * 4]
+        return rows.reshape(HEIGHT, WIDTH, 4)[:, :, 2::-1].astype(np.int32)
+
+
+def shade_share(pixels, colour):
+    """The share of pixels that are the colour at some brightness: each
+    channel the colour's times one factor, within a few steps."""
+    c = np.array(colour, dtype=np.float64)
+    strongest = int(np.argmax(c))
+    k = pixels[..., strongest] / c[strongest]
+    near = np.abs(pixels - k[..., None] * c) <= 12.0
+    ok = (k > 0.4) & (k < 1.4) & near.all(axis=-1)
+    return float(ok.mean()) if ok.size else 0.0
+
+
+def crop(image, region):
+    x, y, w, h = region
+    return image[max(0, y):max(0, y + h), max(0, x):max(0, x + w)]
+
+
+def describe(pixels):
+    """The known colours a region shows most, for failure messages."""
+    shares = sorted(((shade_share(pixels, c), name) for name, c in PALETTE.items()), reverse=True)
+    mean = tuple(int(v) for v in pixels.reshape(-1, 3).mean(axis=0)) if pixels.size else ()
+    top = ", ".join("%s %.0f%%" % (name, 100 * s) for s, name in shares[:3] if s > 0)
+    return "mean %s; %s" % (mean, top or "no known colour")
+
+
+# ------------------------------------------------------------------ the game
+
+class Game:
+    """The game as a process, traced for socket calls when strace is there."""
+
+    def __init__(self, path, root, work):
+        self.work = work
+        self.trace = os.path.join(work, "sockets")
+        self.pid_file = os.path.join(work, "pid")
+        env = dict(os.environ)
+        env.setdefault("ALSOFT_DRIVERS", "null")
+        # The shell writes its id and becomes the game, so the id is the game's.
+        command = ["sh", "-c", 'echo $$ >"$1"; exec "$2"', "sh", self.pid_file, path]
+        self.traced = subprocess.call(["sh", "-c", "command -v strace >/dev/null"]) == 0
+        if self.traced:
+            command = ["strace", "-f", "-qq", "-e", "trace=socket", "-o", self.trace] + command
+        self.process = subprocess.Popen(command, cwd=root, env=env, stdout=subprocess.DEVNULL)
+        self.pid = None
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and self.process.poll() is None:
+            if os.path.exists(self.pid_file) and open(self.pid_file).read().strip():
+                self.pid = int(open(self.pid_file).read())
+                break
+            time.sleep(0.05)
+        if self.pid is None:
+            raise StepFailed("the game did not start")
+        self.window = None
+        self.shown_at = None
+
+    def ended(self):
+        return self.process.poll() is not None
+
+    def kill(self):
+        if self.ended():
+            return
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except OSError:
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+    def socket_calls(self):
+        if not self.traced or not os.path.exists(self.trace):
+            return []
+        return [line.strip() for line in open(self.trace) if "socket(" in line]
+
+
+class StepFailed(Exception):
+    pass
+
+
+def xdotool(*args):
+    """Runs one xdotool command; a stuck tool cannot stall the journey."""
+    result = subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True, timeout=10)
+    return result.stdout.strip()
+
+
+def poll(limit, condition):
+    deadline = time.monotonic() + limit
+    while True:
+        if condition():
+            return True
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(0.05)
+
+
+# ----------------------------------------------------------------- the steps
+# Each step is a small object with a text for the log and a run(context).
+
+class Step:
+    text = ""
+
+    def run(self, ctx):
+        raise NotImplementedError
+
+
+class WindowShows(Step):
+    """The game's window shows under its title, full screen at (0, 0)."""
+
+    def __init__(self, title, within=30.0):
+        self.title, self.within = title, within
+        self.text = 'the window shows, titled "%s"' % title
+
+    def run(self, ctx):
+        game = ctx.game
+        pattern = "^%s$" % re.escape(self.title)
+
+        def found():
+            if game.ended():
+                raise StepFailed("the game ended with %s before its window showed" % game.process.returncode)
+            ids = xdotool("search", "--onlyvisible", "--pid", game.pid, "--name", pattern).split()
+            game.window = ids[0] if ids else None
+            return game.window is not None
+
+        if not poll(self.within, found):
+            raise StepFailed("no window of the game titled %r within %.0f s" % (self.title, self.within))
+        game.shown_at = time.monotonic()
+        geometry = xdotool("getwindowgeometry", game.window)
+        if "Position: 0,0" not in geometry or "Geometry: %dx%d" % (WIDTH, HEIGHT) not in geometry:
+            raise StepFailed("the window is not the whole screen: " + " ".join(geometry.split()))
+        # Without a window manager the keyboard follows the pointer; the
+        # focus is set anyway, so keys reach the game wherever the pointer is.
+        xdotool("windowfocus", game.window)
+
+
+class Title(Step):
+    """The window's title is still the given one."""
+
+    def __init__(self, title):
+        self.title = title
+        self.text = 'the title is "%s"' % title
+
+    def run(self, ctx):
+        name = xdotool("getwindowname", ctx.game.window)
+        if name != self.title:
+            raise StepFailed("the window is titled %r" % name)
+
+
+class Colour(Step):
+    """A region shows the colour over at least a share of its pixels, within
+    a time (from now, or from the window's showing)."""
+
+    def __init__(self, name, colour, region=FULL, share=0.5, within=SHOW_WITHIN, since_shown=False):
+        self.colour, self.region, self.share, self.within, self.since_shown = colour, region, share, within, since_shown
+        where = "the screen" if region == FULL else "region %s" % (region,)
+        self.text = "%s shows %s %s (%d%% or more)%s" % (
+            where, name, colour, round(share * 100),
+            " within %.1f s of the window showing" % within if since_shown else "")
+
+    def run(self, ctx):
+        start = ctx.game.shown_at if self.since_shown else time.monotonic()
+        seen = [None]
+
+        def shows():
+            part = crop(ctx.screen.grab(), self.region)
+            seen[0] = part
+            return shade_share(part, self.colour) >= self.share
+
+        limit = max(0.0, start + self.within - time.monotonic())
+        if not poll(limit, shows):
+            ctx.keep()
+            raise StepFailed("not seen within %.1f s; last seen: %s" % (self.within, describe(seen[0])))
+
+
+class Click(Step):
+    """Moves the pointer onto a world position, rests, clicks and rests."""
+
+    def __init__(self, name, x, y, button=1):
+        self.x, self.y, self.button = x, y, button
+        self.text = 'click "%s" at world (%d, %d), pixel %s' % (name, x, y, pixel(x, y))
+
+    def run(self, ctx):
+        px, py = pixel(self.x, self.y)
+        xdotool("mousemove", "--sync", px, py)
+        time.sleep(REST)
+        xdotool("mousedown", self.button)
+        time.sleep(REST)
+        xdotool("mouseup", self.button)
+        time.sleep(REST)
+
+
+class Key(Step):
+    """Presses and releases a key by its X name, held for a few frames."""
+
+    def __init__(self, name):
+        self.name = name
+        self.text = "key %s" % name
+
+    def run(self, ctx):
+        xdotool("keydown", self.name)
+        time.sleep(REST)
+        xdotool("keyup", self.name)
+        time.sleep(REST)
+
+
+class Wait(Step):
+    def __init__(self, seconds):
+        self.seconds = seconds
+        self.text = "wait %.1f s" % seconds
+
+    def run(self, ctx):
+        time.sleep(self.seconds)
+
+
+class Exits(Step):
+    """The game ends by itself within a time, with the exit code."""
+
+    def __init__(self, code, within=30.0):
+        self.code, self.within = code, within
+        self.text = "the game ends with exit code %d" % code
+
+    def run(self, ctx):
+        if not poll(self.within, ctx.game.ended):
+            raise StepFailed("still running after %.0f s" % self.within)
+        if ctx.game.process.returncode != self.code:
+            raise StepFailed("exit code %s" % ctx.game.process.returncode)
+
+
+class Terminate(Step):
+    """Asks the game to end with SIGTERM, as the system does at shut-down."""
+
+    text = "SIGTERM ends the game"
+
+    def run(self, ctx):
+        os.kill(ctx.game.pid, signal.SIGTERM)
+
+
+class Leg:
+    def __init__(self, name, steps, waits=None):
+        self.name, self.steps, self.waits = name, steps, waits
+
+
+# ----------------------------------------------------------------- the table
+# World positions of the buttons, from the levels' object tables.
+MENU_START, MENU_EDIT, MENU_OPTION, MENU_CREDIT, MENU_EXIT = (-78, 87), (-79, -3), (-80, -89), (-79, -179), (-78, -297)
+SELECTION_BACK = (-508, -65)
+CREDITS_BACK = (-447, -209)
+
+JOURNEY = [
+    Leg("title menu", [
+        WindowShows("Pyrdon"),
+        # The logo's first frame, the top of its two-row picture, for 1.5 s.
+        Colour("the logo's first frame", LOGO_FRAME_0, within=1.5, since_shown=True),
+        Title("Pyrdon"),
+    ]),
+    Leg("Space skips the logo", [
+        Key("space"),
+        Colour("the menu background", MENU_BACKGROUND),
+    ], waits="Menu (game4)"),
+    Leg("start, then back", [
+        Click("start", *MENU_START),
+        Colour("the level panel", LEVEL_PANEL, region=region_at(24, -74, 700, 300)),
+        Click("back", *SELECTION_BACK),
+        Colour("the menu background", MENU_BACKGROUND),
+    ], waits="MenuStart, BackToMenu (game4)"),
+    Leg("credits, then back", [
+        Click("credit", *MENU_CREDIT),
+        Colour("the credits", CREDITS),
+        Click("back", *CREDITS_BACK),
+        Colour("the menu background", MENU_BACKGROUND),
+    ], waits="CreditBTN, BackToMenu (game4)"),
+    Leg("exit", [
+        Title("Pyrdon"),
+        Click("exit", *MENU_EXIT),
+        Exits(0),
+    ], waits="ExitClass (game4)"),
+]
+
+# Run when the journey stops before its end: the game still ends cleanly.
+END_EARLY = [Title("Pyrdon"), Terminate(), Exits(0)]
+
+
+class Context:
+    def __init__(self, game, screen, shots):
+        self.game, self.screen, self.shots = game, screen, shots
+        self.count = 0
+
+    def keep(self):
+        """Keeps the screen of a failed check, for the reader of the log."""
+        if not self.shots:
+            return
+        try:
+            from PIL import Image
+            os.makedirs(self.shots, exist_ok=True)
+            self.count += 1
+            path = os.path.join(self.shots, "journey-failure-%d.png" % self.count)
+            Image.fromarray(self.screen.grab().astype(np.uint8)).save(path)
+            print("journey: the screen is kept in %s" % path)
+        except Exception as error:  # the picture is a help, not the test
+            print("journey: could not keep the screen: %s" % error)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--shots", default="")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        print("journey: no display")
+        return 1
+
+    screen = Screen()
+    failed = None
+    with tempfile.TemporaryDirectory() as work:
+        game = Game(os.path.abspath(args.game), os.path.abspath(args.root), work)
+        ctx = Context(game, screen, args.shots)
+        started = time.monotonic()
+        steps = []
+        waiting = []
+        for leg in JOURNEY:
+            if leg.waits or waiting:
+                waiting.append(leg)
+                continue
+            steps += [(leg.name, s) for s in leg.steps]
+        if waiting:
+            steps += [("end early", s) for s in END_EARLY]
+        try:
+            for number, (leg, step) in enumerate(steps, 1):
+                print("journey: %2d %.1fs [%s] %s" % (number, time.monotonic() - started, leg, step.text), flush=True)
+                step.run(ctx)
+            calls = game.socket_calls()
+            internet = [c for c in calls if re.search(r"AF_INET6?,", c)]
+            if internet:
+                raise StepFailed("a single-player run opened an internet socket: " + "; ".join(internet[:3]))
+            if game.traced:
+                print("journey: no internet socket among %d socket calls" % len(calls))
+        except StepFailed as error:
+            failed = "journey: step %d [%s] %s: %s" % (number, leg, step.text, error)
+        except Exception as error:
+            failed = "journey: step %d [%s] %s: %r" % (number, leg, step.text, error)
+        finally:
+            game.kill()
+        for leg in waiting:
+            print("journey: waiting: [%s] on %s" % (leg.name, leg.waits or "the legs before it"))
+        if not game.traced:
+            print("journey: strace is missing, sockets were not traced")
+    if failed:
+        print(failed, file=sys.stderr)
+        return 1
+    print("journey: passed in %.1f s" % (time.monotonic() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
