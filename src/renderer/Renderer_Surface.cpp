@@ -195,7 +195,41 @@ void BleedTransparentTexels(const uint8_t* pixels, int32_t width, int32_t height
     a = 0;
 }
 
-void ResampleImage(const OS::Image& source, int32_t width, int32_t height, OS::Image& target) {
+namespace {
+
+// Every output sample's taps of one axis in one list: output o reads
+// taps[start[o]] up to taps[start[o + 1]].
+struct TapTable {
+    std::vector<int32_t> start;
+    std::vector<Tap> taps;
+};
+
+void BuildTapTable(int32_t in, int32_t out, TapTable& table) {
+    std::vector<std::vector<Tap>> lists;
+    BuildTaps(in, out, lists);
+    table.start.assign(1, 0);
+    table.taps.clear();
+    for (const std::vector<Tap>& list : lists) {
+        table.taps.insert(table.taps.end(), list.begin(), list.end());
+        table.start.push_back(int32_t(table.taps.size()));
+    }
+}
+
+// The source as floats with colour weighted by alpha, so invisible pixels
+// lend no colour; made once for every level of a chain.
+void WeightByAlpha(const OS::Image& source, std::vector<float>& weighted) {
+    weighted.resize(source.pixels.size());
+    for (size_t i = 0; i + 3 < source.pixels.size(); i += 4) {
+        const float a = source.pixels[i + 3];
+        weighted[i] = a * source.pixels[i];
+        weighted[i + 1] = a * source.pixels[i + 1];
+        weighted[i + 2] = a * source.pixels[i + 2];
+        weighted[i + 3] = a;
+    }
+}
+
+void ResampleWeighted(const OS::Image& source, const std::vector<float>& weighted, int32_t width, int32_t height,
+                      OS::Image& target) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     target.width = width;
@@ -206,31 +240,36 @@ void ResampleImage(const OS::Image& source, int32_t width, int32_t height, OS::I
         target.pixels = source.pixels;
         return;
     }
-    std::vector<std::vector<Tap>> columns, rows;
-    BuildTaps(source.width, width, columns);
-    BuildTaps(source.height, height, rows);
+    TapTable columns, rows;
+    BuildTapTable(source.width, width, columns);
+    BuildTapTable(source.height, height, rows);
 
-    // Colour weighted by alpha, so invisible pixels lend no colour.
-    std::vector<float> across(size_t(width) * size_t(source.height) * 4, 0.0f);
+    std::vector<float> across(size_t(width) * size_t(source.height) * 4);
     for (int32_t y = 0; y < source.height; ++y) {
-        const uint8_t* row = source.pixels.data() + size_t(y) * size_t(source.width) * 4;
+        const float* row = weighted.data() + size_t(y) * size_t(source.width) * 4;
         float* out = across.data() + size_t(y) * size_t(width) * 4;
         for (int32_t x = 0; x < width; ++x, out += 4) {
-            for (const Tap& tap : columns[size_t(x)]) {
-                const uint8_t* p = row + size_t(tap.index) * 4;
-                const float w = tap.weight * p[3];
-                out[0] += w * p[0];
-                out[1] += w * p[1];
-                out[2] += w * p[2];
-                out[3] += tap.weight * p[3];
+            float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+            for (int32_t k = columns.start[size_t(x)]; k < columns.start[size_t(x) + 1]; ++k) {
+                const Tap tap = columns.taps[size_t(k)];
+                const float* p = row + size_t(tap.index) * 4;
+                r += tap.weight * p[0];
+                g += tap.weight * p[1];
+                b += tap.weight * p[2];
+                a += tap.weight * p[3];
             }
+            out[0] = r;
+            out[1] = g;
+            out[2] = b;
+            out[3] = a;
         }
     }
     uint8_t* out = target.pixels.data();
     std::vector<float> sum(size_t(width) * 4);
     for (int32_t y = 0; y < height; ++y) {
         std::fill(sum.begin(), sum.end(), 0.0f);
-        for (const Tap& tap : rows[size_t(y)]) {
+        for (int32_t k = rows.start[size_t(y)]; k < rows.start[size_t(y) + 1]; ++k) {
+            const Tap tap = rows.taps[size_t(k)];
             const float* in = across.data() + size_t(tap.index) * size_t(width) * 4;
             for (size_t i = 0; i < sum.size(); ++i) sum[i] += tap.weight * in[i];
         }
@@ -244,6 +283,14 @@ void ResampleImage(const OS::Image& source, int32_t width, int32_t height, OS::I
             out[3] = ToByte(s[3]);
         }
     }
+}
+
+}  // namespace
+
+void ResampleImage(const OS::Image& source, int32_t width, int32_t height, OS::Image& target) {
+    std::vector<float> weighted;
+    WeightByAlpha(source, weighted);
+    ResampleWeighted(source, weighted, width, height, target);
 }
 
 bool LoadImageMipChain(const char* fileName, bool mipmaps, bool nonPowerOfTwo, int32_t largestSize,
@@ -262,12 +309,15 @@ bool LoadImageMipChain(const char* fileName, bool mipmaps, bool nonPowerOfTwo, i
     if (targetWidth > largestSize) targetWidth = largestSize;
     if (targetHeight > largestSize) targetHeight = largestSize;
 
+    // Every level is drawn from the whole source, not from the level before.
+    std::vector<float> weighted;
+    WeightByAlpha(source, weighted);
     OS::Image level;
     for (int i = 0;; ++i) {
         const float scale = std::ldexp(1.0f, i);
         const int32_t levelWidth = std::max(int32_t(std::floor(float(targetWidth) / scale)), int32_t(1));
         const int32_t levelHeight = std::max(int32_t(std::floor(float(targetHeight) / scale)), int32_t(1));
-        ResampleImage(source, levelWidth, levelHeight, level);
+        ResampleWeighted(source, weighted, levelWidth, levelHeight, level);
         levels.push_back(Surface::FromImage(level));
         if (!mipmaps || (levelWidth == 1 && levelHeight == 1)) break;
     }
