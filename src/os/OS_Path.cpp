@@ -68,7 +68,19 @@ std::string ResolvePath(const std::string& enginePath) {
     return result;
 }
 
+namespace {
+
+std::string& DirectoryOverride() {
+    static std::string directory;
+    return directory;
+}
+
+}  // namespace
+
+void SetExecutableDirectoryOverride(const std::string& directory) { DirectoryOverride() = directory; }
+
 std::string GetExecutableDirectory() {
+    if (!DirectoryOverride().empty()) return DirectoryOverride();
     std::string path;
     char buffer[4096];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);

@@ -12,8 +12,14 @@ namespace OS {
 // for a component, the remainder is kept as given (so a new file can be made).
 std::string ResolvePath(const std::string& enginePath);
 
-// The directory of the running executable, without a trailing separator.
+// The directory of the running executable, without a trailing separator,
+// or the folder set by SetExecutableDirectoryOverride.
 std::string GetExecutableDirectory();
+// For tests that stand the program in a folder of their own (its own level
+// files beside links to the shipped resources): a non-empty directory is
+// answered by GetExecutableDirectory from then on; empty restores the
+// executable's own. Main thread only.
+void SetExecutableDirectoryOverride(const std::string& directory);
 // The file name of the running executable.
 std::string GetExecutableName();
 

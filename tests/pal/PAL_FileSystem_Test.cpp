@@ -147,4 +147,15 @@ TEST(PAL_FileSystem, ExecutableNameAndDirectory) {
     EXPECT_NE(std::find(list.begin(), list.end(), name), list.end());
 }
 
+// A test may stand the program in a folder of its own; clearing the
+// override gives the executable's directory back.
+TEST(PAL_FileSystem, ExecutableDirectoryOverrideIsAnsweredUntilCleared) {
+    const Core::String own = PAL::GetExecutableDirectory();
+    OS::SetExecutableDirectoryOverride("/tmp/elsewhere");
+    EXPECT_EQ(PAL::GetExecutableDirectory(), "/tmp/elsewhere");
+    EXPECT_EQ(PAL::GetExecutableName(), "test_pal");
+    OS::SetExecutableDirectoryOverride("");
+    EXPECT_EQ(PAL::GetExecutableDirectory(), own);
+}
+
 }  // namespace

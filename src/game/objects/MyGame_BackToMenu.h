@@ -11,6 +11,9 @@ public:
     BackToMenu() = default;
     explicit BackToMenu(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
 
+    // The click test, then the action when clicked.
+    void Update(float dt) override;
+
 protected:
     BackToMenu(const BackToMenu& prototype) : Brimwork::Sprite(prototype) {}
 };

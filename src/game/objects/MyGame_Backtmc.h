@@ -11,6 +11,9 @@ public:
     Backtmc() = default;
     explicit Backtmc(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
 
+    // The click test, then the action when clicked.
+    void Update(float dt) override;
+
 protected:
     Backtmc(const Backtmc& prototype) : Brimwork::Sprite(prototype) {}
 };

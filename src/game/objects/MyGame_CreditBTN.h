@@ -11,6 +11,9 @@ public:
     CreditBTN() = default;
     explicit CreditBTN(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
 
+    // The click test, then the action when clicked.
+    void Update(float dt) override;
+
 protected:
     CreditBTN(const CreditBTN& prototype) : Brimwork::Sprite(prototype) {}
 };

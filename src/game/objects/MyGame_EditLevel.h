@@ -11,6 +11,9 @@ public:
     EditLevel() = default;
     explicit EditLevel(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
 
+    // The click test, then the action when clicked.
+    void Update(float dt) override;
+
 protected:
     EditLevel(const EditLevel& prototype) : Brimwork::Sprite(prototype) {}
 };

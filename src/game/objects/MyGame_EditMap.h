@@ -11,6 +11,9 @@ public:
     EditMap() = default;
     explicit EditMap(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
 
+    // The click test, then the action when clicked.
+    void Update(float dt) override;
+
 protected:
     EditMap(const EditMap& prototype) : Brimwork::Sprite(prototype) {}
 };

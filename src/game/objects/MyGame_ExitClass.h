@@ -11,6 +11,9 @@ public:
     ExitClass() = default;
     explicit ExitClass(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
 
+    // The click test, then the action when clicked.
+    void Update(float dt) override;
+
 protected:
     ExitClass(const ExitClass& prototype) : Brimwork::Sprite(prototype) {}
 };

@@ -11,6 +11,9 @@ public:
     FullScreenClass() = default;
     explicit FullScreenClass(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
 
+    // The click test, then the action when clicked.
+    void Update(float dt) override;
+
 protected:
     FullScreenClass(const FullScreenClass& prototype) : Brimwork::Sprite(prototype) {}
 };

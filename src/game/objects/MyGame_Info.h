@@ -11,6 +11,9 @@ public:
     Info() = default;
     explicit Info(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
 
+    // The click test, then the action when clicked.
+    void Update(float dt) override;
+
 protected:
     Info(const Info& prototype) : Brimwork::Sprite(prototype) {}
 };

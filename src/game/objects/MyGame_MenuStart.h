@@ -11,6 +11,9 @@ public:
     MenuStart() = default;
     explicit MenuStart(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
 
+    // The click test, then the action when clicked.
+    void Update(float dt) override;
+
 protected:
     MenuStart(const MenuStart& prototype) : Brimwork::Sprite(prototype) {}
 };
