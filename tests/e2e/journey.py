@@ -378,24 +378,25 @@ JOURNEY = [
     Leg("Space skips the logo", [
         Key("space"),
         Colour("the menu background", MENU_BACKGROUND),
-    ], waits="Menu (game4)"),
+    ]),
     Leg("start, then back", [
         Click("start", *MENU_START),
-        Colour("the level panel", LEVEL_PANEL, region=region_at(24, -74, 700, 300)),
+        # The panel's lower strip, clear of the slots, once it has slid in.
+        Colour("the level panel", LEVEL_PANEL, region=region_at(24, -240, 700, 50), share=0.9),
         Click("back", *SELECTION_BACK),
         Colour("the menu background", MENU_BACKGROUND),
-    ], waits="MenuStart, BackToMenu (game4)"),
+    ]),
     Leg("credits, then back", [
         Click("credit", *MENU_CREDIT),
         Colour("the credits", CREDITS),
         Click("back", *CREDITS_BACK),
         Colour("the menu background", MENU_BACKGROUND),
-    ], waits="CreditBTN, BackToMenu (game4)"),
+    ]),
     Leg("exit", [
         Title("Pyrdon"),
         Click("exit", *MENU_EXIT),
         Exits(0),
-    ], waits="ExitClass (game4)"),
+    ]),
 ]
 
 # Run when the journey stops before its end: the game still ends cleanly.
