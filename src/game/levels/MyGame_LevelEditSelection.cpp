@@ -1,3 +1,34 @@
 #include "game/levels/MyGame_LevelEditSelection.h"
 
+#include "framework/Brimwork_Sound.h"
+#include "game/levels/MyGame_CustomLevelFile.h"
+#include "game/levels/MyGame_MyGame.h"
+#include "game/objects/MyGame_Customfile.h"
+#include "game/objects/MyGame_GetObjectByName.h"
+#include "game/objects/MyGame_Spawn.h"
+
 CORE_IMPLEMENT_OBJECT(LevelEditSelection, "LevelEditSelection")
+
+void LevelEditSelection::OnStart() {
+    MyGame* game = GetGame();
+    if (game) game->currentLevelFile = CustomLevel::START_LEVEL_FILE;
+    for (int32_t slot = CustomLevel::FIRST_USER_SLOT; slot <= CustomLevel::LAST_USER_SLOT; ++slot) {
+        Customfile* button = GetObjectByName<Customfile>(CustomLevel::GetSlotName(slot));
+        if (!button) continue;
+        const bool present = game && CustomLevel::SlotFileExists(game->GetDirectory(), slot);
+        button->SetOpacity(present ? PRESENT_OPACITY : ABSENT_OPACITY);
+    }
+    selectedSlot = CustomLevel::GetSlotName(CustomLevel::FIRST_USER_SLOT);
+    PlayMusic();
+}
+
+void LevelEditSelection::Update(float) {
+    if (music)
+        if (MyGame* game = GetGame()) music->SetVolume(game->masterVolume);
+}
+
+void LevelEditSelection::PlayMusic() {
+    // Played once, unlimited in time, at the master volume.
+    const MyGame* game = GetGame();
+    music = dynamic_cast<Brimwork::Sound*>(GameSpawn::PlayEffect(MUSIC_FILE, game ? game->masterVolume : 1.0f, 0.0f));
+}

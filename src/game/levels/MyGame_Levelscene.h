@@ -1,10 +1,11 @@
 #pragma once
-// The play level, built from a custom level file.
+// The play level: plays the current custom level file on the prototypes of
+// its layer 1 (see PlayLevel, which it shares with the tutorial).
 
-#include "framework/Brimwork_Level.h"
+#include "game/levels/MyGame_PlayLevel.h"
 
-class Levelscene : public Brimwork::Level {
+class Levelscene : public PlayLevel {
     CORE_DECLARE_OBJECT(Levelscene)
 public:
-    Levelscene() = default;
+    Levelscene() : PlayLevel(CustomLevel::LevelReader::Play) {}
 };

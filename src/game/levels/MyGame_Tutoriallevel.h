@@ -1,10 +1,12 @@
 #pragma once
-// The tutorial level, built from a custom level file.
+// The tutorial level: the play level's twin, with the tutorial's signs in
+// its layer 1 (see PlayLevel); it plays whatever file is current, normally
+// "custom0.txt".
 
-#include "framework/Brimwork_Level.h"
+#include "game/levels/MyGame_PlayLevel.h"
 
-class Tutoriallevel : public Brimwork::Level {
+class Tutoriallevel : public PlayLevel {
     CORE_DECLARE_OBJECT(Tutoriallevel)
 public:
-    Tutoriallevel() = default;
+    Tutoriallevel() : PlayLevel(CustomLevel::LevelReader::Tutorial) {}
 };

@@ -1,16 +1,134 @@
 #pragma once
-// The player character: walks, flies with the jet pack, thrusts and shoots.
+// The player character: walks, flies with the jet pack, thrusts sideways,
+// loses lives to hazards and gains them back. Its movement, animation and
+// damage each run on a state machine; the gameplay fields are public, since
+// pick-ups, gauges, the weapon arm and the enemies read and change them.
 
+#include <cstdint>
 #include <vector>
 
+#include "core/Core_Object.h"
 #include "framework/Brimwork_Sprite.h"
+#include "framework/Brimwork_StateMachine.h"
 
 class Agent : public Brimwork::Sprite {
     CORE_DECLARE_OBJECT(Agent)
 public:
-    Agent() = default;
-    explicit Agent(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
+    using Machine = Brimwork::StateMachine<Agent>;
+
+    // The engine key codes the agent reads.
+    static constexpr int32_t kKeyLeft = 53;    // A
+    static constexpr int32_t kKeyRight = 56;   // D
+    static constexpr int32_t kKeyJet = 75;     // W
+    static constexpr int32_t kKeyThrust = 27;  // Space
+    static constexpr int32_t kKeyInvulnerable = 59;  // G
+    static constexpr int32_t kKeyInfiniteEnergy = 60;  // H
+
+    // Sprite animations by index.
+    enum Animation : int32_t { kAnimStanding = 0, kAnimWalking = 1, kAnimFlying = 2, kAnimThrusting = 3 };
+    // States of the movement machine.
+    enum MovementState : int32_t { kInTheAir = 0, kJetpack = 1, kThrusting = 2, kWalking = 3 };
+    // States of the animation machine.
+    enum AnimateState : int32_t { kAnimateWalk = 0, kAnimateJetpack = 1, kAnimateThrust = 2, kAnimateStand = 3 };
+    // States of the hit machine.
+    enum HitState : int32_t { kHitIdle = 0, kHitTaken = 1 };
+
+    Agent();
+    explicit Agent(const std::vector<Brimwork::SpriteAnimation*>& animations);
+    ~Agent() override;
+
+    void Save(Core::File& file) override;
+    void Load(Core::File& file) override;
+    void OnStart() override;
+    void Update(float dt) override;
+
+    // ------------------------------------------------------ one frame's parts
+    void HandleInput(float dt);
+    void DrainEnergy(float dt);
+    void UpdateEnergy(float dt);
+    void ShowLives();
+    void ChangeLives(bool lose);
+    void LoseLife();
+    void HandleCollisions();
+    void ApplyMoveForce(float dt);
+    void ApplyFlightGravity(float dt);
+
+    // ------------------------------------------- the machines' conditions
+    bool NotMoving(float dt);
+    bool NotJetting(float dt);
+    bool NotThrusting(float dt);
+    bool CanWalk(float dt);
+    bool CanThrustInAir(float dt);
+    bool IsJetting(float dt);
+    bool IsThrustRequested(float dt);
+    bool IsStanding(float dt);
+    bool IsFalling(float dt);
+    bool IsHitPending(float dt);
+    bool Always(float dt);
+
+    // ---------------------------------------------- the machines' actions
+    void BeginFall(float dt);
+    void BeginJet(float dt);
+    void FlyStep(float dt);
+    void PayThrust(float dt);
+    void ThrustStep(float dt);
+    void BeginWalk(float dt);
+    void WalkStep(float dt);
+    void PlayStand(float dt);
+    void PlayWalk(float dt);
+    void PlayFly(float dt);
+    void PlayThrust(float dt);
+    void TakeHit(float dt);
+
+    Machine* GetMovementSM() const { return movementSM.Get(); }
+    Machine* GetAnimateSM() const { return animateSM.Get(); }
+    Machine* GetHitSM() const { return hitSM.Get(); }
+
+    // ------------------------------------------------ fields, in this order
+    int32_t xMove = 0;
+    int32_t yMove = 0;
+    int32_t moveForce = 300;
+    int32_t jetBase = 100;
+    int32_t jetGain = 100;
+    bool moving = false;
+    bool facingLeft = false;
+    bool jetting = false;
+    float energy = 450.0f;
+    bool energyEmpty = false;
+    bool airborne = false;
+    bool grounded = false;
+    bool refilling = false;
+    int32_t maxEnergy = 800;
+    float drainRate = 10.0f;
+    bool refillEnabled = false;
+    bool thrustRequested = false;
+    int32_t thrustForce = 1000;
+    int32_t thrustCost = 150;
+    bool hasFlamer = false;
+    int32_t energyLevel = 1;
+    int32_t energyPerLevel = 200;
+    int32_t baseMaxEnergy = 800;
+    int32_t lives = 4;
+    bool hitPending = false;
+    int32_t viewportHeight = 0;
+    int32_t viewportWidth = 0;
+    bool checkpointReached = false;
+    bool standingContact = false;
+    int32_t startLives = 4;
+    bool invulnerable = false;
+    bool infiniteEnergy = false;
+    Core::SmartPointer<Machine> movementSM;
+    Core::SmartPointer<Machine> animateSM;
+    Core::SmartPointer<Machine> hitSM;
 
 protected:
-    Agent(const Agent& prototype) : Brimwork::Sprite(prototype) {}
+    Agent(const Agent& prototype);
+
+private:
+    void BuildMachines();
 };
+
+// The three machines' builders, each for an owner.
+Agent::Machine* BuildAgentMovementSM(Agent* owner);
+Agent::Machine* BuildAgentAnimateSM(Agent* owner);
+Agent::Machine* BuildAgentHitSM(Agent* owner);

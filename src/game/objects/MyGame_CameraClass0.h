@@ -1,5 +1,6 @@
 #pragma once
-// A second camera of the level editor's heads-up readouts.
+// The second agent-following camera, identical to CameraClass. No level
+// places it; it exists through the class registry only.
 
 #include "framework/Brimwork_Camera.h"
 
@@ -7,6 +8,8 @@ class CameraClass0 : public Brimwork::Camera {
     CORE_DECLARE_OBJECT(CameraClass0)
 public:
     explicit CameraClass0(float fieldOfView = DEFAULT_FIELD_OF_VIEW) : Brimwork::Camera(fieldOfView) {}
+
+    void Update(float dt) override;
 
 protected:
     CameraClass0(const CameraClass0& prototype) : Brimwork::Camera(prototype) {}

@@ -1,5 +1,8 @@
 #pragma once
-// One custom level slot of the level editor's file choice.
+// One slot button of the level editor's file choice ("custom5" to
+// "custom9"). Clicking it moves the frame "btnselect" onto it and makes its
+// file the game's current level file; a dimmed slot (no file yet) can be
+// chosen too, and the editor creates its file when it saves.
 
 #include <vector>
 
@@ -10,6 +13,9 @@ class Customfile : public Brimwork::Sprite {
 public:
     Customfile() = default;
     explicit Customfile(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
+
+    // The hover frame, then the choice on a click while shown.
+    void Update(float dt) override;
 
 protected:
     Customfile(const Customfile& prototype) : Brimwork::Sprite(prototype) {}

@@ -1,5 +1,7 @@
 #pragma once
-// The file choice's button that deletes the chosen custom level.
+// The file choice's button that deletes the chosen slot's file. It acts only
+// on a slot shown at full opacity (its file existed when the screen started)
+// and dims the slot once the file is gone, so a second click does nothing.
 
 #include <vector>
 
@@ -10,6 +12,9 @@ class Deletefilebtn : public Brimwork::Sprite {
 public:
     Deletefilebtn() = default;
     explicit Deletefilebtn(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
+
+    // The hover frame, then the deletion on a click.
+    void Update(float dt) override;
 
 protected:
     Deletefilebtn(const Deletefilebtn& prototype) : Brimwork::Sprite(prototype) {}

@@ -1,5 +1,7 @@
 #pragma once
-// A laser of the play levels.
+// The mini-boss's laser shot: where it meets a standing surface of the
+// level (a static segment of user id 0) it stops and sets the ground on
+// fire with three short-lived clones of "ground".
 
 #include <vector>
 
@@ -10,6 +12,8 @@ class Laser : public Brimwork::Sprite {
 public:
     Laser() = default;
     explicit Laser(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
+
+    void Update(float dt) override;
 
 protected:
     Laser(const Laser& prototype) : Brimwork::Sprite(prototype) {}

@@ -1,5 +1,6 @@
 #pragma once
-// The mini-boss's health gauge.
+// The mini-boss's health bar: it hangs 150 units above the boss named
+// "miniboss" and shrinks horizontally with the boss's hit points.
 
 #include <vector>
 
@@ -10,6 +11,8 @@ class miniBossHP : public Brimwork::Sprite {
 public:
     miniBossHP() = default;
     explicit miniBossHP(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
+
+    void Update(float dt) override;
 
 protected:
     miniBossHP(const miniBossHP& prototype) : Brimwork::Sprite(prototype) {}

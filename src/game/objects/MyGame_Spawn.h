@@ -1,0 +1,53 @@
+#pragma once
+// What the game's spawners share: distances between objects in whole
+// units, cloning a named prototype into the play layer, the enemy shot, and
+// the short sound effects made on the spot.
+
+#include <cstdint>
+
+#include "core/Core_String.h"
+#include "math/Math_Vector2D.h"
+
+namespace Brimwork {
+class GameObject;
+class Layer;
+}  // namespace Brimwork
+
+namespace GameSpawn {
+
+// The name every enemy shot takes.
+inline constexpr const char* SHOT_NAME = "CProj";
+
+// How far other is from self, as the enemies measure: dx = trunc(trunc(self.x)
+// - other.x), dy = trunc(trunc(other.y) - self.y).
+struct Offset {
+    int32_t dx = 0;
+    int32_t dy = 0;
+};
+Offset TruncatedOffset(const Brimwork::GameObject& self, const Brimwork::GameObject& other);
+// Whether |dx| <= rangeX and |dy| <= rangeY.
+bool IsWithin(const Offset& offset, int32_t rangeX, int32_t rangeY);
+
+// Layer 1 of the current level, or null.
+Brimwork::Layer* PlayLayer();
+
+// A clone of the prototype, renamed and placed (old position too), not yet
+// in a layer: null without a prototype. Add it with AddToPlayLayer.
+Brimwork::GameObject* ClonePrototype(const Brimwork::GameObject* prototype, const Core::String& name,
+                                     const Math::Vector2D& position);
+// Hands the clone to layer 1 of the current level; without one the clone is
+// released. The clone's pointer is not to be used after a false answer.
+bool AddToPlayLayer(Brimwork::GameObject* clone);
+
+// An enemy shot: a visible clone of the projectile prototype named "CProj"
+// at position, facing direction and moving at speed along it, added to
+// layer 1. Null without a prototype.
+Brimwork::GameObject* FireShot(const Brimwork::GameObject* prototype, const Math::Vector2D& position,
+                               const Math::Vector2D& direction, float speed);
+
+// A sound effect of the game's sound folder ("\Resources\Sounds\" + file)
+// made as "sound1" in layer 1, played from the start at that volume with
+// pitch 1, removed after lifeTime seconds. Null without a level.
+Brimwork::GameObject* PlayEffect(const char* file, float volume, float lifeTime);
+
+}  // namespace GameSpawn
