@@ -272,12 +272,14 @@ class Colour(Step):
     """A region shows the colour over at least a share of its pixels, within
     a time (from now, or from the window's showing)."""
 
-    def __init__(self, name, colour, region=FULL, share=0.5, within=SHOW_WITHIN, since_shown=False):
+    def __init__(self, name, colour, region=FULL, share=0.5, within=SHOW_WITHIN, since_shown=False, hold=0.0):
         self.colour, self.region, self.share, self.within, self.since_shown = colour, region, share, within, since_shown
+        self.hold = hold
         where = "the screen" if region == FULL else "region %s" % (region,)
-        self.text = "%s shows %s %s (%d%% or more)%s" % (
+        self.text = "%s shows %s %s (%d%% or more)%s%s" % (
             where, name, colour, round(share * 100),
-            " within %.1f s of the window showing" % within if since_shown else "")
+            " within %.1f s of the window showing" % within if since_shown else "",
+            ", for %.1f s" % hold if hold else "")
 
     def run(self, ctx):
         start = ctx.game.shown_at if self.since_shown else time.monotonic()
@@ -292,6 +294,14 @@ class Colour(Step):
         if not poll(limit, shows):
             ctx.keep()
             raise StepFailed("not seen within %.1f s; last seen: %s" % (self.within, describe(seen[0])))
+        # A colour that must last: it shows at every look until the time is up.
+        until = time.monotonic() + self.hold
+        while time.monotonic() < until:
+            if not shows():
+                ctx.keep()
+                raise StepFailed("gone after %.1f s of %.1f; seen: %s" % (
+                    self.hold - (until - time.monotonic()), self.hold, describe(seen[0])))
+            time.sleep(0.05)
 
 
 class Click(Step):
@@ -358,8 +368,12 @@ class Terminate(Step):
 
 
 class Leg:
-    def __init__(self, name, steps, waits=None):
-        self.name, self.steps, self.waits = name, steps, waits
+    """Steps from one state of the game to the next. A leg that waits on
+    behaviour not built yet is passed over by its detour, which reaches the
+    same end state by other means; without a detour the journey stops."""
+
+    def __init__(self, name, steps, waits=None, detour=None):
+        self.name, self.steps, self.waits, self.detour = name, steps, waits, detour
 
 
 # ----------------------------------------------------------------- the table
@@ -367,6 +381,29 @@ class Leg:
 MENU_START, MENU_EDIT, MENU_OPTION, MENU_CREDIT, MENU_EXIT = (-78, 87), (-79, -3), (-80, -89), (-79, -179), (-78, -297)
 SELECTION_BACK = (-508, -65)
 CREDITS_BACK = (-447, -209)
+# The level selection's slots after their slide (375 units down).
+SLOT = {0: (-249, -25), 1: (-118, -25), 2: (10, -25), 3: (147, -26), 4: (288, -26),
+        5: (-253, -162), 6: (-124, -163), 7: (7, -161), 8: (142, -162), 9: (284, -164)}
+# The play level's and the tutorial's buttons, shown by Escape.
+PLAY_BACK, PLAY_RESTART = (88, -10), (-76, -10)
+WIN_BACK = (0, 0)
+LOSE_BACK, LOSE_RESET = (122, 4), (-147, 1)
+
+
+def play(slot):
+    """From the title menu into a play level by its slot: the loading
+    picture for 2.5 s, then the map under its sky."""
+    return [
+        Click("start", *MENU_START),
+        Colour("the level panel", LEVEL_PANEL, region=region_at(24, -240, 700, 50), share=0.9),
+        Click("custom%d" % slot, *SLOT[slot]),
+        Colour("the loading picture", LOADING, hold=2.0),
+        Colour("the sky", SKY, share=0.3, within=5.0),
+    ]
+
+
+# Leaves a play level for the title menu: Escape shows "back".
+LEAVE_PLAY = [Key("Escape"), Click("back", *PLAY_BACK), Colour("the menu background", MENU_BACKGROUND)]
 
 JOURNEY = [
     Leg("title menu", [
@@ -386,6 +423,21 @@ JOURNEY = [
         Click("back", *SELECTION_BACK),
         Colour("the menu background", MENU_BACKGROUND),
     ]),
+    Leg("the tutorial", play(0) + [
+        # Played to its exit by the agent: waits on the player.
+        Colour("the end screen", END_SCREEN),
+        Colour("the win text", WIN_TEXT, region=region_at(0, 212, 256, 64)),
+        Click("back", *WIN_BACK),
+        Colour("the menu background", MENU_BACKGROUND),
+    ], waits="the player (game2)", detour=play(0) + LEAVE_PLAY),
+    Leg("custom1 lost, reset, left", play(1) + [
+        # Every life lost: waits on the player and the enemies.
+        Colour("the end screen", END_SCREEN),
+        Colour("the lose text", LOSE_TEXT, region=region_at(0, 252, 128, 32)),
+        Click("resetlevel", *LOSE_RESET),
+        Colour("the loading picture", LOADING, hold=2.0),
+        Colour("the sky", SKY, share=0.3, within=5.0),
+    ] + LEAVE_PLAY, waits="the player (game2), the enemies (game3)", detour=play(1) + LEAVE_PLAY),
     Leg("credits, then back", [
         Click("credit", *MENU_CREDIT),
         Colour("the credits", CREDITS),
@@ -441,12 +493,17 @@ def main():
         started = time.monotonic()
         steps = []
         waiting = []
+        stopped = False
         for leg in JOURNEY:
-            if leg.waits or waiting:
+            if stopped or leg.waits:
                 waiting.append(leg)
+                if not stopped and leg.detour is not None:
+                    steps += [(leg.name + ", detour", s) for s in leg.detour]
+                else:
+                    stopped = True
                 continue
             steps += [(leg.name, s) for s in leg.steps]
-        if waiting:
+        if stopped:
             steps += [("end early", s) for s in END_EARLY]
         try:
             for number, (leg, step) in enumerate(steps, 1):
@@ -465,7 +522,8 @@ def main():
         finally:
             game.kill()
         for leg in waiting:
-            print("journey: waiting: [%s] on %s" % (leg.name, leg.waits or "the legs before it"))
+            print("journey: waiting: [%s] on %s%s" % (leg.name, leg.waits or "the legs before it",
+                                                       ", passed by its detour" if leg.detour and leg.waits else ""))
         if not game.traced:
             print("journey: strace is missing, sockets were not traced")
     if failed:
