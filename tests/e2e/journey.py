@@ -313,7 +313,7 @@ class Click(Step):
 
     def run(self, ctx):
         px, py = pixel(self.x, self.y)
-        xdotool("mousemove", "--sync", px, py)
+        xdotool("mousemove", px, py)
         time.sleep(REST)
         xdotool("mousedown", self.button)
         time.sleep(REST)
@@ -333,6 +333,93 @@ class Key(Step):
         time.sleep(REST)
         xdotool("keyup", self.name)
         time.sleep(REST)
+
+
+class Drag(Step):
+    """Presses a button at the first world position, moves through the
+    others with a rest at each, and releases at the last."""
+
+    def __init__(self, name, points, button=1):
+        self.points, self.button = points, button
+        self.text = "drag %s from %s to %s" % (name, points[0], points[-1])
+
+    def run(self, ctx):
+        xdotool("mousemove", *pixel(*self.points[0]))
+        time.sleep(REST)
+        xdotool("mousedown", self.button)
+        for point in self.points:
+            xdotool("mousemove", *pixel(*point))
+            time.sleep(REST)
+        xdotool("mouseup", self.button)
+        time.sleep(REST)
+
+
+class Hover(Step):
+    """Moves the pointer onto a world position and rests there."""
+
+    def __init__(self, name, x, y):
+        self.x, self.y = x, y
+        self.text = 'pointer on "%s" at world (%d, %d)' % (name, x, y)
+
+    def run(self, ctx):
+        xdotool("mousemove", *pixel(self.x, self.y))
+        time.sleep(REST)
+
+
+class LevelFile(Step):
+    """A custom level file beside the game holds a grid of the given size
+    with the given tile codes among its cells."""
+
+    def __init__(self, name, rows, columns, codes):
+        self.name, self.rows, self.columns, self.codes = name, rows, columns, codes
+        self.text = "%s holds %d x %d cells with the codes %s" % (name, rows, columns, sorted(codes))
+
+    def run(self, ctx):
+        path = os.path.join(ctx.levels, self.name)
+        if not poll(5.0, lambda: os.path.exists(path)):
+            raise StepFailed("no file %s" % path)
+        data = open(path, "rb").read()
+        header, _, body = data.partition(b"\r\n")
+        if header != b"%d %d" % (self.rows, self.columns) or not data.endswith(b"Z\r\n"):
+            raise StepFailed("the file starts %r and ends %r" % (data[:12], data[-6:]))
+        cells = [int(v) for v in body.replace(b"Z", b" ").split()]
+        missing = set(self.codes) - set(cells)
+        if len(cells) != self.rows * self.columns or missing:
+            raise StepFailed("%d cells, codes %s missing" % (len(cells), sorted(missing)))
+
+
+class Lit(Step):
+    """A slot button shows lit (opaque) where a reference slot shows dimmed:
+    its pixels stand at least half again as far from the panel's colour
+    behind them as the dimmed one's do."""
+
+    def __init__(self, name, at, dimmed_at, size=48):
+        self.region, self.reference = region_at(*at, size, size), region_at(*dimmed_at, size, size)
+        self.text = '"%s" is lit beside a dimmed slot' % name
+
+    def run(self, ctx):
+        image = ctx.screen.grab()
+        panel = np.array(LEVEL_PANEL)
+        lit = float(np.abs(crop(image, self.region) - panel).mean())
+        dim = float(np.abs(crop(image, self.reference) - panel).mean())
+        if lit < 1.5 * dim:
+            ctx.keep()
+            raise StepFailed("distance from the panel's colour %.0f, the dimmed slot's %.0f" % (lit, dim))
+
+
+class Mark(Step):
+    """Something other than the given colour stands in a region: at most a
+    share of its pixels show that colour."""
+
+    def __init__(self, name, region, colour, share):
+        self.region, self.colour, self.share = region, colour, share
+        self.text = "%s shows in region %s over the %s" % (name, region, colour)
+
+    def run(self, ctx):
+        part = crop(ctx.screen.grab(), self.region)
+        if shade_share(part, self.colour) > self.share:
+            ctx.keep()
+            raise StepFailed("nothing there: %s" % describe(part))
 
 
 class Wait(Step):
@@ -402,6 +489,21 @@ def play(slot):
     ]
 
 
+# The file choice and the editor.
+FILE_SLOT5, FILE_EDIT = (-280, 13), (240, -117)
+EDITOR_WIDTH, EDITOR_HEIGHT, EDITOR_SETSIZE, EDITOR_SAVE = (462, -222), (462, -259), (582, -244), (552, -317)
+EDITOR_NEXT_PAGE = (609, 120)
+EDITOR_TILE = {"wall": (307, 236), "agentspawn": (551, 237), "rightwin": (430, 237)}
+EDITED_SLOT_FILE = "custom5.txt"
+
+
+def cell(column, row):
+    """Where the editor's cell lies in the journey's world terms: the editor's
+    camera rests at (608, 328), so cell (c, r) at world (64c, 64r) shows at
+    the pixel (64c + 32, 687 - 64r)."""
+    return (64 * column - 608, 64 * row - 328)
+
+
 # Leaves a play level for the title menu: Escape shows "back".
 LEAVE_PLAY = [Key("Escape"), Click("back", *PLAY_BACK), Colour("the menu background", MENU_BACKGROUND)]
 
@@ -444,6 +546,36 @@ JOURNEY = [
         Click("back", *CREDITS_BACK),
         Colour("the menu background", MENU_BACKGROUND),
     ]),
+    Leg("a level made in the editor", [
+        Click("editlevel", *MENU_EDIT),
+        Colour("the file choice", FILE_PANEL, region=region_at(21, 120, 600, 60)),
+        Click("custom5", *FILE_SLOT5),
+        Click("editmap", *FILE_EDIT),
+        Colour("the editor's panel", EDITOR_PANEL, region=region_at(431, -100, 200, 100), share=0.6),
+        # The size boxes take digits while the pointer stays on them.
+        Click("textwidth", *EDITOR_WIDTH), Key("1"), Key("2"),
+        Click("textheight", *EDITOR_HEIGHT), Key("1"), Key("0"),
+        Click("setsize", *EDITOR_SETSIZE),
+        # A floor of walls along the bottom row, then the spawn marker and
+        # the exit from the third page of the palette.
+        Drag("a floor", [cell(c, 0) for c in range(12)]),
+        Click("next page", *EDITOR_NEXT_PAGE), Click("next page", *EDITOR_NEXT_PAGE),
+        Click("agentspawn", *EDITOR_TILE["agentspawn"]), Click("cell (1, 1)", *cell(1, 1)),
+        Click("rightwin", *EDITOR_TILE["rightwin"]), Click("cell (10, 1)", *cell(10, 1)),
+        Click("createtmc (save)", *EDITOR_SAVE),
+        Colour("the menu background", MENU_BACKGROUND),
+        LevelFile(EDITED_SLOT_FILE, 10, 12, {1, 9, 18}),
+    ]),
+    Leg("the edited level played", [
+        Click("start", *MENU_START),
+        Colour("the level panel", LEVEL_PANEL, region=region_at(24, -240, 700, 50), share=0.9),
+        Lit("custom5", SLOT[5], SLOT[6]),
+    ] + play(5)[2:] + [
+        # A map under 20 x 12 cells pins the camera at its lower bounds, as
+        # in the editor: the agent stands on the marker's cell, in open sky.
+        Mark("the agent", region_at(*cell(1, 1), 40, 40), SKY, 0.5),
+        Colour("open sky", SKY, region=region_at(*cell(5, 5), 120, 120), share=0.9),
+    ] + LEAVE_PLAY),
     Leg("exit", [
         Title("Pyrdon"),
         Click("exit", *MENU_EXIT),
@@ -456,8 +588,8 @@ END_EARLY = [Title("Pyrdon"), Terminate(), Exits(0)]
 
 
 class Context:
-    def __init__(self, game, screen, shots):
-        self.game, self.screen, self.shots = game, screen, shots
+    def __init__(self, game, screen, shots, levels):
+        self.game, self.screen, self.shots, self.levels = game, screen, shots, levels
         self.count = 0
 
     def keep(self):
@@ -487,9 +619,15 @@ def main():
 
     screen = Screen()
     failed = None
+    # The slot the editor saves into is the player's: the journey starts
+    # without it and leaves none behind.
+    levels = os.path.join(os.path.dirname(os.path.abspath(args.game)), "Resources", "levelfiles")
+    saved = os.path.join(levels, EDITED_SLOT_FILE)
+    if os.path.exists(saved):
+        os.remove(saved)
     with tempfile.TemporaryDirectory() as work:
         game = Game(os.path.abspath(args.game), os.path.abspath(args.root), work)
-        ctx = Context(game, screen, args.shots)
+        ctx = Context(game, screen, args.shots, levels)
         started = time.monotonic()
         steps = []
         waiting = []
@@ -521,6 +659,8 @@ def main():
             failed = "journey: step %d [%s] %s: %r" % (number, leg, step.text, error)
         finally:
             game.kill()
+            if os.path.exists(saved):
+                os.remove(saved)
         for leg in waiting:
             print("journey: waiting: [%s] on %s%s" % (leg.name, leg.waits or "the legs before it",
                                                        ", passed by its detour" if leg.detour and leg.waits else ""))
