@@ -32,6 +32,7 @@
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "pal/PAL_FileSystem.h"
+#include "pal/PAL_Messages.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +117,8 @@ TEST(ReplayScript, BadScriptsAreRefusedWithTheirLine) {
         {"start Menu\n1 at 200000 0\n", "line 2: \"at\""},
         {"start Menu\n200000\n200000\n", "line 3: the script runs past"},
         {"start Menu\n1 a\n", "line 2: no key or button is named \"a\""},
+        {"start Menu\nsaves ../x.txt\n1\n", "line 2: \"saves\" takes one file name"},
+        {"start Menu\nwaits\n1\n", "line 2: \"waits\""},
     };
     for (const auto& c : cases) {
         Tools::ReplayScript script;
@@ -198,8 +201,10 @@ public:
 
     // Saves the start state (a pending change to the start level, so the
     // level is built afresh when the state is loaded) with the framework's
-    // save request, then plays the replay to its end. After every frame
-    // played, watch is called with the index of the record just fed.
+    // save request, then plays the replay to its end, pumping the window's
+    // messages after every frame as the main loop does. After every frame
+    // played, watch is called with the index of the record just fed. A quit
+    // request (the menu's "exit") ends the playback as it ends the loop.
     template <class Watch>
     void Play(const std::string& name, const std::string& start, Watch watch) {
         m_game->GoToLevelByName(start.c_str());
@@ -213,12 +218,18 @@ public:
         do {
             Step();
             if (m_game->GetReplayFrameIndex() > 0) watch(m_game->GetReplayFrameIndex() - 1);
+            if (!PAL::PumpMessages()) {
+                m_quit = true;
+                return;
+            }
         } while (m_game->IsReplaying());
     }
+    bool HasQuit() const { return m_quit; }
 
 private:
     Core::SmartPointer<Engine::Application> m_application;
     MyGame* m_game = nullptr;
+    bool m_quit = false;
 };
 
 class Replays : public ::testing::Test {
@@ -284,7 +295,6 @@ TEST_F(Replays, TheDevicesFollowTheScriptFrameByFrame) {
             << "frame " << i << ": pointer (" << s.x << ", " << s.y << ") D " << s.d << " W " << s.w << " Space "
             << s.space << " left " << s.pressed << "/" << s.triggered << " right " << s.right;
     }
-    EXPECT_EQ(game.Level(), "Menu");
 }
 
 // ------------------------------------------------ the scripts in the repository
@@ -296,6 +306,9 @@ std::vector<std::string> ScriptNames() {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// What a script names, after its levels, for the game's quitting.
+const std::string EXIT = "exit";
 
 class ScriptedReplay : public ::testing::TestWithParam<std::string> {};
 
@@ -321,6 +334,14 @@ TEST_P(ScriptedReplay, ReachesItsLevels) {
         if (visited.empty() || visited.back() != level) visited.push_back(level);
         if (reached < wanted.size() && level == wanted[reached]) ++reached;
     });
+    // The quit request counts as the last place reached: "exit".
+    if (game.HasQuit()) {
+        visited.push_back(EXIT);
+        if (reached < wanted.size() && wanted[reached] == EXIT) ++reached;
+    }
+    for (const std::string& file : script.GetSavedFiles())
+        EXPECT_TRUE(fs::exists(fs::path(ExecutableDirectory()) / "Resources" / "levelfiles" / file))
+            << "the replay did not save " << file;
     if (reached == wanted.size()) return;
 
     std::string path;

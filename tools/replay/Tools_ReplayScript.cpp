@@ -78,6 +78,14 @@ bool ReplayScript::Parse(std::istream& in, std::string& error) {
             for (size_t i = 1; i < word.size(); ++i) m_waits += (i > 1 ? " " : "") + word[i];
             continue;
         }
+        if (word[0] == "saves") {
+            if (word.size() != 2 || word[1].find_first_of("/\\") != std::string::npos) {
+                error = Where(line) + "\"saves\" takes one file name";
+                return false;
+            }
+            m_saves.push_back(word[1]);
+            continue;
+        }
         if (word[0] == "reach") {
             if (word.size() < 2) {
                 error = Where(line) + "\"reach\" takes one or more level names";

@@ -8,6 +8,7 @@
 // The text, one statement a line ('#' starts a comment):
 //   start <level>            the level the playback begins in, built afresh
 //   reach <level>...         levels the playback must pass through, in order
+//   saves <file>             a custom level file the playback must write
 //   waits <text>             the behaviour the script needs is not built
 //                            yet: the replay is made but not played
 //   <frames> [at <x> <y>] [<name>...]
@@ -45,6 +46,7 @@ public:
     const std::string& GetStartLevel() const { return m_start; }
     const std::vector<std::string>& GetLevelsToReach() const { return m_reach; }
     const std::string& GetWaitingOn() const { return m_waits; }
+    const std::vector<std::string>& GetSavedFiles() const { return m_saves; }
     const std::vector<Brimwork::Game::ReplayFrame>& GetFrames() const { return m_frames; }
 
     // The engine key code of a key name, or -1; the mouse button of a button
@@ -59,6 +61,7 @@ private:
     std::string m_start;
     std::vector<std::string> m_reach;
     std::string m_waits;
+    std::vector<std::string> m_saves;
     std::vector<Brimwork::Game::ReplayFrame> m_frames;
     // The devices' records as they stand after the last frame.
     Input::KeyRecord m_keys[256];
