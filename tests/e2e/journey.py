@@ -354,6 +354,53 @@ class Drag(Step):
         time.sleep(REST)
 
 
+class PanelRests(Step):
+    """The level selection's panel has slid in and stands still. How far it
+    slid depends on the frames' times (a loaded machine's panel has been seen
+    to stop 33 pixels short), so its top edge is found on the screen and the
+    slots are clicked where they stand."""
+
+    # The panel's top edge, in pixel rows, after the nominal slide of 375
+    # units, found along a strip of the panel clear of the slots.
+    NOMINAL_TOP = 239
+    text = "the level panel has slid in and rests"
+
+    def top(self, ctx):
+        """The first row of the panel below a row that is not the panel; none
+        while the panel still reaches above the screen."""
+        image = ctx.screen.grab()
+        panel = [shade_share(image[y:y + 1, 980:1040], LEVEL_PANEL) >= 0.9 for y in range(0, 460)]
+        for y in range(1, len(panel)):
+            if panel[y] and not panel[y - 1]:
+                return y
+        return None
+
+    def run(self, ctx):
+        seen = [None, None]
+
+        def rests():
+            seen[0], seen[1] = seen[1], self.top(ctx)
+            return seen[1] is not None and seen[0] == seen[1]
+
+        if not poll(SHOW_WITHIN, rests):
+            ctx.keep()
+            raise StepFailed("the panel's top edge was seen at %s, then %s" % (seen[0], seen[1]))
+        ctx.panel_shift = self.NOMINAL_TOP - seen[1]
+
+
+class SlotClick(Click):
+    """Clicks a slot of the level selection where the panel brought it."""
+
+    def __init__(self, slot):
+        Click.__init__(self, "custom%d" % slot, *SLOT[slot])
+        self.nominal = SLOT[slot]
+        self.text = 'click "custom%d" at world %s, moved with the panel' % (slot, SLOT[slot])
+
+    def run(self, ctx):
+        self.x, self.y = self.nominal[0], self.nominal[1] + ctx.panel_shift
+        Click.run(self, ctx)
+
+
 class Hover(Step):
     """Moves the pointer onto a world position and rests there."""
 
@@ -393,11 +440,14 @@ class Lit(Step):
     its pixels stand at least half again as far from the panel's colour
     behind them as the dimmed one's do."""
 
-    def __init__(self, name, at, dimmed_at, size=48):
-        self.region, self.reference = region_at(*at, size, size), region_at(*dimmed_at, size, size)
-        self.text = '"%s" is lit beside a dimmed slot' % name
+    def __init__(self, slot, dimmed, size=48):
+        self.slot, self.dimmed, self.size = slot, dimmed, size
+        self.text = '"custom%d" is lit beside the dimmed "custom%d"' % (slot, dimmed)
 
     def run(self, ctx):
+        shift = ctx.panel_shift
+        self.region = region_at(SLOT[self.slot][0], SLOT[self.slot][1] + shift, self.size, self.size)
+        self.reference = region_at(SLOT[self.dimmed][0], SLOT[self.dimmed][1] + shift, self.size, self.size)
         image = ctx.screen.grab()
         panel = np.array(LEVEL_PANEL)
         lit = float(np.abs(crop(image, self.region) - panel).mean())
@@ -482,8 +532,8 @@ def play(slot):
     picture for 2.5 s, then the map under its sky."""
     return [
         Click("start", *MENU_START),
-        Colour("the level panel", LEVEL_PANEL, region=region_at(24, -240, 700, 50), share=0.9),
-        Click("custom%d" % slot, *SLOT[slot]),
+        PanelRests(),
+        SlotClick(slot),
         Colour("the loading picture", LOADING, hold=2.0),
         Colour("the sky", SKY, share=0.3, within=5.0),
     ]
@@ -520,8 +570,7 @@ JOURNEY = [
     ]),
     Leg("start, then back", [
         Click("start", *MENU_START),
-        # The panel's lower strip, clear of the slots, once it has slid in.
-        Colour("the level panel", LEVEL_PANEL, region=region_at(24, -240, 700, 50), share=0.9),
+        PanelRests(),
         Click("back", *SELECTION_BACK),
         Colour("the menu background", MENU_BACKGROUND),
     ]),
@@ -568,8 +617,8 @@ JOURNEY = [
     ]),
     Leg("the edited level played", [
         Click("start", *MENU_START),
-        Colour("the level panel", LEVEL_PANEL, region=region_at(24, -240, 700, 50), share=0.9),
-        Lit("custom5", SLOT[5], SLOT[6]),
+        PanelRests(),
+        Lit(5, 6),
     ] + play(5)[2:] + [
         # A map under 20 x 12 cells pins the camera at its lower bounds, as
         # in the editor: the agent stands on the marker's cell, in open sky.
@@ -590,6 +639,7 @@ END_EARLY = [Title("Pyrdon"), Terminate(), Exits(0)]
 class Context:
     def __init__(self, game, screen, shots, levels):
         self.game, self.screen, self.shots, self.levels = game, screen, shots, levels
+        self.panel_shift = 0
         self.count = 0
 
     def keep(self):
