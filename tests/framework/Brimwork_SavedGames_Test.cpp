@@ -34,6 +34,8 @@
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "input/Input_MouseImp.h"
+#include "network/Brimwork_KivNet.h"
+#include "network/NetworkLoopback.h"
 #include "pal/PAL_FileSystem.h"
 #include "physics/Physics_PhysicsEngine.h"
 #include "physics/Physics_RigidBody.h"
@@ -297,6 +299,47 @@ TEST_F(Brimwork_SavedGames, OnlyBareNamesOfTheSavesFolderAreRequested) {
     Core::String path;
     ASSERT_TRUE(game->GetSavePath("slot", path));
     EXPECT_EQ(path, game->GetDirectory() + "\\Saves\\slot");
+}
+
+TEST_F(Brimwork_SavedGames, ANetworkGameRefusesSavesLoadsAndReplayFiles) {
+    SavesFolder saves;
+    // The network step dispatches its events within a time budget: the
+    // clock must move for it to end.
+    TestClock::Step() = 1.0;
+    Start();
+    Brimwork::KivNet* network = game->GetNetworkEngine();
+    Brimwork::KivNetSettings settings;
+    settings.localAddress = "127.0.0.1";
+    settings.bindAddress = "127.0.0.1";
+    settings.broadcastAddress = "127.255.255.255";
+    settings.discoveryPort = NetworkTest::FreeDatagramPort();
+    network->SetSettings(settings);
+    ASSERT_TRUE(network->Start(true, &Game::OnNetworkEvent, Core::String("session"), Core::String(), 100, 100, 20,
+                               settings.discoveryPort, 0));
+    ASSERT_TRUE(network->Host(Core::String("host"), 4, 1, 0.25f));
+    ASSERT_TRUE(network->IsNetworkGame());
+
+    game->RequestSave("slot");
+    EXPECT_EQ(game->GetFileRequest(), Brimwork::FILE_REQUEST_NONE);
+    game->RequestLoad("slot");
+    EXPECT_EQ(game->GetFileRequest(), Brimwork::FILE_REQUEST_NONE);
+    // A recording runs but saves no start and writes no data.
+    game->StartReplayRecording("rec");
+    EXPECT_TRUE(game->IsRecording());
+    Frame(16.0);
+    game->StopReplayRecording();
+    EXPECT_FALSE(game->IsRecording());
+    EXPECT_EQ(game->GetFileRequest(), Brimwork::FILE_REQUEST_NONE);
+    // A playback starts nothing and ends at its first frame.
+    game->StartReplay("rec");
+    EXPECT_TRUE(game->IsReplaying());
+    EXPECT_EQ(game->GetFileRequest(), Brimwork::FILE_REQUEST_NONE);
+    Frame(16.0);
+    EXPECT_FALSE(game->IsReplaying());
+    Frame(16.0);
+    EXPECT_TRUE(std::filesystem::is_empty(SavesPath()));
+    ASSERT_NE(game->GetCurrentLevel(), nullptr);
+    network->Shutdown();
 }
 
 // ------------------------------------------------------------ saved games
