@@ -1,7 +1,6 @@
 #include "game/objects/MyGame_RobotAI.h"
 
 #include "framework/Brimwork_SpriteAnimation.h"
-#include "framework/Brimwork_Text.h"
 #include "game/levels/MyGame_MyGame.h"
 #include "game/objects/MyGame_Agent.h"
 #include "game/objects/MyGame_ClassMakers.h"
@@ -98,7 +97,7 @@ void RobotAI::Load(Core::File& file) {
 
 void RobotAI::Destroy() {
     Brimwork::GameObject::Destroy();
-    if (Brimwork::Text* caption = GetObjectByName<Brimwork::Text>("robotText")) caption->Destroy();
+    GameSpawn::DestroyCaption("robotText");
 }
 
 void RobotAI::OnStart() {
@@ -145,9 +144,7 @@ void RobotAI::Shoot(float) {
     const Projectile* prototype = GetObjectByName<Projectile>("projectile");
     const Agent* agent = GetObjectByName<Agent>("agent");
     if (!prototype || !agent || holdFire) return;
-    Math::Vector2D direction = agent->GetPosition() - GetPosition();
-    direction.Normalize();
-    GameSpawn::FireShot(prototype, GetPosition(), direction, static_cast<float>(shotSpeed));
+    GameSpawn::FireAt(prototype, GetPosition(), agent->GetPosition(), static_cast<float>(shotSpeed));
 }
 
 void RobotAI::ShootBurst(float) {

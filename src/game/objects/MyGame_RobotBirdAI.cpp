@@ -1,7 +1,6 @@
 #include "game/objects/MyGame_RobotBirdAI.h"
 
 #include "framework/Brimwork_SpriteAnimation.h"
-#include "framework/Brimwork_Text.h"
 #include "game/levels/MyGame_MyGame.h"
 #include "game/objects/MyGame_Agent.h"
 #include "game/objects/MyGame_ClassMakers.h"
@@ -95,7 +94,7 @@ void RobotBirdAI::Load(Core::File& file) {
 
 void RobotBirdAI::Destroy() {
     Brimwork::GameObject::Destroy();
-    if (Brimwork::Text* caption = GetObjectByName<Brimwork::Text>("birdtalk")) caption->Destroy();
+    GameSpawn::DestroyCaption("birdtalk");
 }
 
 void RobotBirdAI::OnStart() {
@@ -132,9 +131,7 @@ void RobotBirdAI::ShootAtAgent(float) {
     const Projectile* prototype = GetObjectByName<Projectile>("projectile");
     const Agent* agent = GetObjectByName<Agent>("agent");
     if (!prototype || !agent) return;
-    Math::Vector2D direction = agent->GetPosition() - GetPosition();
-    direction.Normalize();
-    GameSpawn::FireShot(prototype, GetPosition(), direction, SHOT_SPEED);
+    GameSpawn::FireAt(prototype, GetPosition(), agent->GetPosition(), SHOT_SPEED);
 }
 
 void RobotBirdAI::CheckBurn() {

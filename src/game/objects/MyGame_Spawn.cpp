@@ -8,6 +8,8 @@
 #include "framework/Brimwork_Layer.h"
 #include "framework/Brimwork_Level.h"
 #include "framework/Brimwork_Sound.h"
+#include "framework/Brimwork_Text.h"
+#include "game/objects/MyGame_GetObjectByName.h"
 
 namespace GameSpawn {
 
@@ -72,6 +74,17 @@ Brimwork::GameObject* FireShot(const Brimwork::GameObject* prototype, const Math
     shot->SetDirection(direction.x, direction.y);
     shot->SetVelocity(direction * speed);
     return AddToPlayLayer(shot) ? shot : nullptr;
+}
+
+Brimwork::GameObject* FireAt(const Brimwork::GameObject* prototype, const Math::Vector2D& position,
+                             const Math::Vector2D& target, float speed) {
+    Math::Vector2D direction = target - position;
+    direction.Normalize();
+    return FireShot(prototype, position, direction, speed);
+}
+
+void DestroyCaption(const Core::String& name) {
+    if (Brimwork::Text* caption = GetObjectByName<Brimwork::Text>(name)) caption->Destroy();
 }
 
 Brimwork::GameObject* PlayEffect(const char* file, float volume, float lifeTime) {

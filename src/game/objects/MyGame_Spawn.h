@@ -45,6 +45,15 @@ bool AddToPlayLayer(Brimwork::GameObject* clone);
 Brimwork::GameObject* FireShot(const Brimwork::GameObject* prototype, const Math::Vector2D& position,
                                const Math::Vector2D& direction, float speed);
 
+// An enemy shot from position straight at target (the direction left as
+// it is when the two are closer than 0.0005).
+Brimwork::GameObject* FireAt(const Brimwork::GameObject* prototype, const Math::Vector2D& position,
+                             const Math::Vector2D& target, float speed);
+
+// Destroys the first Text of that name in the current level, if any: the
+// caption an enemy takes with it.
+void DestroyCaption(const Core::String& name);
+
 // A sound effect of the game's sound folder ("\Resources\Sounds\" + file)
 // made as "sound1" in layer 1, played from the start at that volume with
 // pitch 1, removed after lifeTime seconds. Null without a level.
