@@ -1,6 +1,7 @@
 // The game executable run as a user runs it: its window opens, takes the
 // title "Pyrdon" once the first level is built, shows the title menu, and
-// closing it ends the process with exit code 0.
+// closing it ends the process with exit code 0; worked with the mouse, its
+// menus lead to the level selection, back, to the credits and out.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -173,6 +175,103 @@ TEST_F(Game, TheTitleMenuShowsUnderItsTitleAndClosingTheWindowExitsWithZero) {
 // with 0.
 TEST_F(Game, ACloseRequestAsSoonAsTheWindowShowsEndsTheGame) {
     ASSERT_TRUE(CloseAndWait(*game, window, status)) << "an early close request did not end the game";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// ------------------------------------------------------------ the menus
+
+// The pictures the menus are told apart by (their colours are the assets'
+// own; shades of each count as the colour).
+constexpr Colour MENU_BACKGROUND{30, 50, 150};
+constexpr Colour PANEL{40, 140, 70};
+constexpr Colour CREDITS{30, 150, 150};
+[[maybe_unused]] constexpr Colour PALETTE[] = {{200, 40, 40}, {240, 150, 30}, MENU_BACKGROUND, PANEL, CREDITS};
+
+// What a screenshot of the window shows, on a grid of 16 x 9 points: the
+// share of the points in each colour of the palette (none when the window
+// cannot be read).
+struct Shares {
+    double of[std::size(PALETTE)] = {};
+    bool read = false;
+    double Of(const Colour& c) const {
+        for (size_t i = 0; i < std::size(PALETTE); ++i)
+            if (PALETTE[i].red == c.red && PALETTE[i].green == c.green && PALETTE[i].blue == c.blue) return of[i];
+        return 0.0;
+    }
+    // The colour most points show.
+    const Colour* Dominant() const {
+        size_t best = 0;
+        for (size_t i = 1; i < std::size(PALETTE); ++i)
+            if (of[i] > of[best]) best = i;
+        return read && of[best] > 0.0 ? &PALETTE[best] : nullptr;
+    }
+};
+
+[[maybe_unused]] Shares Screenshot(uint64_t window) {
+    Shares shares;
+    int total = 0;
+    for (int row = 0; row < 9; ++row)
+        for (int column = 0; column < 16; ++column) {
+            auto pixel = TestSupport::ReadWindowPixel(window, 40 + column * 80, 40 + row * 80);
+            if (!pixel) return shares;
+            ++total;
+            for (size_t i = 0; i < std::size(PALETTE); ++i)
+                if (ShadeOf(*pixel, PALETTE[i])) shares.of[i] += 1.0;
+        }
+    for (double& share : shares.of) share /= total;
+    shares.read = true;
+    return shares;
+}
+
+// A click as a hand makes it at a pixel of the window (from the top left):
+// the pointer comes to rest there for some frames, then the button is held
+// for some frames, so that the game samples both.
+[[maybe_unused]] void ClickAt(uint64_t window, int x, int y) {
+    const std::string id = std::to_string(window);
+    Shell("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool mousedown 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Shell("xdotool mouseup 1");
+}
+
+// The title menu, then "start" (world (-78, 87) at pixel (562, 272)) to the
+// level selection, its "back" to the title menu, "credit" to the credits,
+// their "back", and "exit", which ends the game with 0.
+TEST_F(Game, TheMenusLeadToTheLevelSelectionTheCreditsAndOut) {
+    if (Shell("sh -c \"command -v xdotool\"").empty()) GTEST_SKIP() << "xdotool is not installed";
+    const auto showsWithin = [&](const char* what, auto condition) {
+        Shares seen;
+        const bool shown = PollFor(std::chrono::seconds(20), [&] {
+            if (const uint64_t again = FindWindow(*game)) window = again;
+            seen = Screenshot(window);
+            return seen.read && condition(seen);
+        });
+        EXPECT_TRUE(shown) << what << ": blue " << seen.Of(MENU_BACKGROUND) << ", green " << seen.Of(PANEL)
+                           << ", teal " << seen.Of(CREDITS);
+        return shown;
+    };
+    const auto titleMenu = [](const Shares& s) {
+        const Colour* d = s.Dominant();
+        return d && d != &PALETTE[3] && d != &PALETTE[4] && s.Of(PANEL) == 0.0;
+    };
+    // The panel stands over a good part of the window once it has slid in.
+    const auto levelSelection = [](const Shares& s) { return s.Of(PANEL) >= 0.25 && s.Of(MENU_BACKGROUND) >= 0.3; };
+    const auto credits = [](const Shares& s) { return s.Dominant() == &PALETTE[4]; };
+
+    ASSERT_TRUE(showsWithin("the title menu", titleMenu));
+    ClickAt(window, 562, 272);
+    ASSERT_TRUE(showsWithin("the level selection", levelSelection));
+    ClickAt(window, 132, 425);  // "back", world (-508, -65)
+    ASSERT_TRUE(showsWithin("the title menu again", titleMenu));
+    EXPECT_EQ(Screenshot(window).Dominant(), &PALETTE[2]) << "the logo is seen only once";
+    ClickAt(window, 561, 539);  // "credit", world (-79, -179)
+    ASSERT_TRUE(showsWithin("the credits", credits));
+    ClickAt(window, 193, 569);  // the credits' "back", world (-447, -209)
+    ASSERT_TRUE(showsWithin("the title menu from the credits", titleMenu));
+    ClickAt(window, 562, 657);  // "exit", world (-78, -297)
+    ASSERT_TRUE(PollFor(std::chrono::seconds(30), [&] { return game->HasEnded(status); })) << "exit did not end the game";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
