@@ -22,6 +22,8 @@
 #include "game/objects/MyGame_Agent.h"
 #include "game/objects/MyGame_BackToMenu.h"
 #include "game/objects/MyGame_GetObjectByName.h"
+#include "game/objects/MyGame_Projectile.h"
+#include "game/objects/MyGame_RobotAI.h"
 #include "game/objects/MyGame_Skybg.h"
 #include "game/objects/MyGame_SpecialAgent.h"
 #include "pal/PAL_FileSystem.h"
@@ -358,6 +360,65 @@ TEST_F(PlayLevelInGame, MusicFollowsTheMasterVolumeAndLeavingStopsTheEnemies) {
         EXPECT_TRUE(game->levelActive);
         ChangeTo(1);
         EXPECT_FALSE(game->levelActive);
+    }
+}
+
+// The shipped maps, each in the level that plays it: complete, one spawn
+// marker with the player on it, a checkpoint in the checkpoint map. After 10 s
+// of play the hidden "projectile" prototype is still there, so a robot that
+// sees the player still fires.
+TEST_F(PlayLevelInGame, ShippedMapsPlayAndTheirEnemiesKeepFiring) {
+    if (!CustomLevel::SlotFileExists(PAL::GetExecutableDirectory(), 0)) GTEST_SKIP() << "the generated resources are not built";
+    const struct Case {
+        const char* file;
+        uint32_t level;
+        bool checkpointMode;
+    } cases[] = {
+        {"custom0.txt", TUTORIAL, false}, {"custom1.txt", PLAY, false}, {"custom2.txt", PLAY, false},
+        {"custom3.txt", PLAY, false},     {"custom4.txt", PLAY, true},
+    };
+    constexpr float STEP = 1.0f / 30.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PlayFile(c.level, c.file, c.checkpointMode);
+        EXPECT_FALSE(Level()->IsFileIncomplete());
+        std::vector<GameObject*> spawns, checkpoints;
+        Layer(1)->GetGameObjectsByName("agentspawnclone", spawns);
+        Layer(1)->GetGameObjectsByName("checkpointclone", checkpoints);
+        ASSERT_EQ(spawns.size(), 1u);
+        ExpectAt(Player(), spawns[0]->GetPositionX(), spawns[0]->GetPositionY());
+        if (c.checkpointMode) {
+            EXPECT_FALSE(checkpoints.empty());
+        }
+
+        for (int frame = 0; frame < 300; ++frame) {
+            game->UpdateWorld(STEP);
+            ASSERT_EQ(game->GetCurrentLevelIndex(), c.level) << "left at frame " << frame;
+        }
+        const Projectile* prototype = GetObjectByName<Projectile>("projectile");
+        ASSERT_NE(prototype, nullptr);
+        EXPECT_FALSE(prototype->GetVisible());
+
+        // A robot of the map with the player standing beside it.
+        std::vector<GameObject*> robots;
+        Layer(1)->GetGameObjectsByName("robot", robots);
+        const auto onMap = std::find_if(robots.begin(), robots.end(), [](const GameObject* r) {
+            return dynamic_cast<const RobotAI*>(r) && r->GetPositionX() >= -32.0f && r->GetPositionY() >= -32.0f;
+        });
+        ASSERT_NE(onMap, robots.end());
+        const uint32_t before = GameObject::GetIdCounter();
+        bool fired = false;
+        for (int frame = 0; frame < 90 && !fired; ++frame) {
+            Agent* agent = Player();
+            ASSERT_NE(agent, nullptr);
+            agent->SetOldPosition((*onMap)->GetPosition() + Math::Vector2D(64.0f, 0.0f));
+            agent->SetPosition((*onMap)->GetPosition() + Math::Vector2D(64.0f, 0.0f));
+            game->UpdateWorld(STEP);
+            std::vector<GameObject*> shots;
+            Layer(1)->GetGameObjectsByName("CProj", shots);
+            fired = std::any_of(shots.begin(), shots.end(), [&](const GameObject* s) { return s->GetID() >= before; });
+        }
+        EXPECT_TRUE(fired);
     }
 }
 
