@@ -356,36 +356,43 @@ class Drag(Step):
 
 class PanelRests(Step):
     """The level selection's panel has slid in and stands still. How far it
-    slid depends on the frames' times (a loaded machine's panel has been seen
-    to stop 33 pixels short), so its top edge is found on the screen and the
-    slots are clicked where they stand."""
+    slides depends on the frames' times (on a loaded machine it has been seen
+    to stop 33 and even 246 pixels short of its 375 units), so its bottom
+    edge, which stays on the screen all the way, is found and the slots are
+    clicked where they stand."""
 
-    # The panel's top edge, in pixel rows, after the nominal slide of 375
-    # units, found along a strip of the panel clear of the slots.
-    NOMINAL_TOP = 239
+    # The panel's bottom edge, in pixel rows, after the nominal slide, found
+    # along a strip of the panel clear of the slots.
+    NOMINAL_BOTTOM = 635
+    # The slide lasts a second; it has ended when the edge keeps its row
+    # over this many looks a tenth of a second apart.
+    SLIDE = 1.0
+    STILL_LOOKS = 4
     text = "the level panel has slid in and rests"
 
-    def top(self, ctx):
-        """The first row of the panel below a row that is not the panel; none
-        while the panel still reaches above the screen."""
+    def bottom(self, ctx):
+        """The last row of the panel above a row that is not the panel."""
         image = ctx.screen.grab()
-        panel = [shade_share(image[y:y + 1, 980:1040], LEVEL_PANEL) >= 0.9 for y in range(0, 460)]
-        for y in range(1, len(panel)):
-            if panel[y] and not panel[y - 1]:
-                return y
-        return None
+        panel = [shade_share(image[y:y + 1, 980:1040], LEVEL_PANEL) >= 0.9 for y in range(HEIGHT)]
+        edges = [y for y in range(HEIGHT - 1) if panel[y] and not panel[y + 1]]
+        return edges[-1] if edges else None
 
     def run(self, ctx):
-        seen = [None, None]
+        time.sleep(self.SLIDE)
+        seen = []
 
         def rests():
-            seen[0], seen[1] = seen[1], self.top(ctx)
-            return seen[1] is not None and seen[0] == seen[1]
+            seen.append(self.bottom(ctx))
+            time.sleep(0.1)
+            last = seen[-self.STILL_LOOKS:]
+            return len(last) == self.STILL_LOOKS and last[0] is not None and len(set(last)) == 1
 
         if not poll(SHOW_WITHIN, rests):
             ctx.keep()
-            raise StepFailed("the panel's top edge was seen at %s, then %s" % (seen[0], seen[1]))
-        ctx.panel_shift = self.NOMINAL_TOP - seen[1]
+            raise StepFailed("the panel's bottom edge was last seen at rows %s" % seen[-self.STILL_LOOKS:])
+        ctx.panel_shift = self.NOMINAL_BOTTOM - seen[-1]
+        if ctx.panel_shift:
+            print("journey:    the panel stopped %d pixels short of its slide" % ctx.panel_shift)
 
 
 class SlotClick(Click):
@@ -555,7 +562,8 @@ def cell(column, row):
 
 
 # Leaves a play level for the title menu: Escape shows "back".
-LEAVE_PLAY = [Key("Escape"), Click("back", *PLAY_BACK), Colour("the menu background", MENU_BACKGROUND)]
+LEAVE_PLAY = [Key("Escape"), Click("back", *PLAY_BACK), Colour("the menu background", MENU_BACKGROUND),
+              Title("Pyrdon")]
 
 JOURNEY = [
     Leg("title menu", [
@@ -565,8 +573,9 @@ JOURNEY = [
         Title("Pyrdon"),
     ]),
     Leg("Space skips the logo", [
+        # Left alone the logo shows for 3 s and then fades.
         Key("space"),
-        Colour("the menu background", MENU_BACKGROUND),
+        Colour("the menu background", MENU_BACKGROUND, within=2.0),
     ]),
     Leg("start, then back", [
         Click("start", *MENU_START),
@@ -592,6 +601,7 @@ JOURNEY = [
     Leg("credits, then back", [
         Click("credit", *MENU_CREDIT),
         Colour("the credits", CREDITS),
+        Title("Pyrdon"),
         Click("back", *CREDITS_BACK),
         Colour("the menu background", MENU_BACKGROUND),
     ]),
@@ -614,6 +624,7 @@ JOURNEY = [
         Click("createtmc (save)", *EDITOR_SAVE),
         Colour("the menu background", MENU_BACKGROUND),
         LevelFile(EDITED_SLOT_FILE, 10, 12, {1, 9, 18}),
+        Title("Pyrdon"),
     ]),
     Leg("the edited level played", [
         Click("start", *MENU_START),
@@ -669,12 +680,13 @@ def main():
 
     screen = Screen()
     failed = None
-    # The slot the editor saves into is the player's: the journey starts
-    # without it and leaves none behind.
+    # The slot the editor saves into may hold a level someone made in this
+    # build: it is kept aside while the journey makes its own, then put back.
     levels = os.path.join(os.path.dirname(os.path.abspath(args.game)), "Resources", "levelfiles")
     saved = os.path.join(levels, EDITED_SLOT_FILE)
+    kept = saved + ".kept-by-journey"
     if os.path.exists(saved):
-        os.remove(saved)
+        os.replace(saved, kept)
     with tempfile.TemporaryDirectory() as work:
         game = Game(os.path.abspath(args.game), os.path.abspath(args.root), work)
         ctx = Context(game, screen, args.shots, levels)
@@ -711,6 +723,8 @@ def main():
             game.kill()
             if os.path.exists(saved):
                 os.remove(saved)
+            if os.path.exists(kept):
+                os.replace(kept, saved)
         for leg in waiting:
             print("journey: waiting: [%s] on %s%s" % (leg.name, leg.waits or "the legs before it",
                                                        ", passed by its detour" if leg.detour and leg.waits else ""))
