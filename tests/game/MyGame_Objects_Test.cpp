@@ -219,9 +219,11 @@ using MyGameContactsInGame = GameTest::RunningGame;
 TEST_F(MyGameContactsInGame, TheAgentBouncesOffARefillsTopAndPassesItsSides) {
     Start(3);
     GameObject* agent = MyLevelFactory::GetPrototype(3, 1, "agent");
-    GameObject* refill = MyLevelFactory::GetPrototype(3, 1, "refill");
+    // The refill is a pick-up: touched by the agent it leaves the level at
+    // the next frame, so the test keeps it alive to ask for its answers.
+    const Core::SmartPointer<GameObject> refill(MyLevelFactory::GetPrototype(3, 1, "refill"));
     ASSERT_NE(agent, nullptr);
-    ASSERT_NE(refill, nullptr);
+    ASSERT_TRUE(refill);
     struct Case {
         const char* where;
         float dx, dy;  // the agent's place against the refill's
@@ -244,7 +246,7 @@ TEST_F(MyGameContactsInGame, TheAgentBouncesOffARefillsTopAndPassesItsSides) {
         agent->SetVelocity(Math::Vector2D(0.0f, 0.0f));
         game->UpdateWorld(1.0f / 60.0f);
         float restitution = 0.3f, friction = 0.5f;
-        EXPECT_EQ(MyGame::FilterContact(3, agent, refill, restitution, friction), c.answer);
+        EXPECT_EQ(MyGame::FilterContact(3, agent, refill.Get(), restitution, friction), c.answer);
         EXPECT_EQ(restitution, c.restitution);
         EXPECT_EQ(friction, 0.5f);
     }

@@ -126,6 +126,7 @@ protected:
 
 private:
     void BuildMachines();
+    bool AddLifeIcon(Brimwork::Sprite* prototype, int32_t index);
 };
 
 // The three machines' builders, each for an owner.

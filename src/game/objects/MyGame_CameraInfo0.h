@@ -9,6 +9,8 @@ public:
     CameraInfo0() = default;
     CameraInfo0(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    void Update(float dt) override;
+
 protected:
     CameraInfo0(const CameraInfo0& prototype) : Brimwork::Text(prototype) {}
 };

@@ -5,3 +5,7 @@
 
 CORE_IMPLEMENT_CLONED_OBJECT(Checkpoint, "Checkpoint")
 MYGAME_SPRITE_MAKER(Checkpoint)
+
+void Checkpoint::Update(float) {
+    if (GetCollisionQuery().IsCollidedWithSprite("agent", true)) SetCurrentFrameIndex(1, false);
+}

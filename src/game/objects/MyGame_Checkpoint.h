@@ -1,5 +1,6 @@
 #pragma once
-// A checkpoint: touched by the player, it marks where the player comes back.
+// A checkpoint post: touched by the player it shows its second frame for
+// good; the player records the touch and restarts there.
 
 #include <vector>
 
@@ -10,6 +11,8 @@ class Checkpoint : public Brimwork::Sprite {
 public:
     Checkpoint() = default;
     explicit Checkpoint(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
+
+    void Update(float dt) override;
 
 protected:
     Checkpoint(const Checkpoint& prototype) : Brimwork::Sprite(prototype) {}

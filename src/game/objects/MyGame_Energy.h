@@ -1,5 +1,6 @@
 #pragma once
-// The fill of the heads-up energy gauge.
+// The fill of the heads-up energy gauge: its width follows the player's
+// energy against the tank, times the tank's size.
 
 #include <vector>
 
@@ -10,6 +11,8 @@ class Energy : public Brimwork::Sprite {
 public:
     Energy() = default;
     explicit Energy(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
+
+    void Update(float dt) override;
 
 protected:
     Energy(const Energy& prototype) : Brimwork::Sprite(prototype) {}

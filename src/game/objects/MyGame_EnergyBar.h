@@ -1,5 +1,5 @@
 #pragma once
-// The frame of the heads-up energy gauge.
+// The frame of the heads-up energy gauge: one unit of width per tank size.
 
 #include <vector>
 
@@ -10,6 +10,8 @@ class EnergyBar : public Brimwork::Sprite {
 public:
     EnergyBar() = default;
     explicit EnergyBar(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
+
+    void Update(float dt) override;
 
 protected:
     EnergyBar(const EnergyBar& prototype) : Brimwork::Sprite(prototype) {}

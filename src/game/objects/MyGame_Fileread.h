@@ -1,6 +1,8 @@
 #pragma once
 // A text readout of the custom level file in the level editor.
 
+#include <cstdint>
+
 #include "framework/Brimwork_Text.h"
 
 class Fileread : public Brimwork::Text {
@@ -8,6 +10,15 @@ class Fileread : public Brimwork::Text {
 public:
     Fileread() = default;
     Fileread(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
+
+    // Takes the resolution and the viewport's size once.
+    void OnStart() override;
+    void Update(float dt) override;
+
+    int32_t viewportWidth = 0;
+    int32_t viewportHeight = 0;
+    int32_t resolutionHeight = 0;
+    int32_t resolutionWidth = 0;
 
 protected:
     Fileread(const Fileread& prototype) : Brimwork::Text(prototype) {}

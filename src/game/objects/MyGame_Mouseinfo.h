@@ -9,6 +9,8 @@ public:
     Mouseinfo() = default;
     Mouseinfo(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    void Update(float dt) override;
+
 protected:
     Mouseinfo(const Mouseinfo& prototype) : Brimwork::Text(prototype) {}
 };

@@ -9,6 +9,8 @@ public:
     Mouseinfo0() = default;
     Mouseinfo0(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    void Update(float dt) override;
+
 protected:
     Mouseinfo0(const Mouseinfo0& prototype) : Brimwork::Text(prototype) {}
 };

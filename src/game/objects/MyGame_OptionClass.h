@@ -1,5 +1,7 @@
 #pragma once
-// The title menu's entry that opens the options panel.
+// The title menu's "option" entry: highlighted under the cursor, a click
+// opens or closes the options panel, which is the visibility of the
+// full-screen toggle "fsoption" and the mute toggle "mute".
 
 #include <vector>
 
@@ -10,6 +12,8 @@ class OptionClass : public Brimwork::Sprite {
 public:
     OptionClass() = default;
     explicit OptionClass(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
+
+    void Update(float dt) override;
 
 protected:
     OptionClass(const OptionClass& prototype) : Brimwork::Sprite(prototype) {}

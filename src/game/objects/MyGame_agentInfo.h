@@ -9,6 +9,8 @@ public:
     agentInfo() = default;
     agentInfo(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    void Update(float dt) override;
+
 protected:
     agentInfo(const agentInfo& prototype) : Brimwork::Text(prototype) {}
 };

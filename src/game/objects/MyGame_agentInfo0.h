@@ -9,6 +9,8 @@ public:
     agentInfo0() = default;
     agentInfo0(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    void Update(float dt) override;
+
 protected:
     agentInfo0(const agentInfo0& prototype) : Brimwork::Text(prototype) {}
 };

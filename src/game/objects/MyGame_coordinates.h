@@ -9,6 +9,8 @@ public:
     coordinates() = default;
     coordinates(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    void Update(float dt) override;
+
 protected:
     coordinates(const coordinates& prototype) : Brimwork::Text(prototype) {}
 };

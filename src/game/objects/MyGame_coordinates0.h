@@ -9,6 +9,8 @@ public:
     coordinates0() = default;
     coordinates0(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    void Update(float dt) override;
+
 protected:
     coordinates0(const coordinates0& prototype) : Brimwork::Text(prototype) {}
 };

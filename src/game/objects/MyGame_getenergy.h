@@ -9,6 +9,8 @@ public:
     getenergy() = default;
     getenergy(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    void Update(float dt) override;
+
 protected:
     getenergy(const getenergy& prototype) : Brimwork::Text(prototype) {}
 };

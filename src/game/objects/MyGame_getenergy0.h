@@ -9,6 +9,8 @@ public:
     getenergy0() = default;
     getenergy0(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    void Update(float dt) override;
+
 protected:
     getenergy0(const getenergy0& prototype) : Brimwork::Text(prototype) {}
 };

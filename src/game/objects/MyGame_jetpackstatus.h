@@ -9,6 +9,9 @@ public:
     jetpackstatus() = default;
     jetpackstatus(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    // Looks the agent up and shows nothing.
+    void Update(float dt) override;
+
 protected:
     jetpackstatus(const jetpackstatus& prototype) : Brimwork::Text(prototype) {}
 };

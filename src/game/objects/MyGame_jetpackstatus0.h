@@ -9,6 +9,8 @@ public:
     jetpackstatus0() = default;
     jetpackstatus0(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    void Update(float dt) override;
+
 protected:
     jetpackstatus0(const jetpackstatus0& prototype) : Brimwork::Text(prototype) {}
 };

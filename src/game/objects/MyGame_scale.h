@@ -9,6 +9,8 @@ public:
     scale() = default;
     scale(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    void Update(float dt) override;
+
 protected:
     scale(const scale& prototype) : Brimwork::Text(prototype) {}
 };

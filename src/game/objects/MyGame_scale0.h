@@ -9,6 +9,8 @@ public:
     scale0() = default;
     scale0(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    void Update(float dt) override;
+
 protected:
     scale0(const scale0& prototype) : Brimwork::Text(prototype) {}
 };

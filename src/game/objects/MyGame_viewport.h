@@ -9,6 +9,8 @@ public:
     viewport() = default;
     viewport(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    void Update(float dt) override;
+
 protected:
     viewport(const viewport& prototype) : Brimwork::Text(prototype) {}
 };

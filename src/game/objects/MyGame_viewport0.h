@@ -9,6 +9,8 @@ public:
     viewport0() = default;
     viewport0(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    void Update(float dt) override;
+
 protected:
     viewport0(const viewport0& prototype) : Brimwork::Text(prototype) {}
 };
