@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -328,9 +330,18 @@ TEST_P(ScriptedReplay, ReachesItsLevels) {
     size_t reached = 0;
     std::vector<std::string> visited;
     int32_t lastFrame = -1;
+    // For writing a script: E2E_TRACE=<n> prints the level and the agent's
+    // position every n frames.
+    const char* trace = std::getenv("E2E_TRACE");
+    const int32_t every = trace ? std::max(1, std::atoi(trace)) : 0;
     game.Play(name, script.GetStartLevel(), [&](int32_t frame) {
         lastFrame = frame;
         const std::string level = game.Level();
+        if (every && frame % every == 0) {
+            const Brimwork::GameObject* agent = GetObjectByName<Brimwork::GameObject>("agent");
+            std::printf("frame %d %s agent %.0f %.0f\n", frame, level.c_str(), agent ? agent->GetPositionX() : 0.0f,
+                        agent ? agent->GetPositionY() : 0.0f);
+        }
         if (visited.empty() || visited.back() != level) visited.push_back(level);
         if (reached < wanted.size() && level == wanted[reached]) ++reached;
     });
