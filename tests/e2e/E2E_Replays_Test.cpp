@@ -121,6 +121,8 @@ TEST(ReplayScript, BadScriptsAreRefusedWithTheirLine) {
         {"start Menu\n1 a\n", "line 2: no key or button is named \"a\""},
         {"start Menu\nsaves ../x.txt\n1\n", "line 2: \"saves\" takes one file name"},
         {"start Menu\nwaits\n1\n", "line 2: \"waits\""},
+        {"start Menu\nends at 1 2\n1\n", "line 2: \"ends near\""},
+        {"start Menu\nends near 1\n1\n", "line 2: \"ends near\""},
     };
     for (const auto& c : cases) {
         Tools::ReplayScript script;
@@ -311,6 +313,8 @@ std::vector<std::string> ScriptNames() {
 
 // What a script names, after its levels, for the game's quitting.
 const std::string EXIT = "exit";
+// How near the agent must end to the place a script names: within a cell.
+constexpr float END_TOLERANCE = 32.0f;
 
 class ScriptedReplay : public ::testing::TestWithParam<std::string> {};
 
@@ -349,6 +353,12 @@ TEST_P(ScriptedReplay, ReachesItsLevels) {
     if (game.HasQuit()) {
         visited.push_back(EXIT);
         if (reached < wanted.size() && wanted[reached] == EXIT) ++reached;
+    }
+    if (script.HasEnd() && reached == wanted.size()) {
+        const Brimwork::GameObject* agent = GetObjectByName<Brimwork::GameObject>("agent");
+        ASSERT_NE(agent, nullptr) << "the replay ended with no agent in level \"" << game.Level() << "\"";
+        EXPECT_NEAR(agent->GetPositionX(), script.GetEndX(), END_TOLERANCE) << "where the agent ends";
+        EXPECT_NEAR(agent->GetPositionY(), script.GetEndY(), END_TOLERANCE) << "where the agent ends";
     }
     for (const std::string& file : script.GetSavedFiles())
         EXPECT_TRUE(fs::exists(fs::path(ExecutableDirectory()) / "Resources" / "levelfiles" / file))

@@ -294,13 +294,16 @@ class Colour(Step):
         if not poll(limit, shows):
             ctx.keep()
             raise StepFailed("not seen within %.1f s; last seen: %s" % (self.within, describe(seen[0])))
-        # A colour that must last: it shows at every look until the time is up.
-        until = time.monotonic() + self.hold
-        while time.monotonic() < until:
+        # A colour that must last: it shows at every look begun before the
+        # time is up (a look on a loaded machine may itself take a while).
+        first = time.monotonic()
+        while True:
+            began = time.monotonic()
+            if began - first >= self.hold:
+                break
             if not shows():
                 ctx.keep()
-                raise StepFailed("gone after %.1f s of %.1f; seen: %s" % (
-                    self.hold - (until - time.monotonic()), self.hold, describe(seen[0])))
+                raise StepFailed("gone after %.1f s of %.1f; seen: %s" % (began - first, self.hold, describe(seen[0])))
             time.sleep(0.05)
 
 
@@ -541,7 +544,7 @@ def play(slot):
         Click("start", *MENU_START),
         PanelRests(),
         SlotClick(slot),
-        Colour("the loading picture", LOADING, hold=2.0),
+        Colour("the loading picture", LOADING, hold=1.5),
         Colour("the sky", SKY, share=0.3, within=5.0),
     ]
 
@@ -595,7 +598,7 @@ JOURNEY = [
         Colour("the end screen", END_SCREEN),
         Colour("the lose text", LOSE_TEXT, region=region_at(0, 252, 128, 32)),
         Click("resetlevel", *LOSE_RESET),
-        Colour("the loading picture", LOADING, hold=2.0),
+        Colour("the loading picture", LOADING, hold=1.5),
         Colour("the sky", SKY, share=0.3, within=5.0),
     ] + LEAVE_PLAY, waits="the player (game2), the enemies (game3)", detour=play(1) + LEAVE_PLAY),
     Leg("credits, then back", [

@@ -86,6 +86,18 @@ bool ReplayScript::Parse(std::istream& in, std::string& error) {
             m_saves.push_back(word[1]);
             continue;
         }
+        if (word[0] == "ends") {
+            int64_t x = 0, y = 0;
+            if (word.size() != 4 || word[1] != "near" || !ToInteger(word[2], x) || !ToInteger(word[3], y) ||
+                std::abs(x) > 1000000 || std::abs(y) > 1000000) {
+                error = Where(line) + "\"ends near\" takes two whole world coordinates";
+                return false;
+            }
+            m_hasEnd = true;
+            m_endX = static_cast<float>(x);
+            m_endY = static_cast<float>(y);
+            continue;
+        }
         if (word[0] == "reach") {
             if (word.size() < 2) {
                 error = Where(line) + "\"reach\" takes one or more level names";

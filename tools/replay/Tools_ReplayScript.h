@@ -9,6 +9,8 @@
 //   start <level>            the level the playback begins in, built afresh
 //   reach <level>...         levels the playback must pass through, in order
 //   saves <file>             a custom level file the playback must write
+//   ends near <x> <y>        the agent stands within a cell of world (x, y)
+//                            when the playback ends
 //   waits <text>             the behaviour the script needs is not built
 //                            yet: the replay is made but not played
 //   <frames> [at <x> <y>] [<name>...]
@@ -47,6 +49,10 @@ public:
     const std::vector<std::string>& GetLevelsToReach() const { return m_reach; }
     const std::string& GetWaitingOn() const { return m_waits; }
     const std::vector<std::string>& GetSavedFiles() const { return m_saves; }
+    // Whether the script names where the agent ends, and where.
+    bool HasEnd() const { return m_hasEnd; }
+    float GetEndX() const { return m_endX; }
+    float GetEndY() const { return m_endY; }
     const std::vector<Brimwork::Game::ReplayFrame>& GetFrames() const { return m_frames; }
 
     // The engine key code of a key name, or -1; the mouse button of a button
@@ -62,6 +68,9 @@ private:
     std::vector<std::string> m_reach;
     std::string m_waits;
     std::vector<std::string> m_saves;
+    bool m_hasEnd = false;
+    float m_endX = 0.0f;
+    float m_endY = 0.0f;
     std::vector<Brimwork::Game::ReplayFrame> m_frames;
     // The devices' records as they stand after the last frame.
     Input::KeyRecord m_keys[256];
