@@ -34,7 +34,9 @@
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "pal/PAL_FileSystem.h"
+#include "os/OS_Path.h"
 #include "pal/PAL_Messages.h"
+#include "support/TestSupport_TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -161,30 +163,38 @@ TEST(ReplayScript, TheDataFileReadsBackAsTheScriptsRecords) {
 
 std::string ExecutableDirectory() { return PAL::GetExecutableDirectory().ToStd(); }
 
-// The resources beside this program: every folder of the build's tree
-// linked, the level files copied afresh, so what a replay saves stays here.
-void PrepareFolder() {
-    const fs::path here = ExecutableDirectory();
-    const fs::path shared = E2E_RESOURCES;
-    const fs::path own = here / "Resources";
-    fs::create_directories(own);
-    for (const auto& entry : fs::directory_iterator(shared)) {
-        const fs::path target = own / entry.path().filename();
-        std::error_code ignored;
-        if (entry.path().filename() == "levelfiles") {
-            fs::remove_all(target, ignored);
-            fs::copy(entry.path(), target, fs::copy_options::recursive);
-        } else if (!fs::exists(fs::symlink_status(target))) {
-            fs::create_directory_symlink(entry.path(), target);
+// A folder standing for the game's directory while it lives: every folder
+// of the generated resources linked in, the level files copied (so what a
+// replay saves stays here) and a saves folder of its own, so replays can
+// play side by side.
+class RunFolder {
+public:
+    RunFolder() {
+        const fs::path own = fs::path(m_folder.Path()) / "Resources";
+        fs::create_directories(own);
+        for (const auto& entry : fs::directory_iterator(E2E_RESOURCES)) {
+            const fs::path target = own / entry.path().filename();
+            if (entry.path().filename() == "levelfiles")
+                fs::copy(entry.path(), target, fs::copy_options::recursive);
+            else
+                fs::create_directory_symlink(entry.path(), target);
         }
+        fs::create_directories(Saves());
+        OS::SetExecutableDirectoryOverride(m_folder.Path());
     }
-    fs::create_directories(here / "Saves");
-}
+    ~RunFolder() { OS::SetExecutableDirectoryOverride(""); }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    fs::path Saves() const { return fs::path(m_folder.Path()) / "Saves"; }
+
+private:
+    TestSupport::TempFolder m_folder;
+};
 
 class ReplayGame {
 public:
     ReplayGame() {
-        PrepareFolder();
         m_application = CreateGame();
         m_game = static_cast<MyGame*>(m_application.Get());
         // The first frame builds the title menu.
@@ -257,8 +267,9 @@ TEST_F(Replays, TheDevicesFollowTheScriptFrameByFrame) {
         "1 RightButton\n",
         error);
     const std::string name = "devices";
+    RunFolder folder;
     {
-        Core::DiskFile file((ExecutableDirectory() + "/Saves/" + name + "_replayData").c_str(),
+        Core::DiskFile file((folder.Saves() / (name + "_replayData")).string().c_str(),
                             Core::DiskFile::WriteMode);
         ASSERT_TRUE(file.IsOpen());
         Brimwork::Game::WriteReplayRecords(file, script.GetFrames().data(), script.GetFrames().size());
@@ -326,9 +337,16 @@ TEST_P(ScriptedReplay, ReachesItsLevels) {
     std::string error;
     ASSERT_TRUE(script.Parse(in, error)) << error;
     if (!script.GetWaitingOn().empty()) GTEST_SKIP() << "waits on " << script.GetWaitingOn();
-    ASSERT_TRUE(fs::exists(fs::path(ExecutableDirectory()) / "Saves" / (name + "_replayData")))
-        << "the build did not turn the script into a replay";
+    // Each script is a CTest entry of its own (e2e_replay_<name>), which
+    // names it; E2E_REPLAY=all plays every one.
+    const char* chosen = std::getenv("E2E_REPLAY");
+    if (!chosen || (std::string(chosen) != name && std::string(chosen) != "all"))
+        GTEST_SKIP() << "played by the CTest entry e2e_replay_" << name << " (or E2E_REPLAY=all)";
+    const fs::path data = fs::path(E2E_REPLAY_DATA) / (name + "_replayData");
+    ASSERT_TRUE(fs::exists(data)) << "the build did not turn the script into a replay";
 
+    RunFolder folder;
+    fs::copy_file(data, folder.Saves() / data.filename());
     ReplayGame game;
     const std::vector<std::string>& wanted = script.GetLevelsToReach();
     size_t reached = 0;
