@@ -482,6 +482,38 @@ class Mark(Step):
             raise StepFailed("nothing there: %s" % describe(part))
 
 
+class Hold(Step):
+    """Holds keys down for a time, or until a region shows a colour (then
+    within that time), and releases them."""
+
+    def __init__(self, keys, seconds, until=None, region=FULL, share=0.5):
+        self.keys, self.seconds, self.until, self.region, self.share = keys, seconds, until, region, share
+        self.text = "hold %s %s %.1f s" % ("+".join(keys), "for" if until is None else "until %s %s, at most" % until,
+                                          seconds)
+
+    def run(self, ctx):
+        for key in self.keys:
+            xdotool("keydown", key)
+        try:
+            if self.until is None:
+                time.sleep(self.seconds)
+                return
+            name, colour = self.until
+            seen = [None]
+
+            def shows():
+                seen[0] = crop(ctx.screen.grab(), self.region)
+                return shade_share(seen[0], colour) >= self.share
+
+            if not poll(self.seconds, shows):
+                ctx.keep()
+                raise StepFailed("%s not seen; last seen: %s" % (name, describe(seen[0])))
+        finally:
+            for key in reversed(self.keys):
+                xdotool("keyup", key)
+            time.sleep(REST)
+
+
 class Wait(Step):
     def __init__(self, seconds):
         self.seconds = seconds
@@ -586,21 +618,34 @@ JOURNEY = [
         Click("back", *SELECTION_BACK),
         Colour("the menu background", MENU_BACKGROUND),
     ]),
+    # Played in real time, the route depends on where the robot's patrol
+    # stands when the keys go down, which the screen does not tell: on a
+    # loaded machine a hop timed as the replay times it has landed on the
+    # robot. The replays play these levels at a fixed frame time instead
+    # (tutorial, custom1, custom4_checkpoint); here each leg passes by its
+    # detour until the driver can see the agent and the robot.
     Leg("the tutorial", play(0) + [
-        # Played to its exit by the agent: waits on the player.
-        Colour("the end screen", END_SCREEN),
-        Colour("the win text", WIN_TEXT, region=region_at(0, 212, 256, 64)),
+        Hold(["d"], 7.3),
+        Hold(["d", "w"], 0.5),
+        Hold(["d"], 40.0, until=("the end screen", END_SCREEN)),
+        Colour("the win text", WIN_TEXT, region=region_at(0, 212, 256, 64), share=0.3),
         Click("back", *WIN_BACK),
         Colour("the menu background", MENU_BACKGROUND),
-    ], waits="the player (game2)", detour=play(0) + LEAVE_PLAY),
+        Title("Pyrdon"),
+    ], waits="a route that does not depend on the frame times", detour=play(0) + LEAVE_PLAY),
     Leg("custom1 lost, reset, left", play(1) + [
-        # Every life lost: waits on the player and the enemies.
-        Colour("the end screen", END_SCREEN),
-        Colour("the lose text", LOSE_TEXT, region=region_at(0, 252, 128, 32)),
+        # Over the step in two short bursts, then into the robot until every
+        # life is lost.
+        Hold(["d"], 3.0),
+        Hold(["d", "w"], 0.25),
+        Hold(["d"], 2.0),
+        Hold(["d", "w"], 0.33),
+        Hold(["d"], 60.0, until=("the end screen", END_SCREEN)),
+        Colour("the lose text", LOSE_TEXT, region=region_at(0, 252, 128, 32), share=0.3),
         Click("resetlevel", *LOSE_RESET),
         Colour("the loading picture", LOADING, hold=1.5),
         Colour("the sky", SKY, share=0.3, within=5.0),
-    ] + LEAVE_PLAY, waits="the player (game2), the enemies (game3)", detour=play(1) + LEAVE_PLAY),
+    ] + LEAVE_PLAY, waits="a route that does not depend on the frame times", detour=play(1) + LEAVE_PLAY),
     Leg("credits, then back", [
         Click("credit", *MENU_CREDIT),
         Colour("the credits", CREDITS),
