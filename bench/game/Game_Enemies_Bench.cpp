@@ -44,8 +44,9 @@ MyGame* BusyLevel() {
     const auto place = [layer](const char* prototype, const char* name, float x, float y) {
         std::vector<Brimwork::GameObject*> found;
         layer->GetGameObjectsByName(prototype, found);
-        if (!found.empty())
-            GameSpawn::AddToPlayLayer(GameSpawn::ClonePrototype(found.front(), name, Math::Vector2D(x, y)));
+        if (found.empty()) return;
+        GameSpawn::AddToLayer(GameSpawn::ClonePrototype(found.front(), name, Math::Vector2D(x, y)),
+                              GameSpawn::PLAY_LAYER);
     };
     const char* const traps[] = {"flare", "flare1", "flare2", "flare3"};
     for (int i = 0; i < ENEMIES_OF_EACH_KIND; ++i) {
@@ -57,8 +58,11 @@ MyGame* BusyLevel() {
     return game.Get();
 }
 
+// The player stands still and takes no harm, so that the level never
+// ends under the shots it draws.
 void KeepPlayerInPlace() {
     if (Agent* agent = GetObjectByName<Agent>("agent")) {
+        agent->invulnerable = true;
         agent->SetOldPosition(PLAYER);
         agent->SetPosition(PLAYER);
         agent->SetVelocity(Math::Vector2D(0.0f, 0.0f));
@@ -98,6 +102,7 @@ void RunFrames(benchmark::State& state, void (*step)(MyGame*)) {
         step(game);
         shots += CountShots(game);
     }
+    if (game->GetCurrentLevelIndex() != MyGame::PLAY_LEVEL_INDEX) state.SkipWithError("the play level ended");
     state.counters["shots"] = benchmark::Counter(static_cast<double>(shots), benchmark::Counter::kAvgIterations);
 }
 

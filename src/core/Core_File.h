@@ -101,6 +101,9 @@ public:
 
 protected:
     void ClearFailed() { m_failed = false; }
+    // Drops the reference a reader held while reading, without destroying
+    // the object at 0: the caller takes the first reference.
+    static void HandOver(Object& object) { object.DropReference(); }
     // Forgets every object and restarts the ids at 1.
     void ResetObjectTable();
 

@@ -37,6 +37,7 @@ struct HeapAllocator {
 struct Record {
     const char* name;
     CreatorFunction creator;
+    uint32_t family;
 };
 
 using Map = std::map<const char*, Record, NameLess, HeapAllocator<std::pair<const char* const, Record>>>;
@@ -89,9 +90,9 @@ int32_t PushObject(lua_State* state, Object* object, const char* scriptName) {
     return g_pusher(state, object, scriptName);
 }
 
-ClassRegistrar::ClassRegistrar(const char* className, CreatorFunction creatorFunction)
+ClassRegistrar::ClassRegistrar(const char* className, CreatorFunction creatorFunction, uint32_t family)
     : name(className), creator(creatorFunction) {
-    ClassRegistry::GetInstance().Register(className, creatorFunction);
+    ClassRegistry::GetInstance().Register(className, creatorFunction, family);
 }
 
 ClassRegistry& ClassRegistry::GetInstance() {
@@ -111,8 +112,15 @@ CreatorFunction ClassRegistry::FindCreator(const char* className) const {
     return it == entries.end() ? nullptr : it->second.creator;
 }
 
-void ClassRegistry::Register(const char* className, CreatorFunction creator) {
-    Entries().emplace(className, Record{className, creator});  // a second registration keeps the first
+uint32_t ClassRegistry::FindFamily(const char* className) const {
+    if (!className) return CLASS_FAMILY_NONE;
+    const Map& entries = Entries();
+    auto it = entries.find(className);
+    return it == entries.end() ? CLASS_FAMILY_NONE : it->second.family;
+}
+
+void ClassRegistry::Register(const char* className, CreatorFunction creator, uint32_t family) {
+    Entries().emplace(className, Record{className, creator, family});  // a second registration keeps the first
 }
 
 size_t ClassRegistry::GetCount() const { return Entries().size(); }

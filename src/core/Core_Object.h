@@ -124,9 +124,29 @@ using ObjectPointer = SmartPointer<Object>;
 
 using CreatorFunction = Object* (*)();
 
+// Families a registered class can belong to, so that a reader of outside
+// data (a network message) can refuse a class name before anything of that
+// class is constructed.
+enum ClassFamily : uint32_t {
+    CLASS_FAMILY_NONE = 0,
+    // Objects a peer may ask this program to create.
+    CLASS_FAMILY_NETWORK_OBJECT = 1,
+};
+
+// A class declares its family with a static constexpr CLASS_FAMILY member,
+// which its derived classes inherit; others have none.
+template <class T>
+constexpr uint32_t ClassFamilyOf() {
+    if constexpr (requires { T::CLASS_FAMILY; }) {
+        return static_cast<uint32_t>(T::CLASS_FAMILY);
+    } else {
+        return CLASS_FAMILY_NONE;
+    }
+}
+
 // One static record per registrable class; constructing it enters the class.
 struct ClassRegistrar {
-    ClassRegistrar(const char* className, CreatorFunction creator);
+    ClassRegistrar(const char* className, CreatorFunction creator, uint32_t family = CLASS_FAMILY_NONE);
     const char* name;
     CreatorFunction creator;
 };
@@ -139,7 +159,9 @@ public:
     // The creator registered for the name, or null. Looking up never adds a
     // name, so names read from files or peers cannot grow the registry.
     CreatorFunction FindCreator(const char* className) const;
-    void Register(const char* className, CreatorFunction creator);
+    // The family bits registered for the name; none for an unknown name.
+    uint32_t FindFamily(const char* className) const;
+    void Register(const char* className, CreatorFunction creator, uint32_t family = CLASS_FAMILY_NONE);
     size_t GetCount() const;
     // The name at index in registry order, or null past the end: lets tools
     // such as the stream fuzzer visit every registered class.
@@ -167,7 +189,7 @@ public:                                                              \
     ::Core::Object* Class::Create() { return CORE_NEW Class(); }                  \
     ::Core::Object* Class::CreateInstance() { return CORE_NEW Class(); }          \
     const char* Class::GetClassName() const { return Name; }                      \
-    static ::Core::ClassRegistrar s_registrar_##Class(Name, &Class::Create);
+    static ::Core::ClassRegistrar s_registrar_##Class(Name, &Class::Create, ::Core::ClassFamilyOf<Class>());
 
 // The same for a class whose CreateInstance is a clone made by its copy
 // constructor, while the registry's creator makes a default object.
@@ -175,4 +197,4 @@ public:                                                              \
     ::Core::Object* Class::Create() { return CORE_NEW Class(); }                  \
     ::Core::Object* Class::CreateInstance() { return CORE_NEW Class(*this); }     \
     const char* Class::GetClassName() const { return Name; }                      \
-    static ::Core::ClassRegistrar s_registrar_##Class(Name, &Class::Create);
+    static ::Core::ClassRegistrar s_registrar_##Class(Name, &Class::Create, ::Core::ClassFamilyOf<Class>());

@@ -14,6 +14,7 @@
 #include "gui/Gui_HUD.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
+#include "framework/Brimwork_NetObjects.h"
 #include "network/Brimwork_KivNet.h"
 #include "network/Brimwork_KivPlayer.h"
 #include "network/Brimwork_NetMessage.h"
@@ -81,6 +82,7 @@ Game::Game(LevelFactory* levelFactory, const Engine::ApplicationSettings& settin
     m_soundEngine->Init(-1, SOUND_UPDATE_INTERVAL);
     m_soundEngine->SetDistanceModel(SOUND_DISTANCE_MODEL);
     m_network = new KivNet();
+    m_netObjects = new NetObjects(*m_network);
     m_resolutionWidth = settings.width;
     m_resolutionHeight = settings.height;
 }
@@ -250,6 +252,10 @@ void Game::Shutdown() {
 void Game::DeleteEngines() {
     // Each pointer is cleared before its engine goes, so nothing that dies
     // with an engine can reach it through the game.
+    if (NetObjects* objects = m_netObjects) {
+        m_netObjects = nullptr;
+        delete objects;
+    }
     if (KivNet* network = m_network) {
         Observe("delete KivNet", 0.0f);
         m_network = nullptr;
@@ -320,6 +326,8 @@ bool Game::OnNetworkEvent(NetMessage* message) {
         }
         case NET_EVENT_SESSION_LOST: {
             const bool client = game->m_network && !game->m_network->IsServer();
+            // A client's copies go with the session that fed them.
+            if (client) game->m_network->RemoveAllNetObjects();
             game->OnSessionLost();
             if (client && game->m_network) game->m_network->OpenDiscoverySocket();
             break;

@@ -43,6 +43,7 @@ class KivPlayer;
 class Level;
 class LevelFactory;
 class NetMessage;
+class NetObjects;
 class Sprite;
 
 // The pending file and replay request of a game.
@@ -134,6 +135,9 @@ public:
     Physics2D::PhysicsEngine* GetPhysicsEngine() const { return m_physicsEngine; }
     SoundEngine* GetSoundEngine() const { return m_soundEngine; }
     KivNet* GetNetworkEngine() const { return m_network; }
+    // The replicated objects of a network game (registered with the
+    // network manager as its object handler).
+    NetObjects* GetNetObjects() const { return m_netObjects; }
     Engine::SceneGraph* GetSceneGraph() const { return m_sceneGraph.Get(); }
     GUI::HUD* GetHUD() const { return m_hud; }
     LevelFactory* GetLevelFactory() const { return m_levelFactory.Get(); }
@@ -407,6 +411,7 @@ private:
     Physics2D::PhysicsEngine* m_physicsEngine = nullptr;
     SoundEngine* m_soundEngine = nullptr;
     KivNet* m_network = nullptr;
+    NetObjects* m_netObjects = nullptr;
     Core::SmartPointer<Level> m_currentLevel;
     double m_frameStart = 0.0;
     double m_frameDuration = 0.0;

@@ -16,6 +16,8 @@
 #include "math/Math_Color.h"
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Vector2D.h"
+#include "network/Brimwork_KivComponentManager.h"
+#include "network/Brimwork_NetObjectID.h"
 #include "physics/Physics_MassProperties.h"
 
 class LuaScript;
@@ -33,6 +35,10 @@ class File;
 namespace Engine {
 class TransformationGroup;
 }
+namespace Input {
+class Keyboard;
+class Mouse;
+}  // namespace Input
 namespace Physics2D {
 class Force;
 class RigidBody;
@@ -40,11 +46,16 @@ class RigidBody;
 
 namespace Brimwork {
 
+class KivPlayer;
 class Layer;
 
 class GameObject : public Core::Object {
     CORE_DECLARE_OBJECT(GameObject)
 public:
+    // Game objects, and every class derived from them, are what a network
+    // peer may ask this program to create.
+    static constexpr uint32_t CLASS_FAMILY = Core::CLASS_FAMILY_NETWORK_OBJECT;
+
     // Takes the next object id and makes the transformation node.
     GameObject();
     ~GameObject() override;
@@ -57,11 +68,16 @@ public:
     // Asks the layer to drop the object at its next update; once only.
     virtual void Destroy();
     virtual void ReservedHook0() {}
-    virtual void NetworkSave() {}
-    virtual void NetworkLoad() {}
+    // The creation block: what a peer needs to build its copy. A block the
+    // object cannot take (a script name that is not a bare file name) fails
+    // the stream; the kinds append their own fields.
+    virtual void NetworkSave(Core::File& file);
+    virtual void NetworkLoad(Core::File& file);
     virtual bool ReservedQuery() { return true; }
-    virtual void NetworkSyncSend() {}
-    virtual void NetworkSyncReceive() {}
+    // The sync block: the changing state at every send tick. A replica
+    // takes the position and angle as targets it approaches frame by frame.
+    virtual void NetworkSyncSend(Core::File& file);
+    virtual void NetworkSyncReceive(Core::File& file);
     // Call the script's "OnStart", "OnEnd" and "Update" (with dt) when the
     // script is enabled and running.
     virtual void OnStart();
@@ -69,7 +85,8 @@ public:
     // The layer's per-frame entry: lifetime, then Update and SyncSceneNode.
     virtual void UpdateInternal(float dt);
     virtual void Update(float dt);
-    virtual void InitNetworkComponents() {}
+    // A fresh component manager; answers whether this program is the server.
+    virtual bool InitNetworkComponents();
     // Cuts the object loose from its layer, mounts, engines and managed
     // objects; once only.
     virtual void Detach();
@@ -96,6 +113,30 @@ public:
     // Its state comes from the server: a network object in a program that is
     // not the server. Never so in a single-player run.
     bool IsNetworkReplica() const;
+
+    // ------------------------------------------------------------- network
+    NetObjectID* GetNetworkId() const { return m_networkId.Get(); }
+    // Replaces the identity (null makes the object a plain one again).
+    void SetNetworkId(NetObjectID* id);
+    // The name of the base object peers copy this object from.
+    const Core::String& GetNetworkPrototypeName() const { return m_networkPrototypeName; }
+    void SetNetworkPrototypeName(const Core::String& name) { m_networkPrototypeName = name; }
+    // The message buffer a network hook of this object is writing or
+    // reading, for the script rows; null outside the hooks.
+    Core::File* GetNetworkFile() const { return m_networkFile; }
+    void SetNetworkFile(Core::File* file) { m_networkFile = file; }
+    const Math::Vector2D& GetNetworkTargetPosition() const { return m_networkTargetPosition; }
+    float GetNetworkTargetAngle() const { return m_networkTargetAngle; }
+    KivComponentManager* GetComponentManager() const { return m_componentManager.Get(); }
+    // The player of the owner id, when the network manager knows it.
+    KivPlayer* GetNetworkOwner() const;
+    // The same object number under another owner (null: the local player);
+    // false without an identity or without such a player. Nothing is sent.
+    bool ChangeNetworkOwner(KivPlayer* player);
+    // On a server, the owner's devices for an object a remote or local
+    // player owns; the application's own devices in every other case.
+    Input::Keyboard* GetNetworkKeyboard() const;
+    Input::Mouse* GetNetworkMouse() const;
 
     // --------------------------------------------------------------- lifetime
     // Seconds; 0 or less is unlimited. The age is not reset.
@@ -316,6 +357,11 @@ public:
     // bare file name attaches nothing, so names from saved or received data
     // cannot reach files outside the scripts folder.
     void AttachScript(bool loading);
+    // The same for a script name a peer sent: only a bare file name of a file
+    // that exists in the scripts folder is attached, and a script that does
+    // not compile is left idle without a word: a peer never stops the game.
+    // False for a name that is not a bare file name.
+    bool AttachPeerScript(bool loading);
     // Whether the script's chunk has been started.
     bool IsScriptRunning() const;
     void SetScriptName(const Core::String& name) { m_scriptName = name; }
@@ -449,6 +495,13 @@ public:
     // no network message is in progress.
     int32_t LuaSaveNetworkData(lua_State* state);
     int32_t LuaLoadNetworkData(lua_State* state);
+    // The tagged value list of those rows: an int32 count, then per value a
+    // tag string and its data. Writing takes stack slots first..last; a
+    // table without a string "className" raises a script error. Reading is
+    // bounded by what the stream holds and pushes one value per entry (nil
+    // for kinds that carry no data); it answers the number pushed.
+    static void WriteScriptValues(lua_State* state, int32_t first, int32_t last, Core::File& file);
+    static int32_t ReadScriptValues(lua_State* state, Core::File& file);
 
     // ------------------------------------------------ clone hook (sound, text)
     // Calls the global function "OnClone" of this object's script with the
@@ -476,7 +529,9 @@ protected:
     bool m_scriptAttached = false;
     Core::SmartPointer<Engine::TransformationGroup> m_transformationNode;
     // The network identity; null for an object that is not synchronised.
-    Core::SmartPointer<Core::Object> m_networkId;
+    Core::SmartPointer<NetObjectID> m_networkId;
+    Core::SmartPointer<KivComponentManager> m_componentManager;
+    Core::File* m_networkFile = nullptr;
     Math::Vector2D m_position{0.0f, 0.0f};
     Math::Vector2D m_center{0.0f, 0.0f};
     float m_rotationAngle = 0.0f;
@@ -512,6 +567,11 @@ private:
     // The moves and turns of the setters; asOld gives the collision object
     // the value as its old position or orientation.
     void MoveTo(const Math::Vector2D& position, bool asOld);
+    // AttachScript's work; quiet leaves a script that does not compile idle
+    // instead of showing the error and quitting.
+    void AttachScriptFile(bool loading, bool quiet);
+    // The head of the creation and sync blocks.
+    void WritePlacement(Core::File& file) const;
     void TurnTo(float degrees, bool asOld);
     // Removes the first entry of object from the mounts list.
     void DropMount(GameObject* object);

@@ -19,6 +19,7 @@
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "math/Math_ScriptValues.h"
+#include "network/Brimwork_KivPlayer.h"
 #include "pal/PAL_FileSystem.h"
 #include "physics/Physics_Force.h"
 #include "physics/Physics_MassProperties.h"
@@ -240,7 +241,17 @@ const Script::MethodRow<GameObject>* GetGameObjectMethodRows() { return s_method
 
 // ---------------------------------------------------------------- attaching
 
-void GameObject::AttachScript(bool loading) {
+void GameObject::AttachScript(bool loading) { AttachScriptFile(loading, false); }
+
+bool GameObject::AttachPeerScript(bool loading) {
+    if (!PAL::IsBareFileName(m_scriptName)) return false;
+    // A file the peer names that this program lacks attaches nothing.
+    Core::DiskFile probe(ScriptsFolder() + m_scriptName, Core::DiskFile::ReadMode);
+    if (probe.IsOpen()) AttachScriptFile(loading, true);
+    return true;
+}
+
+void GameObject::AttachScriptFile(bool loading, bool quiet) {
     // A name from a saved game or a network message must not reach a file
     // outside the scripts folder.
     if (!PAL::IsBareFileName(m_scriptName)) return;
@@ -254,8 +265,10 @@ void GameObject::AttachScript(bool loading) {
     lua_setglobal(state, "self");
     if (m_sharedScript && !m_sharedScript->GetBytecode().empty())
         m_script->LoadCompiled(m_sharedScript);
-    else
+    else if (!quiet)
         m_script->SetScript(path.c_str());
+    else if (m_script->SetScriptQuietly(path.c_str()) < 0)
+        return;  // a peer's broken script stays idle
     m_scriptAttached = true;
     if (!loading) CallScriptHook("Constructor");
 }
@@ -633,23 +646,20 @@ int32_t GameObject::LuaRemoveAllForces(lua_State*) {
 
 int32_t GameObject::LuaGetPhysicsId(lua_State* state) { return PushNumber(state, m_physicsId); }
 
-// The network rows: only an object with a network identity has an owner
-// player; every other object reads the application's own keyboard and mouse.
-int32_t GameObject::LuaGetNetworkKeyboard(lua_State* state) {
-    Engine::RenderingApplication* application = Engine::RenderingApplication::GetInstance();
-    return PushObjectOrNil(state, application ? application->GetKeyboard() : nullptr);
-}
+// The network rows: a server-side object reads the devices of the player
+// that owns it; every other object reads the application's own.
+int32_t GameObject::LuaGetNetworkKeyboard(lua_State* state) { return PushObjectOrNil(state, GetNetworkKeyboard()); }
 
-int32_t GameObject::LuaGetNetworkMouse(lua_State* state) {
-    Engine::RenderingApplication* application = Engine::RenderingApplication::GetInstance();
-    return PushObjectOrNil(state, application ? application->GetMouse() : nullptr);
-}
+int32_t GameObject::LuaGetNetworkMouse(lua_State* state) { return PushObjectOrNil(state, GetNetworkMouse()); }
 
-int32_t GameObject::LuaGetNetworkOwner(lua_State*) { return 0; }
+int32_t GameObject::LuaGetNetworkOwner(lua_State* state) {
+    KivPlayer* owner = GetNetworkOwner();
+    return owner ? PushObjectOrNil(state, owner) : 0;
+}
 
 int32_t GameObject::LuaChangeNetworkOwner(lua_State* state) {
     if (!HasArguments(state, 1)) return 0;
-    return PushBoolean(state, false);
+    return PushBoolean(state, ChangeNetworkOwner(Script::ToObject<KivPlayer>(state, 1)));
 }
 
 // ------------------------------------------------------- collision results
@@ -801,10 +811,18 @@ int32_t GameObject::LuaRunScript(lua_State*) {
     return 0;
 }
 
-// No network hook of this object has a message open: the values have
-// nowhere to go and nothing to come from.
-int32_t GameObject::LuaSaveNetworkData(lua_State*) { return 0; }
+// The values a script adds to the network message in progress, and reads
+// back from it; nothing while no network hook of this object runs.
+int32_t GameObject::LuaSaveNetworkData(lua_State* state) {
+    const int32_t count = lua_gettop(state);
+    if (!m_networkFile || count < 1) return 0;
+    WriteScriptValues(state, 1, count, *m_networkFile);
+    return 0;
+}
 
-int32_t GameObject::LuaLoadNetworkData(lua_State*) { return 0; }
+int32_t GameObject::LuaLoadNetworkData(lua_State* state) {
+    if (!m_networkFile) return 0;
+    return ReadScriptValues(state, *m_networkFile);
+}
 
 }  // namespace Brimwork

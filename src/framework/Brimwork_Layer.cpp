@@ -15,6 +15,7 @@
 #include "framework/Brimwork_Game.h"
 #include "framework/Brimwork_GameObject.h"
 #include "framework/Brimwork_Line.h"
+#include "framework/Brimwork_NetObjects.h"
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Shapes2D.h"
 #include "network/Brimwork_KivNet.h"
@@ -31,6 +32,11 @@ Collision2D::CollisionEngine* CollisionEngineOfGame() {
 KivNet* NetworkOfGame() {
     Game* game = Game::GetInstance();
     return game ? game->GetNetworkEngine() : nullptr;
+}
+
+NetObjects* NetObjectsOfGame() {
+    Game* game = Game::GetInstance();
+    return game ? game->GetNetObjects() : nullptr;
 }
 
 // Removes every entry equal to object from the list.
@@ -121,10 +127,10 @@ void Layer::AddGameObject(GameObject* object, bool network, KivPlayer* player) {
             }
         }
     }
-    // The network manager takes no replicated objects yet: a network
-    // addition is refused as the manager's refusal would refuse it.
-    (void)player;
-    if (network) return;
+    if (network) {
+        NetObjects* objects = NetObjectsOfGame();
+        if (!objects || !objects->AddNetObject(object, static_cast<int32_t>(m_index), player)) return;
+    }
     InsertGameObject(object);
 }
 
@@ -136,9 +142,20 @@ void Layer::InsertGameObject(GameObject* object) {
 
 void Layer::RemoveGameObject(GameObject* object) {
     if (!object || object->GetLayer() != this || object->IsDestroyed()) return;
-    // Only the server removes a network object, and the network manager
-    // holds none yet that it could agree to drop.
-    if (object->IsNetworkObject()) return;
+    // Only the server removes a network object, once the peers are told.
+    if (object->IsNetworkObject()) {
+        KivNet* manager = NetworkOfGame();
+        NetObjects* objects = NetObjectsOfGame();
+        if (!manager || !manager->IsServer() || !objects || !objects->RemoveNetObject(object)) return;
+    }
+    QueueRemoval(object);
+}
+
+void Layer::RemoveNetworkReplica(GameObject* object) {
+    if (!object || object->GetLayer() != this || object->IsDestroyed()) return;
+    if (std::find_if(m_pendingRemovals.begin(), m_pendingRemovals.end(),
+                     [object](const auto& entry) { return entry.Get() == object; }) != m_pendingRemovals.end())
+        return;
     QueueRemoval(object);
 }
 
@@ -173,11 +190,15 @@ void Layer::GetGameObjectsByName(const Core::String& name, std::vector<GameObjec
 GameObject* Layer::AddNetworkGameObject(const Core::String& baseName, KivPlayer* player) {
     KivNet* manager = NetworkOfGame();
     if (!manager || !manager->IsNetworkGame() || !manager->IsServer()) return nullptr;
-    // Network prototypes are registered by replicated objects; until one
-    // exists there is nothing to copy.
-    (void)baseName;
-    (void)player;
-    return nullptr;
+    NetObjects* objects = NetObjectsOfGame();
+    GameObject* prototype = objects ? objects->FindBaseNetObject(baseName) : nullptr;
+    if (!prototype) return nullptr;
+    Core::SmartPointer<GameObject> copy(dynamic_cast<GameObject*>(prototype->CreateInstance()));
+    if (!copy) return nullptr;
+    copy->SetNetworkPrototypeName(prototype->GetNetworkPrototypeName());
+    AddGameObject(copy.Get(), true, player);
+    // The layer holds it when it was taken; a refused copy goes.
+    return copy->GetLayer() == this ? copy.Get() : nullptr;
 }
 
 // ---------------------------------------------------------------------- passes

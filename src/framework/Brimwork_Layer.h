@@ -83,8 +83,11 @@ public:
     // object already in a layer and for a destroyed one; a network object is
     // refused when the network manager does not take it.
     void AddGameObject(GameObject* object, bool network = false, KivPlayer* player = nullptr);
-    // Queues the object to leave at the next update.
+    // Queues the object to leave at the next update. A network object
+    // leaves only on the server, once the network layer has told the peers.
     void RemoveGameObject(GameObject* object);
+    // Queues a network copy to leave, as the server told this peer.
+    void RemoveNetworkReplica(GameObject* object);
     void RenameGameObject(GameObject* object, const Core::String& oldName, const Core::String& newName);
     // Live objects in ascending id; pending additions are not included.
     void GetGameObjects(std::vector<GameObject*>& list) const;

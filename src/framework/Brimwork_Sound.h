@@ -53,6 +53,10 @@ public:
     // Ages the object, then gives the source its reference distance and
     // position, and lets go of it once its play flag is off.
     void UpdateInternal(float dt) override;
+    // After the game object's sync block: volume, pitch, intensity, looping
+    // and whether it plays; the receiver plays or stops to match.
+    void NetworkSyncSend(Core::File& file) override;
+    void NetworkSyncReceive(Core::File& file) override;
 
     // Creates a source when there is none; restart stops a present source
     // first so that playback starts from the beginning. Without restart a

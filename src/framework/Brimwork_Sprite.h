@@ -58,6 +58,11 @@ public:
     void Detach() override;
     // Copies opacity and modulation colour to the node.
     void SyncSceneNode(float dt) override;
+    // After the game object's sync block: the animation by name and index,
+    // the frame, the two flips and the HUD flag. A receiving sprite's
+    // animation is driven by these messages alone.
+    void NetworkSyncSend(Core::File& file) override;
+    void NetworkSyncReceive(Core::File& file) override;
 
     Engine::Sprite* GetNode() const { return m_node.Get(); }
 

@@ -30,6 +30,12 @@ public:
     void Load(Core::File& file) override;
     // Copies the modulation colour and the opacity to the node.
     void SyncSceneNode(float dt) override;
+    // After the game object's blocks: the text; the sync block adds the HUD
+    // flag.
+    void NetworkSave(Core::File& file) override;
+    void NetworkLoad(Core::File& file) override;
+    void NetworkSyncSend(Core::File& file) override;
+    void NetworkSyncReceive(Core::File& file) override;
 
     void SetText(const Core::String& text);
     const Core::String& GetString() const;

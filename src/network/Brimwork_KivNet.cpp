@@ -205,6 +205,7 @@ bool KivNet::Shutdown() {
     m_engine.DestroySession(m_session);
     m_session = nullptr;
     runningInstance = nullptr;
+    if (m_objectHandler) m_objectHandler->ForgetNetObjects();
     return true;
 }
 
@@ -237,8 +238,12 @@ void KivNet::Update(float dt) {
 
 void KivNet::SendTick() {
     // A server's tick carries the level name and the replicated objects'
-    // states, which come with the framework's game objects.
-    if (m_isServer || !m_localPlayer || !m_connected) return;
+    // states, which the framework's handler writes.
+    if (m_isServer) {
+        if (m_hosting && m_objectHandler) m_objectHandler->SendObjectStates();
+        return;
+    }
+    if (!m_localPlayer || !m_connected) return;
     const int32_t id = m_localPlayer->GetPlayerID();
     auto sendInput = [&](int32_t type, const uint8_t* bytes, int32_t size) {
         if (!bytes || size <= 0) return;
@@ -322,13 +327,25 @@ void KivNet::RaiseText(const Core::String& text, KivPlayer* sender) {
 }
 
 bool KivNet::AddBaseNetObject(Core::Object* object, const Core::String& name) {
-    (void)object;
-    (void)name;
-    return false;
+    return m_objectHandler && m_objectHandler->AddBaseNetObject(object, name);
 }
 
-void KivNet::RemoveNetObjectsControlledBy(KivPlayer* player) { (void)player; }
+void KivNet::RemoveNetObjectsControlledBy(KivPlayer* player) {
+    if (m_objectHandler && player) m_objectHandler->RemoveNetObjectsControlledBy(player);
+}
 
-void KivNet::ClearBaseNetObjects() {}
+void KivNet::ClearBaseNetObjects() {
+    if (m_objectHandler) m_objectHandler->ClearBaseNetObjects();
+}
+
+void KivNet::RemoveAllNetObjects() {
+    if (m_objectHandler) m_objectHandler->RemoveAllNetObjects();
+}
+
+KivPlayer* KivNet::FindConnectionPlayer(const Network::Event& event) const {
+    if (!m_isServer) return nullptr;
+    KivPlayer* player = m_allPlayers->FindPlayerByAddress(event.address);
+    return player && !player->IsLocal() ? player : nullptr;
+}
 
 }  // namespace Brimwork

@@ -22,6 +22,7 @@
 #include "network/Brimwork_KivGroup.h"
 #include "network/Brimwork_KivPlayer.h"
 #include "network/Brimwork_NetMessage.h"
+#include "network/Brimwork_NetObjectHandler.h"
 #include "network/Network_Address.h"
 #include "network/Network_Event.h"
 #include "network/Network_Kiv_Network_Manager.h"
@@ -150,12 +151,21 @@ public:
     bool SendTextMessage(bool reliable, const Core::String& text, KivGroup* group, bool notifySelf);
     bool SendTextMessageToPlayer(bool reliable, const Core::String& text, KivPlayer* player, bool notifySelf);
 
-    // Replicated objects arrive with the framework's game objects; until then
-    // no object is accepted.
+    // The keeper of the replicated objects (the game framework's); without
+    // one, object messages are dropped and no base object is taken. Not
+    // owned: it must outlive its registration.
+    void SetObjectHandler(NetObjectHandler* handler) { m_objectHandler = handler; }
+    NetObjectHandler* GetObjectHandler() const { return m_objectHandler; }
+    // Forwarded to the handler; false or nothing without one.
     bool AddBaseNetObject(Core::Object* object, const Core::String& name);
     // Forgets the base objects; a level change calls it in a network game.
     void ClearBaseNetObjects();
     void RemoveNetObjectsControlledBy(KivPlayer* player);
+    // A client's answer to a lost session: the replicas leave their layers.
+    void RemoveAllNetObjects();
+    // The remote player whose connection (stream or datagram address) the
+    // event came on; null on a client, for the local player or a stranger.
+    KivPlayer* FindConnectionPlayer(const Network::Event& event) const;
 
     // Script bindings ("KivNet").
     int32_t AddBaseNetObject(lua_State* state);
@@ -240,6 +250,7 @@ private:
     Network::Address m_serverAddress;
     Core::String m_networkId;
     std::vector<PingEntry> m_pings;
+    NetObjectHandler* m_objectHandler = nullptr;
 };
 
 }  // namespace Brimwork

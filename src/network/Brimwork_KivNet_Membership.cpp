@@ -244,7 +244,12 @@ bool KivNet::OnServerMessage(Network::Event& event) {
             if (reader.ReadInt32(id) && reader.AtEnd()) HandlePingReply(id, Core::GetMilliseconds());
             break;
         }
-        default: break;  // object messages come with the replicated objects
+        case NET_MESSAGE_OBJECT_REMOVE:
+        case NET_MESSAGE_OBJECT_SYNC:
+        case NET_MESSAGE_LEVEL_READY:
+            if (m_objectHandler && m_hosting) m_objectHandler->ReceiveObjectMessage(event, FindConnectionPlayer(event));
+            break;
+        default: break;  // a server ignores the types only servers send
         }
         break;
     case Network::EVENT_SOCKET_CLOSED:
@@ -304,7 +309,14 @@ bool KivNet::OnClientMessage(Network::Event& event) {
     case NET_MESSAGE_PING:
         if (m_connected && event.payloadLength == 4) SendPingReply();
         break;
-    default: break;  // level and object messages come with the replicated objects
+    case NET_MESSAGE_OBJECT_CREATE:
+    case NET_MESSAGE_OBJECT_REMOVE:
+    case NET_MESSAGE_OBJECT_SYNC:
+    case NET_MESSAGE_LEVEL_NAME:
+    case NET_MESSAGE_OBJECT_LIST:
+        if (m_objectHandler && m_connected) m_objectHandler->ReceiveObjectMessage(event, nullptr);
+        break;
+    default: break;
     }
     return true;
 }

@@ -352,18 +352,40 @@ int32_t LuaScript::SetScript(const char* path) {
 
 void LuaScript::Compile(const char* path) {
     if (!path) return;
-    DumpBuffer().clear();
-    lua_checkstack(m_thread, 2);
-    if (LoadScriptFile(m_thread, path) != 0) {
+    if (LoadAndKeep(path) != 0) {
         const char* message = lua_tostring(m_thread, -1);
         PAL::ShowMessageBox("Script Error", message ? message : "(no message)", PAL::MessageBoxIconError,
                             PAL::MessageBoxOK);
         PAL::RequestQuit();
-        return;
     }
+}
+
+int32_t LuaScript::LoadAndKeep(const char* path) {
+    DumpBuffer().clear();
+    lua_checkstack(m_thread, 2);
+    const int32_t status = LoadScriptFile(m_thread, path);
+    if (status != 0) return status;
     lua_dump(m_thread, &LuaScript::DumpWriter, nullptr);
     m_bytecode = DumpBuffer();
     DumpBuffer().clear();
+    return 0;
+}
+
+int32_t LuaScript::SetScriptQuietly(const char* path) {
+    if (!path) return 0;
+    m_sourcePath = path;
+    if (!CompileQuietly(path)) return -1;
+    m_started = 1;
+    return Run();
+}
+
+bool LuaScript::CompileQuietly(const char* path) {
+    if (!path) return false;
+    if (LoadAndKeep(path) != 0) {
+        lua_pop(m_thread, 1);
+        return false;
+    }
+    return true;
 }
 
 int32_t LuaScript::LoadCompiled(LuaScript* templateScript) {

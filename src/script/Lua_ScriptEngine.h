@@ -43,11 +43,18 @@ public:
     // status of the run (0 when the chunk ran to its end). A null path does
     // nothing and returns 0.
     int32_t SetScript(const char* path);
+    // The same for a script that outside data named (a network peer): a file
+    // that does not open or compile is reported through the result (-1), the
+    // script stays idle and the program goes on.
+    int32_t SetScriptQuietly(const char* path);
     // Loads the file as a chunk onto the thread and keeps its compiled form. A
     // file that does not compile (or holds a precompiled chunk, which is
     // refused) shows the "Script Error" box with the message and asks the
     // program to quit; the message stays on the thread's stack.
     void Compile(const char* path);
+    // The same without the box and the quit; false when nothing compiled
+    // (the message is popped).
+    bool CompileQuietly(const char* path);
     // Loads the template's compiled chunk (chunk name "loaded_chunk"), keeps a
     // copy of it and runs it; the status of the run.
     int32_t LoadCompiled(LuaScript* templateScript);
@@ -70,6 +77,9 @@ private:
     LuaScript();
 
     int32_t Run();
+    // Loads the file as a chunk onto the thread and keeps its compiled form;
+    // on failure the status, with the message on the thread's stack.
+    int32_t LoadAndKeep(const char* path);
 
     lua_State* m_thread;
     int m_threadReference;  // keeps the thread alive in the main state's registry

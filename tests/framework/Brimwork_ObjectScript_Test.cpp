@@ -17,6 +17,7 @@
 #include "collision/Collision_CollisionRecords.h"
 #include "collision/Collision_DynamicObject.h"
 #include "framework/Brimwork_Camera.h"
+#include "framework/Brimwork_NetworkFile.h"
 #include "physics/Physics_Force.h"
 #include "os/OS_Events.h"
 #include "pal/PAL_FileSystem.h"
@@ -451,6 +452,47 @@ TEST_F(EngineRows, PhysicsRowsSteerTheBody) {
     EXPECT_EQ(RunLua(state, "ball:RemoveAllForces()"), "");  // the engine frees it
     lua_pushnil(state);
     lua_setglobal(state, "ball");
+}
+
+// ------------------------------------------------ scripts named by a peer
+
+// A creation block that names the script, enabled and attached.
+std::vector<uint8_t> BlockNamingScript(const std::string& name) {
+    Brimwork::NetworkFile file;
+    Brimwork::GameObject plain;
+    plain.SetScriptName(Core::String(std::string_view(name)));
+    plain.NetworkSave(file);
+    std::vector<uint8_t> bytes(file.GetBuffer().GetData(), file.GetBuffer().GetData() + file.GetBuffer().GetSize());
+    // The two flags: enabled leads the script part, attached ends it.
+    bytes[bytes.size() - 7 - name.size()] = 1;
+    bytes.back() = 1;
+    return bytes;
+}
+
+TEST_F(ObjectScript, APeersScriptRunsItsConstructorAndNetworkLoadButAPeersBrokenScriptNeverQuits) {
+    const std::string good = WriteScript("peer", "function Constructor() Record('Constructor', 'x') end\n"
+                                                 "function NetworkLoad() Record('NetworkLoad', 'x') end\n");
+    const std::string broken = WriteScript("peerbroken", "function Constructor( end\n");
+    {
+        const std::vector<uint8_t> bytes = BlockNamingScript(good);
+        Brimwork::NetworkFile in(bytes.data(), static_cast<int32_t>(bytes.size()));
+        ObjectPtr<ScriptedObject> object = NewObject("replica");
+        object->NetworkLoad(in);
+        EXPECT_FALSE(in.HasFailed());
+        EXPECT_TRUE(object->IsScriptAttached());
+        EXPECT_EQ(Records(), (Strings{"Constructor x", "NetworkLoad x"}));
+    }
+    {
+        const std::vector<uint8_t> bytes = BlockNamingScript(broken);
+        Brimwork::NetworkFile in(bytes.data(), static_cast<int32_t>(bytes.size()));
+        ObjectPtr<ScriptedObject> object = NewObject("replica");
+        object->NetworkLoad(in);
+        EXPECT_FALSE(in.HasFailed());
+        EXPECT_FALSE(object->IsScriptAttached());
+        EXPECT_FALSE(object->IsScriptRunning());
+    }
+    EXPECT_TRUE(m_boxes.requests.empty());
+    EXPECT_FALSE(QuitQueued());
 }
 
 }  // namespace

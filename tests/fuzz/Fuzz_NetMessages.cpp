@@ -1,10 +1,14 @@
 // Received game messages, fed as events straight to the network manager's
-// handlers, plus player records and discovery payloads on their own. The
-// first byte picks the path: 0 the server's handler (a hosting manager with
-// one remote player), 1 the client's (a manager joined to a stand-in host of
-// this process), 2 a player record, 3 a discovery payload. For the handlers
-// the next bytes pick the message type, the socket and the sender; the rest
-// is the payload. Every socket lives on loopback.
+// handlers (object messages included: each manager has its keeper of
+// replicated objects), plus player records, discovery payloads and the game
+// object's network blocks on their own. The first byte picks the path: 0 the
+// server's handler (a hosting manager with one remote player), 1 the
+// client's (a manager joined to a stand-in host of this process), 2 a player
+// record, 3 a discovery payload, 4 an object in the network form, 5 a sync
+// block read by an object of the kind the next byte picks, 6 a script value
+// list, 7 a client's object list applied. For the handlers the next bytes
+// pick the message type, the socket and the sender; the rest is the
+// payload. Every socket lives on loopback.
 
 #include "fuzz/Fuzz_Harness.h"
 
@@ -13,15 +17,32 @@
 #include <thread>
 #include <vector>
 
+#include <lua.hpp>
+
+#include "app/Engine_EngineMain.h"
 #include "core/Core_CoreSystem.h"
+#include "framework/Brimwork_Camera.h"
+#include "framework/Brimwork_GameObject.h"
+#include "framework/Brimwork_NetObjects.h"
+#include "framework/Brimwork_NetworkFile.h"
+#include "framework/Brimwork_Sound.h"
+#include "framework/Brimwork_Sprite.h"
+#include "framework/Brimwork_Text.h"
+#include "fuzz/Fuzz_Device.h"
+#include "network/Brimwork_NetObjectID.h"
+#include "support/TestSupport_LuaState.h"
 #include "network/Brimwork_KivNet.h"
 #include "network/NetworkLoopback.h"
 #include "network/Brimwork_NetPayload.h"
 #include "network/Network_Frame.h"
 #include "network/Network_Kiv_Session.h"
 #include "os/OS_Socket.h"
+#include "pal/PAL_FileSystem.h"
 
 using namespace Brimwork;
+
+// No main loop runs here.
+Core::SmartPointer<Engine::Application> CreateGame() { return {}; }
 
 namespace {
 
@@ -93,10 +114,18 @@ struct World {
     KivNet server;
     KivNet client;
     StandInHost host;
+    NetObjects serverObjects{server};
+    NetObjects clientObjects{client};
+    TestSupport::LuaState lua;
     const Network::Address remote = Loopback(1);
     int32_t nextRemoteId = 100;
 
     World() {
+        // Texts and sprites read from messages want the renderer and the
+        // default font, made once here rather than inside a step.
+        Fuzz::StartDevice();
+        Fuzz::KeepTexture(PAL::GetExecutableDirectory() + "\\Resources\\Fonts\\DefaultFont\\DefaultFont.png");
+        Core::SmartPointer<GameObject> text(new Text(Core::String("t"), Core::String("")));
         server.SetSettings(Settings());
         client.SetSettings(Settings());
         if (!server.Start(true, &Admit, Core::String("fuzz"), Core::String("pw"), 0, 0, 60,
@@ -141,13 +170,24 @@ void Deliver(KivNet& manager, Network::EventCallback callback, int32_t kind, int
     if (!Network::DeliverEvent(event)) event.ReleaseBuffer();
 }
 
+// An object of the kind the byte picks, for the sync block.
+Core::SmartPointer<GameObject> ObjectOfKind(uint8_t kind) {
+    switch (kind % 5) {
+    case 0: return Core::SmartPointer<GameObject>(new GameObject());
+    case 1: return Core::SmartPointer<GameObject>(new Sprite());
+    case 2: return Core::SmartPointer<GameObject>(new Text(Core::String("t"), Core::String("")));
+    case 3: return Core::SmartPointer<GameObject>(new Camera());
+    default: return Core::SmartPointer<GameObject>(new Sound());
+    }
+}
+
 }  // namespace
 
 void FuzzInitialize() { g_world = new World(); }
 
 void FuzzOne(const uint8_t* data, size_t size) {
     if (size < 1) return;
-    const uint8_t path = data[0] & 3;
+    const uint8_t path = data[0] & 7;
     if (path == 2) {
         Core::SmartPointer<KivPlayer> player(new KivPlayer());
         player->ReadRecord(data + 1, static_cast<int32_t>(size - 1));
@@ -158,8 +198,34 @@ void FuzzOne(const uint8_t* data, size_t size) {
         found.ReadDiscoveryPayload(data + 1, static_cast<int32_t>(size - 1));
         return;
     }
-    if (size < 4) return;
     if (!g_world) FuzzInitialize();
+    if (path == 4) {
+        NetworkFile file(data + 1, static_cast<int32_t>(size - 1));
+        Core::SmartPointer<Core::Object> object(file.ReadObject());
+        return;
+    }
+    if (path == 5 || path == 6) {
+        if (size < 2) return;
+        NetworkFile file(data + 2, static_cast<int32_t>(size - 2));
+        if (path == 5) {
+            Core::SmartPointer<GameObject> object = ObjectOfKind(data[1]);
+            object->NetworkSyncReceive(file);
+        } else {
+            lua_State* state = g_world->lua;
+            lua_settop(state, 0);
+            GameObject::ReadScriptValues(state, file);
+            lua_settop(state, 0);
+        }
+        return;
+    }
+    if (path == 7) {
+        if (!g_world->PrepareClient()) return;
+        NetworkFile file(data + 1, static_cast<int32_t>(size - 1));
+        g_world->clientObjects.ApplyObjectList(file);
+        KivNet::runningInstance = nullptr;
+        return;
+    }
+    if (size < 4) return;
     World& world = *g_world;
     const int32_t type = static_cast<int32_t>(data[1] % 22) - 1;
     const bool fromKnown = (data[2] & 1) == 0;
@@ -221,6 +287,76 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
     KivBroadcast::WriteDiscoveryPayload(discovery, Loopback(4000), 4, 1, true, Core::String("game"),
                                         Core::String("id"));
     add("client-discovery", 1, NET_MESSAGE_SESSION_INFO, 0, discovery);
+    // The object messages and blocks, as the writers make them.
+    auto bytesOf = [](const NetworkFile& file) {
+        const Core::MemoryBuffer& buffer = file.GetBuffer();
+        return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    };
+    auto prefixed = [](std::initializer_list<uint8_t> head, const std::vector<uint8_t>& tail) {
+        std::vector<uint8_t> out(head);
+        out.insert(out.end(), tail.begin(), tail.end());
+        return out;
+    };
+    Core::SmartPointer<GameObject> kinds[] = {ObjectOfKind(0), ObjectOfKind(1), ObjectOfKind(2), ObjectOfKind(3),
+                                              ObjectOfKind(4)};
+    for (uint8_t k = 0; k < 5; ++k) {
+        GameObject& object = *kinds[k];
+        object.SetName(Core::String("seed"));
+        object.SetPositionXY(3.0f, 4.0f);
+        object.SetNetworkId(new NetObjectID(1, k + 1));
+        const std::string kind = object.GetClassName();
+        NetworkFile creation;
+        creation.WriteNetworkObject(&object);
+        seeds.Add("object-" + kind, prefixed({4}, bytesOf(creation)));
+        NetworkFile sync;
+        object.NetworkSyncSend(sync);
+        seeds.Add("sync-" + kind, prefixed({5, k}, bytesOf(sync)));
+        NetworkFile message;
+        Core::WriteInt32(message, 1);
+        Core::WriteInt32(message, 1);
+        Core::WriteInt32(message, k + 1);
+        object.NetworkSyncSend(message);
+        add(("client-object-sync-" + kind).c_str(), 1, NET_MESSAGE_OBJECT_SYNC, 2, bytesOf(message));
+        add(("server-object-sync-" + kind).c_str(), 0, NET_MESSAGE_OBJECT_SYNC, 1, bytesOf(message));
+    }
+    {
+        NetworkFile entry;
+        Core::WriteInt32(entry, 0);
+        Core::WriteString(entry, "box");
+        kinds[1]->NetworkSave(entry);
+        add("client-object-create", 1, NET_MESSAGE_OBJECT_CREATE, 1, bytesOf(entry));
+        NetworkFile list;
+        Core::WriteInt32(list, 2);
+        for (int i = 0; i < 2; ++i) {
+            Core::WriteInt32(list, i);
+            Core::WriteString(list, "box");
+            kinds[i + 1]->NetworkSave(list);
+        }
+        add("client-object-list", 1, NET_MESSAGE_OBJECT_LIST, 1, bytesOf(list));
+        seeds.Add("object-list", prefixed({7}, bytesOf(list)));
+    }
+    add("client-object-remove", 1, NET_MESSAGE_OBJECT_REMOVE, 1, fields({1, 2}, "", 0));
+    add("server-object-remove", 0, NET_MESSAGE_OBJECT_REMOVE, 0, fields({100, 2}, "", 0));
+    add("server-level-ready", 0, NET_MESSAGE_LEVEL_READY, 0, fields({100}, "", 0));
+    add("client-level-name", 1, NET_MESSAGE_LEVEL_NAME, 2, fields({}, "arena", 6));
+    {
+        lua_State* state = luaL_newstate();
+        luaL_openlibs(state);
+        lua_pushnumber(state, 1.5);
+        lua_pushstring(state, "text");
+        lua_pushboolean(state, 1);
+        lua_newtable(state);
+        lua_pushstring(state, "Color");
+        lua_setfield(state, -2, "className");
+        lua_pushnil(state);
+        NetworkFile values;
+        GameObject::WriteScriptValues(state, 1, 5, values);
+        lua_close(state);
+        seeds.Add("script-values", prefixed({6, 0}, bytesOf(values)));
+    }
+    for (const char* word : {"Brimwork::Sprite", "Brimwork::Text", "Brimwork::GameObject", "ttable", "tnum", "tbool",
+                             "string", "Point2D", "Color", "box"})
+        seeds.AddWord(word);
     std::vector<uint8_t> direct = {2};
     direct.insert(direct.end(), record.begin(), record.end());
     seeds.Add("record", direct);

@@ -97,6 +97,10 @@ protected:
         game->masterVolume = 1.0f;
         agent = GetObjectByName<Agent>("agent");
         ASSERT_NE(agent, nullptr);
+        // The player stands where the test puts it: no body to fall with,
+        // and no harm from the shots it draws.
+        agent->RemovePhysicalProperties();
+        agent->invulnerable = true;
         PlaceAgent(640.0f, 400.0f);
         Frames(1);
     }
@@ -136,7 +140,6 @@ protected:
     void PlaceAgent(float x, float y) {
         agent->SetOldPosition(Math::Vector2D(x, y));
         agent->SetPosition(Math::Vector2D(x, y));
-        agent->SetVelocity(Math::Vector2D(0.0f, 0.0f));
     }
 
     // An object made by the game's creator from the record of a play-level
@@ -182,7 +185,7 @@ protected:
         if (found.empty()) return nullptr;
         Brimwork::GameObject* clone = Hold(GameSpawn::ClonePrototype(found.front(), name, Math::Vector2D(x, y)));
         T* typed = dynamic_cast<T*>(clone);
-        GameSpawn::AddToPlayLayer(clone);
+        GameSpawn::AddToLayer(clone, GameSpawn::PLAY_LAYER);
         return typed;
     }
 

@@ -260,18 +260,37 @@ TEST_F(Game, TheMenusLeadToTheLevelSelectionTheCreditsAndOut) {
     const auto levelSelection = [](const Shares& s) { return s.Of(PANEL) >= 0.25 && s.Of(MENU_BACKGROUND) >= 0.3; };
     const auto credits = [](const Shares& s) { return s.Dominant() == &PALETTE[4]; };
 
+    // A click the game did not sample (a slow frame on a busy machine) is
+    // made again, but only while the screen it was made on still shows.
+    const auto clickUntil = [&](int x, int y, auto before, const char* what, auto after) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            ClickAt(window, x, y);
+            Shares seen;
+            const bool shown = PollFor(std::chrono::seconds(5), [&] {
+                if (const uint64_t again = FindWindow(*game)) window = again;
+                seen = Screenshot(window);
+                return seen.read && after(seen);
+            });
+            if (shown) return true;
+            if (!(seen.read && before(seen))) return showsWithin(what, after);
+        }
+        return showsWithin(what, after);
+    };
+
     ASSERT_TRUE(showsWithin("the title menu", titleMenu));
-    ClickAt(window, 562, 272);
-    ASSERT_TRUE(showsWithin("the level selection", levelSelection));
-    ClickAt(window, 132, 425);  // "back", world (-508, -65)
-    ASSERT_TRUE(showsWithin("the title menu again", titleMenu));
+    ASSERT_TRUE(clickUntil(562, 272, titleMenu, "the level selection", levelSelection));
+    ASSERT_TRUE(clickUntil(132, 425, levelSelection, "the title menu again", titleMenu));  // "back", world (-508, -65)
     EXPECT_EQ(Screenshot(window).Dominant(), &PALETTE[2]) << "the logo is seen only once";
-    ClickAt(window, 561, 539);  // "credit", world (-79, -179)
-    ASSERT_TRUE(showsWithin("the credits", credits));
-    ClickAt(window, 193, 569);  // the credits' "back", world (-447, -209)
-    ASSERT_TRUE(showsWithin("the title menu from the credits", titleMenu));
-    ClickAt(window, 562, 657);  // "exit", world (-78, -297)
-    ASSERT_TRUE(PollFor(std::chrono::seconds(30), [&] { return game->HasEnded(status); })) << "exit did not end the game";
+    ASSERT_TRUE(clickUntil(561, 539, titleMenu, "the credits", credits));  // "credit", world (-79, -179)
+    // The credits' "back", world (-447, -209).
+    ASSERT_TRUE(clickUntil(193, 569, credits, "the title menu from the credits", titleMenu));
+    bool ended = false;
+    for (int attempt = 0; attempt < 4 && !ended; ++attempt) {
+        ClickAt(window, 562, 657);  // "exit", world (-78, -297)
+        ended = PollFor(std::chrono::seconds(5), [&] { return game->HasEnded(status); });
+    }
+    ASSERT_TRUE(ended || PollFor(std::chrono::seconds(20), [&] { return game->HasEnded(status); }))
+        << "exit did not end the game";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

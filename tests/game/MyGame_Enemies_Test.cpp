@@ -39,6 +39,8 @@ TEST_F(RobotOnPlayLevel, SeesThePlayerUpTo200AcrossAnd15UpOrDownInWholeUnits) {
         {200.9f, 15.9f, true},   {-200.9f, 15.9f, true},
         // The player's height is cut before the difference: 15.9 below is 16.
         {0.0f, -15.9f, false},
+        // Beyond any whole number of 32 bits: simply far.
+        {3.0e10f, 0.0f, false},  {-3.0e10f, 0.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);

@@ -31,7 +31,8 @@ protected:
         wave = dynamic_cast<Brimwork::Sprite*>(
             CreateFromRecord("projectile", "Brimwork::Sprite", "shockwave", -600.0f, 600.0f));
         laser = dynamic_cast<Laser*>(CreateFromRecord("projectile", "Laser", "laser", -700.0f, 600.0f));
-        ground = dynamic_cast<Brimwork::Sprite*>(CreateFromRecord("box", "Brimwork::Sprite", "ground", -800.0f, 600.0f));
+        ground =
+            dynamic_cast<Brimwork::Sprite*>(CreateFromRecord("box", "Brimwork::Sprite", "ground", -800.0f, 600.0f));
         ASSERT_TRUE(wave && laser && ground);
     }
 
@@ -201,7 +202,7 @@ TEST_F(MiniBossOnPlayLevel, TheLaserStopsOnAStandingSurfaceAndSetsTheGroundOnFir
     Layer(1)->AddStaticLineSegment(Math::Vector2D(400.0f, 300.0f), Math::Vector2D(1200.0f, 300.0f), 0, 0);
     auto* shot = Hold(dynamic_cast<Laser*>(GameSpawn::ClonePrototype(laser, "Claser", Math::Vector2D(800.0f, 400.0f))));
     ASSERT_NE(shot, nullptr);
-    GameSpawn::AddToPlayLayer(shot);
+    GameSpawn::AddToLayer(shot, GameSpawn::PLAY_LAYER);
     shot->SetVelocity(Math::Vector2D(0.0f, -30.0f));
     int frames = 0;
     while (Named("Cground").empty() && frames < 120) {

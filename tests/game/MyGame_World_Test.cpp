@@ -219,7 +219,8 @@ TEST_F(ShotsOnPlayLevel, AShotEndsOnThePlayerAndSceneryButPassesThroughEnemies) 
                                            ? static_cast<Brimwork::GameObject*>(agent)
                                            : Spawn<Brimwork::GameObject>(c.prototype, c.prototype, at.x, at.y);
         ASSERT_NE(target, nullptr);
-        PlaceAgent(at.x, target == agent ? at.y : at.y + 400.0f);
+        // Away from the shot's path but close enough to keep it in view.
+        PlaceAgent(at.x, target == agent ? at.y : at.y + 200.0f);
         Frames(1);
         Brimwork::GameObject* shot = Hold(GameSpawn::FireShot(GetObjectByName<Projectile>("projectile"), at,
                                                               Vector2D(1.0f, 0.0f), 0.0f));
@@ -452,18 +453,27 @@ TEST_F(SceneryOnPlayLevel, OnlyADashingPlayerShattersAWindow) {
             Frames(1);
         }
     };
+    // Other objects made sounds of their own under the same name when the
+    // level started; only new ones count.
+    std::set<uint32_t> earlier;
+    for (Brimwork::GameObject* object : Named("sound1")) earlier.insert(object->GetID());
+    const auto glassSounds = [&] {
+        std::vector<Brimwork::Sound*> glass;
+        for (Brimwork::GameObject* object : Named("sound1"))
+            if (auto* sound = dynamic_cast<Brimwork::Sound*>(object); sound && !earlier.count(object->GetID()))
+                glass.push_back(sound);
+        return glass;
+    };
     dash(false, 10);
     EXPECT_EQ(window->GetCurrentAnimationIndex(), Window::ANIMATION_WHOLE);
-    EXPECT_TRUE(Named("sound1").empty());
+    EXPECT_TRUE(glassSounds().empty());
     game->masterVolume = 0.0f;
     dash(true, 3);
     EXPECT_EQ(window->GetCurrentAnimationIndex(), Window::ANIMATION_SHATTER);
-    const auto sounds = Named("sound1");
+    const auto sounds = glassSounds();
     EXPECT_GE(sounds.size(), 2u);
     EXPECT_LE(sounds.size(), 3u) << "one a frame";
-    for (Brimwork::GameObject* object : sounds) {
-        auto* sound = dynamic_cast<Brimwork::Sound*>(object);
-        ASSERT_NE(sound, nullptr);
+    for (const Brimwork::Sound* sound : sounds) {
         EXPECT_EQ(sound->GetVolume(), 0.0f) << "muted";
         EXPECT_FLOAT_EQ(sound->GetLifeTime(), 2.0f);
     }

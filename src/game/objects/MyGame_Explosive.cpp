@@ -37,7 +37,7 @@ void Explode(const Brimwork::Sprite& object) {
     const Explosion* prototype = GetObjectByName<Explosion>("explosion");
     if (Brimwork::GameObject* blast = GameSpawn::ClonePrototype(prototype, "CExplo", object.GetPosition())) {
         blast->SetLifeTime(EXPLOSION_LIFE);
-        GameSpawn::AddToPlayLayer(blast);
+        GameSpawn::AddToLayer(blast, GameSpawn::PLAY_LAYER);
     }
 }
 

@@ -34,8 +34,9 @@ void Explode(const Brimwork::Sprite& object);
 // The order in which a class's destruction machine lists its two states.
 enum class StateOrder { HIT_FIRST, IDLE_FIRST };
 
-// The design both classes share, over their own class Self (which owns the
-// machine): thrown by a blast, then a one-second fuse that a second blast
+// The design both classes share, one instance per class Self (the machine's
+// owner is this part of the object, so the machine is built before Self
+// exists): thrown by a blast, then a one-second fuse that a second blast
 // does not shorten (the condition must hold for 1 s of checks), then the
 // explosion and the object's removal in the next frame step.
 template <class Self, StateOrder Order>
@@ -71,7 +72,7 @@ public:
     bool destroyNow = false;
     // Set by the first blast and never cleared.
     bool pushed = false;
-    Core::SmartPointer<Brimwork::StateMachine<Self>> DestroySM;
+    Core::SmartPointer<Brimwork::StateMachine<ExplosiveSprite>> DestroySM;
 
 protected:
     ExplosiveSprite() { BuildMachines(); }
@@ -80,15 +81,13 @@ protected:
         BuildMachines();
     }
     ExplosiveSprite(const ExplosiveSprite& prototype)
-        : Brimwork::Sprite(prototype), DestroySM(GameMachines::CloneFor(prototype.DestroySM, AsSelf())) {}
+        : Brimwork::Sprite(prototype), DestroySM(GameMachines::CloneFor(prototype.DestroySM, this)) {}
     ~ExplosiveSprite() override { DestroySM.Release(); }
 
 private:
-    // Only the pointer is taken while Self is being built.
-    Self* AsSelf() { return static_cast<Self*>(this); }
     void BuildMachines() {
-        using Row = GameMachines::StateRow<Self>;
-        using Link = GameMachines::TransitionRow<Self>;
+        using Row = GameMachines::StateRow<ExplosiveSprite>;
+        using Link = GameMachines::TransitionRow<ExplosiveSprite>;
         constexpr float HIT_TIME = 2.0f;
         const Row hit{"HIT", HIT_TIME, &ExplosiveSprite::EnterHit};
         const Row idle{"IDLE", 0.0f};
@@ -97,7 +96,7 @@ private:
             {IDLE, &ExplosiveSprite::IsPushed, FUSE_TIME, HIT},
             {HIT, &ExplosiveSprite::IsDestroyNow, 0.0f, IDLE},
         };
-        DestroySM = GameMachines::Build(states, links, IDLE, AsSelf());
+        DestroySM = GameMachines::Build(states, links, IDLE, this);
     }
     void EnterHit(float) { destroyNow = true; }
     bool IsPushed(float) { return pushed; }

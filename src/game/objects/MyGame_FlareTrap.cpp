@@ -88,7 +88,7 @@ void FlareTrap::ReadKind() {
             kind = i;
             break;
         }
-    // A loaded kind outside the table counts as the fallback.
+    // A kind outside the table (the field is public) counts as the fallback.
     const KindRow& row = KINDS[kind >= 0 && kind < static_cast<int32_t>(std::size(KINDS)) ? kind : 0];
     if (row.setsOffsetX) muzzleOffsetX = row.offsetX;
     muzzleOffsetY = row.offsetY;

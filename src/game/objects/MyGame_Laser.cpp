@@ -26,7 +26,7 @@ void Laser::Update(float) {
         const Math::Vector2D at(GetPositionX() - offset, GetPositionY() - FIRE_DROP);
         if (Brimwork::GameObject* fire = GameSpawn::ClonePrototype(ground, "Cground", at)) {
             fire->SetLifeTime(FIRE_LIFE);
-            GameSpawn::AddToPlayLayer(fire);
+            GameSpawn::AddToLayer(fire, GameSpawn::PLAY_LAYER);
         }
     }
 }

@@ -129,7 +129,7 @@ void MiniBossAI::ShockWave(float) {
     wave->SetFlipHorizontal(true);
     wave->SetFlipVertical(true);
     wave->SetLifeTime(SHOCKWAVE_LIFE);
-    GameSpawn::AddToPlayLayer(wave);
+    GameSpawn::AddToLayer(wave, GameSpawn::PLAY_LAYER);
 }
 
 void MiniBossAI::FireLaser(float) {
@@ -141,7 +141,7 @@ void MiniBossAI::FireLaser(float) {
     const Math::Vector2D direction = Math::Vector2D::FromAngle(LASER_ANGLE);
     laser->SetDirection(direction.x, direction.y);
     laser->SetVelocity(direction * LASER_SPEED);
-    GameSpawn::AddToPlayLayer(laser);
+    GameSpawn::AddToLayer(laser, GameSpawn::PLAY_LAYER);
 }
 
 void MiniBossAI::FireProjectile(int32_t offset) {

@@ -1,66 +1,23 @@
 #pragma once
-// What the game's spawners share: distances between objects in whole
-// units, cloning a named prototype into the play layer, the enemy shot, and
-// the short sound effects made on the spot.
+// What the game's objects do most often with one another: clone a named
+// prototype of the current level and add the clone to one of its layers,
+// play a short sound effect that removes itself after a while, measure
+// distances in whole units as the enemies do, and fire the enemy shot.
 
 #include <cstdint>
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
+#include "framework/Brimwork_GameObject.h"
 #include "math/Math_Vector2D.h"
-
-namespace Brimwork {
-class GameObject;
-class Layer;
-}  // namespace Brimwork
 
 namespace GameSpawn {
 
+// The layer of a level that holds the play objects and takes the spawns.
+inline constexpr uint32_t PLAY_LAYER = 1;
 // The name every enemy shot takes.
 inline constexpr const char* SHOT_NAME = "CProj";
 
-// How far other is from self, as the enemies measure: dx = trunc(trunc(self.x)
-// - other.x), dy = trunc(trunc(other.y) - self.y).
-struct Offset {
-    int32_t dx = 0;
-    int32_t dy = 0;
-};
-Offset TruncatedOffset(const Brimwork::GameObject& self, const Brimwork::GameObject& other);
-// Whether |dx| <= rangeX and |dy| <= rangeY.
-bool IsWithin(const Offset& offset, int32_t rangeX, int32_t rangeY);
-
-// Layer 1 of the current level, or null.
-Brimwork::Layer* PlayLayer();
-
-// A clone of the prototype, renamed and placed (old position too), not yet
-// in a layer: null without a prototype. Add it with AddToPlayLayer.
-Brimwork::GameObject* ClonePrototype(const Brimwork::GameObject* prototype, const Core::String& name,
-                                     const Math::Vector2D& position);
-// Hands the clone to layer 1 of the current level; without one the clone is
-// released. The clone's pointer is not to be used after a false answer.
-bool AddToPlayLayer(Brimwork::GameObject* clone);
-
-// An enemy shot: a visible clone of the projectile prototype named "CProj"
-// at position, facing direction and moving at speed along it, added to
-// layer 1. Null without a prototype.
-Brimwork::GameObject* FireShot(const Brimwork::GameObject* prototype, const Math::Vector2D& position,
-                               const Math::Vector2D& direction, float speed);
-
-// An enemy shot from position straight at target (the direction left as
-// it is when the two are closer than 0.0005).
-Brimwork::GameObject* FireAt(const Brimwork::GameObject* prototype, const Math::Vector2D& position,
-                             const Math::Vector2D& target, float speed);
-
-// Destroys the first Text of that name in the current level, if any: the
-// caption an enemy takes with it.
-void DestroyCaption(const Core::String& name);
-
-// A sound effect of the game's sound folder ("\Resources\Sounds\" + file)
-// made as "sound1" in layer 1, played from the start at that volume with
-// pitch 1, removed after lifeTime seconds. Null without a level.
-Brimwork::GameObject* PlayEffect(const char* file, float volume, float lifeTime);
-
-// -------------------------------------------- player
 // The layer of the current level at index, or null.
 Brimwork::Layer* CurrentLayer(uint32_t index);
 
@@ -77,12 +34,43 @@ T* Clone(T* prototype) {
     return nullptr;
 }
 
-// Adds the object to the current level's layer; without that layer the
-// object is released again. Answers whether it was added.
+// Adds the object to the current level's layer; an object the layer does
+// not take (no such layer, or already placed or removed) is released again
+// when nothing else holds it. Answers whether the layer took it; after false
+// the pointer is not to be used.
 bool AddToLayer(Brimwork::GameObject* object, uint32_t layer);
+
+// A clone of the prototype renamed and placed (old position too), not yet
+// in a layer: null without a prototype.
+Brimwork::GameObject* ClonePrototype(const Brimwork::GameObject* prototype, const Core::String& name,
+                                     const Math::Vector2D& position);
 
 // The game's sound effect: the file under the game's directory, named
 // "sound1" at (0, 0) in layer 1, played from the start with pitch 1.
 void PlaySoundEffect(const char* relativePath, float volume, float lifetime);
+
+// How far other is from self, as the enemies measure: dx = trunc(trunc(self.x)
+// - other.x), dy = trunc(trunc(other.y) - self.y).
+struct Offset {
+    int32_t dx = 0;
+    int32_t dy = 0;
+};
+Offset TruncatedOffset(const Brimwork::GameObject& self, const Brimwork::GameObject& other);
+// Whether |dx| <= rangeX and |dy| <= rangeY.
+bool IsWithin(const Offset& offset, int32_t rangeX, int32_t rangeY);
+
+// An enemy shot: a visible clone of the projectile prototype named "CProj"
+// at position, facing direction and moving at speed along it, added to
+// layer 1. Null without a prototype.
+Brimwork::GameObject* FireShot(const Brimwork::GameObject* prototype, const Math::Vector2D& position,
+                               const Math::Vector2D& direction, float speed);
+// An enemy shot from position straight at target (the direction left as
+// it is when the two are closer than 0.0005).
+Brimwork::GameObject* FireAt(const Brimwork::GameObject* prototype, const Math::Vector2D& position,
+                             const Math::Vector2D& target, float speed);
+
+// Destroys the first Text of that name in the current level, if any: the
+// caption an enemy takes with it.
+void DestroyCaption(const Core::String& name);
 
 }  // namespace GameSpawn

@@ -17,7 +17,8 @@ void Window::Update(float) {
         // Only a dash breaks the glass; walking or flying into it does not.
         if (agent && agent->thrustRequested) {
             const MyGame* game = GetGame();
-            GameSpawn::PlayEffect("52_glass.ogg", game ? game->masterVolume : 0.0f, GLASS_SOUND_LIFE);
+            GameSpawn::PlaySoundEffect("\\Resources\\Sounds\\52_glass.ogg", game ? game->masterVolume : 0.0f,
+                                       GLASS_SOUND_LIFE);
             SetCurrentAnimationIndex(ANIMATION_SHATTER, false);
             Play(true);
         }

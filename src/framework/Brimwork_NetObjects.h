@@ -1,0 +1,93 @@
+#pragma once
+// The replicated game objects of a network game. The server gives an object
+// a network identity, tells every client to build a copy of it from a named
+// base object, and sends its state at every send tick; a client builds its
+// copies from the object list it receives after each level change and from
+// the creations that follow, and lets them approach the state the server
+// sends. Only an object's owner may move or remove it from another peer:
+// the server checks the connection a request came on.
+//
+// The game makes one and registers it with its network manager, which hands
+// it the object messages. Everything runs on the main thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Core_Object.h"
+#include "core/Core_String.h"
+#include "network/Brimwork_NetObjectHandler.h"
+
+namespace Brimwork {
+
+class GameObject;
+class KivNet;
+class KivPlayer;
+class NetworkFile;
+
+class NetObjects : public NetObjectHandler {
+public:
+    using ObjectList = std::vector<Core::SmartPointer<GameObject>>;
+
+    explicit NetObjects(KivNet& network);
+    ~NetObjects() override;
+    NetObjects(const NetObjects&) = delete;
+    NetObjects& operator=(const NetObjects&) = delete;
+
+    // Server only: gives the object a new identity (owner: the player, or
+    // the local player), tells every client and lists it. False, and the
+    // layer does not take the object, on a client, without a running game
+    // or for an object already listed.
+    bool AddNetObject(GameObject* object, int32_t layerIndex, KivPlayer* owner);
+    // Tells the peers (a client's request goes to the server); on a server
+    // the object leaves the list and the answer is true.
+    bool RemoveNetObject(GameObject* object);
+    bool RegisterNetObject(GameObject* object);
+    bool UnregisterNetObject(GameObject* object);
+    // The first listed object, not destroyed, with that identity.
+    GameObject* FindNetObject(int32_t ownerId, int32_t number) const;
+    GameObject* FindBaseNetObject(const Core::String& name) const;
+    // The server's answer to a client's level-ready message.
+    bool SendNetObjectList(KivPlayer* player);
+    // A client sends the state of an object to the server, which applies it
+    // only when the client's player owns the object.
+    bool SendObjectSync(GameObject* object);
+
+    const ObjectList& GetNetObjects() const { return m_objects; }
+    const ObjectList& GetBaseNetObjects() const { return m_bases; }
+
+    // An object message as the manager received it (payload valid during
+    // the call); sender as for ReceiveObjectMessage.
+    void Receive(int32_t messageType, const uint8_t* payload, int32_t size, KivPlayer* sender);
+    // A client's object building, ready flag aside: one creation (layer
+    // index, network name, creation block) and a whole object list. False
+    // when the entry is refused (missing base object, layer the level lacks,
+    // damaged block): nothing is created for it, and a list stops there.
+    bool ApplyObjectCreate(NetworkFile& file);
+    bool ApplyObjectList(NetworkFile& file);
+
+    // NetObjectHandler
+    void ReceiveObjectMessage(const Network::Event& event, KivPlayer* sender) override;
+    void SendObjectStates() override;
+    bool AddBaseNetObject(Core::Object* object, const Core::String& name) override;
+    void ClearBaseNetObjects() override;
+    void RemoveNetObjectsControlledBy(KivPlayer* player) override;
+    void RemoveAllNetObjects() override;
+    void ForgetNetObjects() override;
+
+private:
+    // A local player and (server) hosting or (client) connected.
+    bool CanReplicate() const;
+    bool IsListed(const GameObject* object) const;
+    // Writes the object's creation entry: layer index, network name, block.
+    static void WriteCreation(NetworkFile& file, GameObject& object, int32_t layerIndex);
+    void ReceiveRemove(const uint8_t* payload, int32_t size, KivPlayer* sender);
+    void ReceiveSync(const uint8_t* payload, int32_t size, KivPlayer* sender);
+    void ReceiveLevelReady(const uint8_t* payload, int32_t size, KivPlayer* sender);
+    void ReceiveLevelName(const uint8_t* payload, int32_t size);
+
+    KivNet& m_network;
+    ObjectList m_objects;
+    ObjectList m_bases;
+};
+
+}  // namespace Brimwork
