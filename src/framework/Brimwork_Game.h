@@ -266,6 +266,14 @@ public:
     // Frees the recorded frames.
     void ClearReplayFrames() { m_replayFrames.clear(); }
 
+    // -------------------------------------------- e2e
+    // The bytes of a replay data file for the first count records, and the
+    // records of such a file appended to a list (false as ReadReplayData
+    // answers): the one form, shared with the tools that write replays from
+    // input scripts without a game.
+    static void WriteReplayRecords(Core::File& file, const ReplayFrame* frames, size_t count);
+    static bool ReadReplayRecords(Core::File& file, std::vector<ReplayFrame>& frames);
+
     // The files of the saves folder (sorted by name), the replays among
     // them (names without their data suffix) and the saved games.
     void ListSaveFiles(std::vector<Core::String>& list) const;

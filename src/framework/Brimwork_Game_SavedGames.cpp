@@ -441,10 +441,13 @@ void Game::PlayReplayFrame(float& dt) {
 void Game::WriteReplayData(Core::File& file) {
     // The last frame recorded is not written; a recording that caught no
     // frame writes no record rather than a count of -1.
-    const size_t count = m_replayFrames.empty() ? 0 : m_replayFrames.size() - 1;
+    WriteReplayRecords(file, m_replayFrames.data(), m_replayFrames.empty() ? 0 : m_replayFrames.size() - 1);
+}
+
+void Game::WriteReplayRecords(Core::File& file, const ReplayFrame* frames, size_t count) {
     Core::WriteInt32(file, static_cast<int32_t>(count));
     for (size_t i = 0; i < count; ++i) {
-        const ReplayFrame& frame = m_replayFrames[i];
+        const ReplayFrame& frame = frames[i];
         Core::WriteBool(file, frame.keyboardChanged);
         if (frame.keyboardChanged) WriteChangeList(file, frame.keys, frame.keyStates);
         Core::WriteBool(file, frame.mouseChanged);
@@ -455,7 +458,9 @@ void Game::WriteReplayData(Core::File& file) {
     }
 }
 
-bool Game::ReadReplayData(Core::File& file) {
+bool Game::ReadReplayData(Core::File& file) { return ReadReplayRecords(file, m_replayFrames); }
+
+bool Game::ReadReplayRecords(Core::File& file, std::vector<ReplayFrame>& frames) {
     int32_t count = 0;
     if (!Core::ReadCount(file, count, MINIMUM_REPLAY_RECORD_BYTES)) return false;
     for (int32_t i = 0; i < count; ++i) {
@@ -470,7 +475,7 @@ bool Game::ReadReplayData(Core::File& file) {
         Core::ReadFloat(file, frame.dt);
         // A record cut short is not played.
         if (file.HasFailed()) return false;
-        m_replayFrames.push_back(std::move(frame));
+        frames.push_back(std::move(frame));
     }
     return true;
 }

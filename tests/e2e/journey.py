@@ -1,0 +1,789 @@
+#!/usr/bin/env python3
+"""The game played from the title menu to its exit as a player plays it.
+
+Starts the game as the README's run command does (the build tree's
+bin/pyrdon, from the checkout's root, with the caller's environment) on the
+current X display, and drives it with xdotool: the pointer moves to the pixel
+of a button's world position, rests, presses and releases; keys are pressed
+by name. Screens are told apart by the dominant colour of a region of the
+screen and by marks that must be present, never by exact pixels. The whole
+run is traced for socket calls: a single-player game opens no internet
+socket.
+
+The journey is a table of legs, each a list of steps; a leg that waits on
+behaviour not built yet names it in `waits`, and the journey stops before
+it (the game is then ended by SIGTERM, which must still give exit code 0).
+
+    journey.py --game <build>/bin/pyrdon --root <checkout> [--shots <folder>]
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy as np
+
+WIDTH, HEIGHT = 1280, 720
+FULL = (0, 0, WIDTH, HEIGHT)
+
+# The dominant colours of the game's pictures (each picture is painted mostly
+# in its own colour, shaded towards its edges), and the viewport's clear grey.
+LOGO_FRAME_0 = (200, 40, 40)
+LOGO_FRAME_1 = (240, 150, 30)
+MENU_BACKGROUND = (30, 50, 150)
+LEVEL_PANEL = (40, 140, 70)
+EDITOR_PANEL = (60, 60, 70)
+EDITOR_HELP = (230, 230, 230)
+SKY = (120, 180, 240)
+LOADING = (110, 40, 150)
+END_SCREEN = (230, 200, 40)
+WIN_TEXT = (40, 200, 40)
+LOSE_TEXT = (200, 40, 40)
+FILE_PANEL = (150, 90, 40)
+CREDITS = (30, 150, 150)
+CLEAR_GREY = (64, 64, 64)
+PALETTE = {
+    "logo frame 0 / lose text": LOGO_FRAME_0, "logo frame 1": LOGO_FRAME_1, "menu background": MENU_BACKGROUND,
+    "level panel": LEVEL_PANEL, "editor panel": EDITOR_PANEL, "editor help": EDITOR_HELP, "sky": SKY,
+    "loading": LOADING, "end screen": END_SCREEN, "win text": WIN_TEXT, "file panel": FILE_PANEL,
+    "credits": CREDITS, "clear grey": CLEAR_GREY,
+}
+
+# How long a screen may take to show after the action that calls it: level
+# changes are fast, but the machine may be loaded.
+SHOW_WITHIN = 10.0
+# A rest long enough for several frames at 60 frames a second: the mouse
+# reads nothing after a level change until it finds itself at rest.
+REST = 0.15
+
+
+def region_at(x, y, width, height):
+    """A region given by its centre in world units (camera at (0, 0))."""
+    px, py = pixel(x, y)
+    return (px - width // 2, py - height // 2, width, height)
+
+
+def pixel(x, y):
+    """The window pixel of a world position with the camera at (0, 0)."""
+    return (int(round(x)) + 640, 359 - int(round(y)))
+
+
+# ----------------------------------------------------------------- the screen
+
+class Screen:
+    """The X server's image of the screen, read through libX11."""
+
+    class _Image(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                    ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                    ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                    ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.POINTER(self._Image)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                       ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            raise SystemExit("journey: cannot open the X display")
+        self.root = self.x11.XDefaultRootWindow(self.display)
+
+    def grab(self):
+        """The screen's top-left 1280 x 720 pixels as an RGB array."""
+        image = self.x11.XGetImage(self.display, self.root, 0, 0, WIDTH, HEIGHT, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            raise RuntimeError("XGetImage failed")
+        try:
+            im = image.contents
+            if im.bits_per_pixel != 32 or im.red_mask != 0xFF0000 or im.blue_mask != 0xFF:
+                raise RuntimeError("unexpected screen format: %d bits" % im.bits_per_pixel)
+            raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+        finally:
+            # XDestroyImage is a macro: its routine frees the data and the
+            # structure, as these two calls do.
+            self.x11.XFree(ctypes.c_void_p(image.contents.data))
+            self.x11.XFree(image)
+        rows = np.frombuffer(raw, dtype=np.uint8).reshape(HEIGHT, -1)[:, :WIDTH * 4]
+        return rows.reshape(HEIGHT, WIDTH, 4)[:, :, 2::-1].astype(np.int32)
+
+
+def shade_share(pixels, colour):
+    """The share of pixels that are the colour at some brightness: each
+    channel the colour's times one factor, within a few steps."""
+    c = np.array(colour, dtype=np.float64)
+    strongest = int(np.argmax(c))
+    k = pixels[..., strongest] / c[strongest]
+    near = np.abs(pixels - k[..., None] * c) <= 12.0
+    ok = (k > 0.4) & (k < 1.4) & near.all(axis=-1)
+    return float(ok.mean()) if ok.size else 0.0
+
+
+def crop(image, region):
+    x, y, w, h = region
+    return image[max(0, y):max(0, y + h), max(0, x):max(0, x + w)]
+
+
+def describe(pixels):
+    """The known colours a region shows most, for failure messages."""
+    shares = sorted(((shade_share(pixels, c), name) for name, c in PALETTE.items()), reverse=True)
+    mean = tuple(int(v) for v in pixels.reshape(-1, 3).mean(axis=0)) if pixels.size else ()
+    top = ", ".join("%s %.0f%%" % (name, 100 * s) for s, name in shares[:3] if s > 0)
+    return "mean %s; %s" % (mean, top or "no known colour")
+
+
+# ------------------------------------------------------------------ the game
+
+class Game:
+    """The game as a process, traced for socket calls when strace is there."""
+
+    def __init__(self, path, root, work):
+        self.work = work
+        self.trace = os.path.join(work, "sockets")
+        self.pid_file = os.path.join(work, "pid")
+        env = dict(os.environ)
+        env.setdefault("ALSOFT_DRIVERS", "null")
+        # The shell writes its id and becomes the game, so the id is the game's.
+        command = ["sh", "-c", 'echo $$ >"$1"; exec "$2"', "sh", self.pid_file, path]
+        self.traced = subprocess.call(["sh", "-c", "command -v strace >/dev/null"]) == 0
+        if self.traced:
+            command = ["strace", "-f", "-qq", "-e", "trace=socket", "-o", self.trace] + command
+        self.process = subprocess.Popen(command, cwd=root, env=env, stdout=subprocess.DEVNULL)
+        self.pid = None
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and self.process.poll() is None:
+            if os.path.exists(self.pid_file) and open(self.pid_file).read().strip():
+                self.pid = int(open(self.pid_file).read())
+                break
+            time.sleep(0.05)
+        if self.pid is None:
+            raise StepFailed("the game did not start")
+        self.window = None
+        self.shown_at = None
+
+    def ended(self):
+        return self.process.poll() is not None
+
+    def kill(self):
+        if self.ended():
+            return
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except OSError:
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+    def socket_calls(self):
+        if not self.traced or not os.path.exists(self.trace):
+            return []
+        return [line.strip() for line in open(self.trace) if "socket(" in line]
+
+
+class StepFailed(Exception):
+    pass
+
+
+def xdotool(*args):
+    """Runs one xdotool command; a stuck tool cannot stall the journey."""
+    result = subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True, timeout=10)
+    return result.stdout.strip()
+
+
+def poll(limit, condition):
+    deadline = time.monotonic() + limit
+    while True:
+        if condition():
+            return True
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(0.05)
+
+
+# ----------------------------------------------------------------- the steps
+# Each step is a small object with a text for the log and a run(context).
+
+class Step:
+    text = ""
+
+    def run(self, ctx):
+        raise NotImplementedError
+
+
+class WindowShows(Step):
+    """The game's window shows under its title, full screen at (0, 0)."""
+
+    def __init__(self, title, within=30.0):
+        self.title, self.within = title, within
+        self.text = 'the window shows, titled "%s"' % title
+
+    def run(self, ctx):
+        game = ctx.game
+        pattern = "^%s$" % re.escape(self.title)
+
+        def found():
+            if game.ended():
+                raise StepFailed("the game ended with %s before its window showed" % game.process.returncode)
+            ids = xdotool("search", "--onlyvisible", "--pid", game.pid, "--name", pattern).split()
+            game.window = ids[0] if ids else None
+            return game.window is not None
+
+        if not poll(self.within, found):
+            raise StepFailed("no window of the game titled %r within %.0f s" % (self.title, self.within))
+        game.shown_at = time.monotonic()
+        geometry = xdotool("getwindowgeometry", game.window)
+        if "Position: 0,0" not in geometry or "Geometry: %dx%d" % (WIDTH, HEIGHT) not in geometry:
+            raise StepFailed("the window is not the whole screen: " + " ".join(geometry.split()))
+        # Without a window manager the keyboard follows the pointer; the
+        # focus is set anyway, so keys reach the game wherever the pointer is.
+        xdotool("windowfocus", game.window)
+
+
+class Title(Step):
+    """The window's title is still the given one."""
+
+    def __init__(self, title):
+        self.title = title
+        self.text = 'the title is "%s"' % title
+
+    def run(self, ctx):
+        name = xdotool("getwindowname", ctx.game.window)
+        if name != self.title:
+            raise StepFailed("the window is titled %r" % name)
+
+
+class Colour(Step):
+    """A region shows the colour over at least a share of its pixels, within
+    a time (from now, or from the window's showing)."""
+
+    def __init__(self, name, colour, region=FULL, share=0.5, within=SHOW_WITHIN, since_shown=False, hold=0.0):
+        self.colour, self.region, self.share, self.within, self.since_shown = colour, region, share, within, since_shown
+        self.hold = hold
+        where = "the screen" if region == FULL else "region %s" % (region,)
+        self.text = "%s shows %s %s (%d%% or more)%s%s" % (
+            where, name, colour, round(share * 100),
+            " within %.1f s of the window showing" % within if since_shown else "",
+            ", for %.1f s" % hold if hold else "")
+
+    def run(self, ctx):
+        start = ctx.game.shown_at if self.since_shown else time.monotonic()
+        seen = [None]
+
+        def shows():
+            part = crop(ctx.screen.grab(), self.region)
+            seen[0] = part
+            return shade_share(part, self.colour) >= self.share
+
+        limit = max(0.0, start + self.within - time.monotonic())
+        if not poll(limit, shows):
+            ctx.keep()
+            raise StepFailed("not seen within %.1f s; last seen: %s" % (self.within, describe(seen[0])))
+        # A colour that must last: it shows at every look begun before the
+        # time is up (a look on a loaded machine may itself take a while).
+        first = time.monotonic()
+        while True:
+            began = time.monotonic()
+            if began - first >= self.hold:
+                break
+            if not shows():
+                ctx.keep()
+                raise StepFailed("gone after %.1f s of %.1f; seen: %s" % (began - first, self.hold, describe(seen[0])))
+            time.sleep(0.05)
+
+
+class Click(Step):
+    """Moves the pointer onto a world position, rests, clicks and rests."""
+
+    def __init__(self, name, x, y, button=1):
+        self.x, self.y, self.button = x, y, button
+        self.text = 'click "%s" at world (%d, %d), pixel %s' % (name, x, y, pixel(x, y))
+
+    def run(self, ctx):
+        px, py = pixel(self.x, self.y)
+        xdotool("mousemove", px, py)
+        time.sleep(REST)
+        xdotool("mousedown", self.button)
+        time.sleep(REST)
+        xdotool("mouseup", self.button)
+        time.sleep(REST)
+
+
+class Key(Step):
+    """Presses and releases a key by its X name, held for a few frames."""
+
+    def __init__(self, name):
+        self.name = name
+        self.text = "key %s" % name
+
+    def run(self, ctx):
+        xdotool("keydown", self.name)
+        time.sleep(REST)
+        xdotool("keyup", self.name)
+        time.sleep(REST)
+
+
+class Drag(Step):
+    """Presses a button at the first world position, moves through the
+    others with a rest at each, and releases at the last."""
+
+    def __init__(self, name, points, button=1):
+        self.points, self.button = points, button
+        self.text = "drag %s from %s to %s" % (name, points[0], points[-1])
+
+    def run(self, ctx):
+        xdotool("mousemove", *pixel(*self.points[0]))
+        time.sleep(REST)
+        xdotool("mousedown", self.button)
+        for point in self.points:
+            xdotool("mousemove", *pixel(*point))
+            time.sleep(REST)
+        xdotool("mouseup", self.button)
+        time.sleep(REST)
+
+
+class PanelRests(Step):
+    """The level selection's panel has slid in and stands still. How far it
+    slides depends on the frames' times (on a loaded machine it has been seen
+    to stop 33 and even 246 pixels short of its 375 units), so its bottom
+    edge, which stays on the screen all the way, is found and the slots are
+    clicked where they stand."""
+
+    # The panel's bottom edge, in pixel rows, after the nominal slide, found
+    # along a strip of the panel clear of the slots.
+    NOMINAL_BOTTOM = 635
+    # The slide lasts a second; it has ended when the edge keeps its row
+    # over this many looks a tenth of a second apart.
+    SLIDE = 1.0
+    STILL_LOOKS = 4
+    text = "the level panel has slid in and rests"
+
+    def bottom(self, ctx):
+        """The last row of the panel above a row that is not the panel."""
+        image = ctx.screen.grab()
+        panel = [shade_share(image[y:y + 1, 980:1040], LEVEL_PANEL) >= 0.9 for y in range(HEIGHT)]
+        edges = [y for y in range(HEIGHT - 1) if panel[y] and not panel[y + 1]]
+        return edges[-1] if edges else None
+
+    def run(self, ctx):
+        time.sleep(self.SLIDE)
+        seen = []
+
+        def rests():
+            seen.append(self.bottom(ctx))
+            time.sleep(0.1)
+            last = seen[-self.STILL_LOOKS:]
+            return len(last) == self.STILL_LOOKS and last[0] is not None and len(set(last)) == 1
+
+        if not poll(SHOW_WITHIN, rests):
+            ctx.keep()
+            raise StepFailed("the panel's bottom edge was last seen at rows %s" % seen[-self.STILL_LOOKS:])
+        ctx.panel_shift = self.NOMINAL_BOTTOM - seen[-1]
+        if ctx.panel_shift:
+            print("journey:    the panel stopped %d pixels short of its slide" % ctx.panel_shift)
+
+
+class SlotClick(Click):
+    """Clicks a slot of the level selection where the panel brought it."""
+
+    def __init__(self, slot):
+        Click.__init__(self, "custom%d" % slot, *SLOT[slot])
+        self.nominal = SLOT[slot]
+        self.text = 'click "custom%d" at world %s, moved with the panel' % (slot, SLOT[slot])
+
+    def run(self, ctx):
+        self.x, self.y = self.nominal[0], self.nominal[1] + ctx.panel_shift
+        Click.run(self, ctx)
+
+
+class Hover(Step):
+    """Moves the pointer onto a world position and rests there."""
+
+    def __init__(self, name, x, y):
+        self.x, self.y = x, y
+        self.text = 'pointer on "%s" at world (%d, %d)' % (name, x, y)
+
+    def run(self, ctx):
+        xdotool("mousemove", *pixel(self.x, self.y))
+        time.sleep(REST)
+
+
+class LevelFile(Step):
+    """A custom level file beside the game holds a grid of the given size
+    with the given tile codes among its cells."""
+
+    def __init__(self, name, rows, columns, codes):
+        self.name, self.rows, self.columns, self.codes = name, rows, columns, codes
+        self.text = "%s holds %d x %d cells with the codes %s" % (name, rows, columns, sorted(codes))
+
+    def run(self, ctx):
+        path = os.path.join(ctx.levels, self.name)
+        if not poll(5.0, lambda: os.path.exists(path)):
+            raise StepFailed("no file %s" % path)
+        data = open(path, "rb").read()
+        header, _, body = data.partition(b"\r\n")
+        if header != b"%d %d" % (self.rows, self.columns) or not data.endswith(b"Z\r\n"):
+            raise StepFailed("the file starts %r and ends %r" % (data[:12], data[-6:]))
+        cells = [int(v) for v in body.replace(b"Z", b" ").split()]
+        missing = set(self.codes) - set(cells)
+        if len(cells) != self.rows * self.columns or missing:
+            raise StepFailed("%d cells, codes %s missing" % (len(cells), sorted(missing)))
+
+
+class Lit(Step):
+    """A slot button shows lit (opaque) where a reference slot shows dimmed:
+    its pixels stand at least half again as far from the panel's colour
+    behind them as the dimmed one's do."""
+
+    def __init__(self, slot, dimmed, size=48):
+        self.slot, self.dimmed, self.size = slot, dimmed, size
+        self.text = '"custom%d" is lit beside the dimmed "custom%d"' % (slot, dimmed)
+
+    def run(self, ctx):
+        shift = ctx.panel_shift
+        self.region = region_at(SLOT[self.slot][0], SLOT[self.slot][1] + shift, self.size, self.size)
+        self.reference = region_at(SLOT[self.dimmed][0], SLOT[self.dimmed][1] + shift, self.size, self.size)
+        image = ctx.screen.grab()
+        panel = np.array(LEVEL_PANEL)
+        lit = float(np.abs(crop(image, self.region) - panel).mean())
+        dim = float(np.abs(crop(image, self.reference) - panel).mean())
+        if lit < 1.5 * dim:
+            ctx.keep()
+            raise StepFailed("distance from the panel's colour %.0f, the dimmed slot's %.0f" % (lit, dim))
+
+
+class Mark(Step):
+    """Something other than the given colour stands in a region: at most a
+    share of its pixels show that colour."""
+
+    def __init__(self, name, region, colour, share):
+        self.region, self.colour, self.share = region, colour, share
+        self.text = "%s shows in region %s over the %s" % (name, region, colour)
+
+    def run(self, ctx):
+        part = crop(ctx.screen.grab(), self.region)
+        if shade_share(part, self.colour) > self.share:
+            ctx.keep()
+            raise StepFailed("nothing there: %s" % describe(part))
+
+
+class Hold(Step):
+    """Holds keys down for a time, or until a region shows a colour (then
+    within that time), and releases them."""
+
+    def __init__(self, keys, seconds, until=None, region=FULL, share=0.5):
+        self.keys, self.seconds, self.until, self.region, self.share = keys, seconds, until, region, share
+        self.text = "hold %s %s %.1f s" % ("+".join(keys), "for" if until is None else "until %s %s, at most" % until,
+                                          seconds)
+
+    def run(self, ctx):
+        for key in self.keys:
+            xdotool("keydown", key)
+        try:
+            if self.until is None:
+                time.sleep(self.seconds)
+                return
+            name, colour = self.until
+            seen = [None]
+
+            def shows():
+                seen[0] = crop(ctx.screen.grab(), self.region)
+                return shade_share(seen[0], colour) >= self.share
+
+            if not poll(self.seconds, shows):
+                ctx.keep()
+                raise StepFailed("%s not seen; last seen: %s" % (name, describe(seen[0])))
+        finally:
+            for key in reversed(self.keys):
+                xdotool("keyup", key)
+            time.sleep(REST)
+
+
+class Wait(Step):
+    def __init__(self, seconds):
+        self.seconds = seconds
+        self.text = "wait %.1f s" % seconds
+
+    def run(self, ctx):
+        time.sleep(self.seconds)
+
+
+class Exits(Step):
+    """The game ends by itself within a time, with the exit code."""
+
+    def __init__(self, code, within=30.0):
+        self.code, self.within = code, within
+        self.text = "the game ends with exit code %d" % code
+
+    def run(self, ctx):
+        if not poll(self.within, ctx.game.ended):
+            raise StepFailed("still running after %.0f s" % self.within)
+        if ctx.game.process.returncode != self.code:
+            raise StepFailed("exit code %s" % ctx.game.process.returncode)
+
+
+class Terminate(Step):
+    """Asks the game to end with SIGTERM, as the system does at shut-down."""
+
+    text = "SIGTERM ends the game"
+
+    def run(self, ctx):
+        os.kill(ctx.game.pid, signal.SIGTERM)
+
+
+class Leg:
+    """Steps from one state of the game to the next. A leg that waits on
+    behaviour not built yet is passed over by its detour, which reaches the
+    same end state by other means; without a detour the journey stops."""
+
+    def __init__(self, name, steps, waits=None, detour=None):
+        self.name, self.steps, self.waits, self.detour = name, steps, waits, detour
+
+
+# ----------------------------------------------------------------- the table
+# World positions of the buttons, from the levels' object tables.
+MENU_START, MENU_EDIT, MENU_OPTION, MENU_CREDIT, MENU_EXIT = (-78, 87), (-79, -3), (-80, -89), (-79, -179), (-78, -297)
+SELECTION_BACK = (-508, -65)
+CREDITS_BACK = (-447, -209)
+# The level selection's slots after their slide (375 units down).
+SLOT = {0: (-249, -25), 1: (-118, -25), 2: (10, -25), 3: (147, -26), 4: (288, -26),
+        5: (-253, -162), 6: (-124, -163), 7: (7, -161), 8: (142, -162), 9: (284, -164)}
+# The play level's and the tutorial's buttons, shown by Escape.
+PLAY_BACK, PLAY_RESTART = (88, -10), (-76, -10)
+WIN_BACK = (0, 0)
+LOSE_BACK, LOSE_RESET = (122, 4), (-147, 1)
+
+
+def play(slot):
+    """From the title menu into a play level by its slot: the loading
+    picture for 2.5 s, then the map under its sky."""
+    return [
+        Click("start", *MENU_START),
+        PanelRests(),
+        SlotClick(slot),
+        Colour("the loading picture", LOADING, hold=1.5),
+        Colour("the sky", SKY, share=0.3, within=5.0),
+    ]
+
+
+# The file choice and the editor.
+FILE_SLOT5, FILE_EDIT = (-280, 13), (240, -117)
+EDITOR_WIDTH, EDITOR_HEIGHT, EDITOR_SETSIZE, EDITOR_SAVE = (462, -222), (462, -259), (582, -244), (552, -317)
+EDITOR_NEXT_PAGE = (609, 120)
+EDITOR_TILE = {"wall": (307, 236), "agentspawn": (551, 237), "rightwin": (430, 237)}
+EDITED_SLOT_FILE = "custom5.txt"
+
+
+def cell(column, row):
+    """Where the editor's cell lies in the journey's world terms: the editor's
+    camera rests at (608, 328), so cell (c, r) at world (64c, 64r) shows at
+    the pixel (64c + 32, 687 - 64r)."""
+    return (64 * column - 608, 64 * row - 328)
+
+
+# Leaves a play level for the title menu: Escape shows "back".
+LEAVE_PLAY = [Key("Escape"), Click("back", *PLAY_BACK), Colour("the menu background", MENU_BACKGROUND),
+              Title("Pyrdon")]
+
+JOURNEY = [
+    Leg("title menu", [
+        WindowShows("Pyrdon"),
+        # The logo's first frame, the top of its two-row picture, for 1.5 s.
+        Colour("the logo's first frame", LOGO_FRAME_0, within=1.5, since_shown=True),
+        Title("Pyrdon"),
+    ]),
+    Leg("Space skips the logo", [
+        # Left alone the logo shows for 3 s and then fades.
+        Key("space"),
+        Colour("the menu background", MENU_BACKGROUND, within=2.0),
+    ]),
+    Leg("start, then back", [
+        Click("start", *MENU_START),
+        PanelRests(),
+        Click("back", *SELECTION_BACK),
+        Colour("the menu background", MENU_BACKGROUND),
+    ]),
+    # Played in real time, the route depends on where the robot's patrol
+    # stands when the keys go down, which the screen does not tell: on a
+    # loaded machine a hop timed as the replay times it has landed on the
+    # robot. The replays play these levels at a fixed frame time instead
+    # (tutorial, custom1, custom4_checkpoint); here each leg passes by its
+    # detour until the driver can see the agent and the robot.
+    Leg("the tutorial", play(0) + [
+        Hold(["d"], 7.3),
+        Hold(["d", "w"], 0.5),
+        Hold(["d"], 40.0, until=("the end screen", END_SCREEN)),
+        Colour("the win text", WIN_TEXT, region=region_at(0, 212, 256, 64), share=0.3),
+        Click("back", *WIN_BACK),
+        Colour("the menu background", MENU_BACKGROUND),
+        Title("Pyrdon"),
+    ], waits="a route that does not depend on the frame times", detour=play(0) + LEAVE_PLAY),
+    Leg("custom1 lost, reset, left", play(1) + [
+        # Over the step in two short bursts, then into the robot until every
+        # life is lost.
+        Hold(["d"], 3.0),
+        Hold(["d", "w"], 0.25),
+        Hold(["d"], 2.0),
+        Hold(["d", "w"], 0.33),
+        Hold(["d"], 60.0, until=("the end screen", END_SCREEN)),
+        Colour("the lose text", LOSE_TEXT, region=region_at(0, 252, 128, 32), share=0.3),
+        Click("resetlevel", *LOSE_RESET),
+        Colour("the loading picture", LOADING, hold=1.5),
+        Colour("the sky", SKY, share=0.3, within=5.0),
+    ] + LEAVE_PLAY, waits="a route that does not depend on the frame times", detour=play(1) + LEAVE_PLAY),
+    Leg("credits, then back", [
+        Click("credit", *MENU_CREDIT),
+        Colour("the credits", CREDITS),
+        Title("Pyrdon"),
+        Click("back", *CREDITS_BACK),
+        Colour("the menu background", MENU_BACKGROUND),
+    ]),
+    Leg("a level made in the editor", [
+        Click("editlevel", *MENU_EDIT),
+        Colour("the file choice", FILE_PANEL, region=region_at(21, 120, 600, 60)),
+        Click("custom5", *FILE_SLOT5),
+        Click("editmap", *FILE_EDIT),
+        Colour("the editor's panel", EDITOR_PANEL, region=region_at(431, -100, 200, 100), share=0.6),
+        # The size boxes take digits while the pointer stays on them.
+        Click("textwidth", *EDITOR_WIDTH), Key("1"), Key("2"),
+        Click("textheight", *EDITOR_HEIGHT), Key("1"), Key("0"),
+        Click("setsize", *EDITOR_SETSIZE),
+        # A floor of walls along the bottom row, then the spawn marker and
+        # the exit from the third page of the palette.
+        Drag("a floor", [cell(c, 0) for c in range(12)]),
+        Click("next page", *EDITOR_NEXT_PAGE), Click("next page", *EDITOR_NEXT_PAGE),
+        Click("agentspawn", *EDITOR_TILE["agentspawn"]), Click("cell (1, 1)", *cell(1, 1)),
+        Click("rightwin", *EDITOR_TILE["rightwin"]), Click("cell (10, 1)", *cell(10, 1)),
+        Click("createtmc (save)", *EDITOR_SAVE),
+        Colour("the menu background", MENU_BACKGROUND),
+        LevelFile(EDITED_SLOT_FILE, 10, 12, {1, 9, 18}),
+        Title("Pyrdon"),
+    ]),
+    Leg("the edited level played", [
+        Click("start", *MENU_START),
+        PanelRests(),
+        Lit(5, 6),
+    ] + play(5)[2:] + [
+        # A map under 20 x 12 cells pins the camera at its lower bounds, as
+        # in the editor: the agent stands on the marker's cell, in open sky.
+        Mark("the agent", region_at(*cell(1, 1), 40, 40), SKY, 0.5),
+        Colour("open sky", SKY, region=region_at(*cell(5, 5), 120, 120), share=0.9),
+    ] + LEAVE_PLAY),
+    Leg("exit", [
+        Title("Pyrdon"),
+        Click("exit", *MENU_EXIT),
+        Exits(0),
+    ]),
+]
+
+# Run when the journey stops before its end: the game still ends cleanly.
+END_EARLY = [Title("Pyrdon"), Terminate(), Exits(0)]
+
+
+class Context:
+    def __init__(self, game, screen, shots, levels):
+        self.game, self.screen, self.shots, self.levels = game, screen, shots, levels
+        self.panel_shift = 0
+        self.count = 0
+
+    def keep(self):
+        """Keeps the screen of a failed check, for the reader of the log."""
+        if not self.shots:
+            return
+        try:
+            from PIL import Image
+            os.makedirs(self.shots, exist_ok=True)
+            self.count += 1
+            path = os.path.join(self.shots, "journey-failure-%d.png" % self.count)
+            Image.fromarray(self.screen.grab().astype(np.uint8)).save(path)
+            print("journey: the screen is kept in %s" % path)
+        except Exception as error:  # the picture is a help, not the test
+            print("journey: could not keep the screen: %s" % error)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--shots", default="")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        print("journey: no display")
+        return 1
+
+    screen = Screen()
+    failed = None
+    # The slot the editor saves into may hold a level someone made in this
+    # build: it is kept aside while the journey makes its own, then put back.
+    levels = os.path.join(os.path.dirname(os.path.abspath(args.game)), "Resources", "levelfiles")
+    saved = os.path.join(levels, EDITED_SLOT_FILE)
+    kept = saved + ".kept-by-journey"
+    if os.path.exists(saved):
+        os.replace(saved, kept)
+    with tempfile.TemporaryDirectory() as work:
+        game = Game(os.path.abspath(args.game), os.path.abspath(args.root), work)
+        ctx = Context(game, screen, args.shots, levels)
+        started = time.monotonic()
+        steps = []
+        waiting = []
+        stopped = False
+        for leg in JOURNEY:
+            if stopped or leg.waits:
+                waiting.append(leg)
+                if not stopped and leg.detour is not None:
+                    steps += [(leg.name + ", detour", s) for s in leg.detour]
+                else:
+                    stopped = True
+                continue
+            steps += [(leg.name, s) for s in leg.steps]
+        if stopped:
+            steps += [("end early", s) for s in END_EARLY]
+        try:
+            for number, (leg, step) in enumerate(steps, 1):
+                print("journey: %2d %.1fs [%s] %s" % (number, time.monotonic() - started, leg, step.text), flush=True)
+                step.run(ctx)
+            calls = game.socket_calls()
+            internet = [c for c in calls if re.search(r"AF_INET6?,", c)]
+            if internet:
+                raise StepFailed("a single-player run opened an internet socket: " + "; ".join(internet[:3]))
+            if game.traced:
+                print("journey: no internet socket among %d socket calls" % len(calls))
+        except StepFailed as error:
+            failed = "journey: step %d [%s] %s: %s" % (number, leg, step.text, error)
+        except Exception as error:
+            failed = "journey: step %d [%s] %s: %r" % (number, leg, step.text, error)
+        finally:
+            game.kill()
+            if os.path.exists(saved):
+                os.remove(saved)
+            if os.path.exists(kept):
+                os.replace(kept, saved)
+        for leg in waiting:
+            print("journey: waiting: [%s] on %s%s" % (leg.name, leg.waits or "the legs before it",
+                                                       ", passed by its detour" if leg.detour and leg.waits else ""))
+        if not game.traced:
+            print("journey: strace is missing, sockets were not traced")
+    if failed:
+        print(failed, file=sys.stderr)
+        return 1
+    print("journey: passed in %.1f s" % (time.monotonic() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
