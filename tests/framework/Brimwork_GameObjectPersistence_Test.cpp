@@ -43,8 +43,8 @@ Bytes Written(const std::function<void(Core::File&)>& write) {
 
 Core::MemoryFile Reader(const Bytes& bytes) { return Core::MemoryFile(bytes.data(), static_cast<int32_t>(bytes.size())); }
 
-// Everything a block holds after the layer reference, as the spec's table
-// orders it; defaults are those of a new object.
+// Everything a block holds after the layer reference, in the order the
+// saved block keeps; defaults are those of a new object.
 struct Tail {
     std::string name;
     float scaleX = 1.0f, scaleY = 1.0f, opacity = 1.0f;
