@@ -12,6 +12,7 @@
 #include "framework/Brimwork_Text.h"
 #include "framework/Brimwork_Viewport.h"
 #include "game/levels/MyGame_MyGame.h"
+#include "game/levels/MyGame_TilePlacement.h"
 #include "game/objects/MyGame_Agentspawn.h"
 #include "game/objects/MyGame_Barrel.h"
 #include "game/objects/MyGame_Checkpoint.h"
@@ -32,7 +33,6 @@
 #include "game/objects/MyGame_RobotAI.h"
 #include "game/objects/MyGame_RobotBirdAI.h"
 #include "game/objects/MyGame_SetSize.h"
-#include "game/objects/MyGame_Skybg.h"
 #include "game/objects/MyGame_Spikes.h"
 #include "game/objects/MyGame_Textheight.h"
 #include "game/objects/MyGame_Textwidth.h"
@@ -284,11 +284,8 @@ bool Tilemapcreator::ResizeMap(int32_t rows, int32_t columns) {
 }
 
 void Tilemapcreator::FitBackground() {
-    if (gridRows <= 0 || gridColumns <= 0) return;
-    Skybg* background = GetObjectByName<Skybg>("skybg");
-    if (!background) return;
-    background->SetPositionXY(static_cast<float>(32 * gridColumns - 32), static_cast<float>(32 * gridRows - 32));
-    background->SetScale(static_cast<float>(gridColumns), static_cast<float>(gridRows));
+    // The editor's sky has no collision box to fit.
+    TilePlacement::FitBackground(gridRows, gridColumns, false);
 }
 
 // ---------------------------------------------------------------- the panel
