@@ -21,7 +21,7 @@ fi
 cmake --build "$dir" -j "$jobs" --target pyrdon_fuzz
 
 export ALSOFT_DRIVERS=null
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:leak_check_at_exit=0:abort_on_error=0"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:leak_check_at_exit=0:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions=$here/tests/lsan.supp:print_suppressions=0"
 status=0

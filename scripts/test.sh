@@ -23,35 +23,23 @@ CC=clang CXX=clang++ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -
 export ALSOFT_DRIVERS=null
 # Leaks fail the sanitizer run; only system libraries' known leaks are
 # suppressed, from the one list the fuzz runs use too.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# intercept_tls_get_addr=0: this clang's runtime takes some of glibc's dynamic
+# thread-local blocks for an old glibc's layout and reads a bogus range out of
+# them; the leak checker's scan of that range then crashes at exit, depending
+# only on where the allocator happened to place the block.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$here/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 passed=0
 failed=0
 log="$(mktemp)"
-trap 'rm -f "$log" "$log.again"' EXIT
+trap 'rm -f "$log"' EXIT
 # ctest's summary in the log: "N% tests passed, F tests failed out of T";
 # prints "F T", nothing when there is none.
 ctest_counts() {
   grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$1" | tail -n 1 |
     sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1 \2/'
-}
-# The failed tests of the last run in tree $1 whose own output shows the leak
-# checker's stop-the-world tracer crashing: a known fault of the sanitizer
-# runtime at a program's exit on a loaded machine, after every test in it
-# passed. It is not a leak report ("detected memory leaks"), which fails.
-tracer_crashes() {
-  local dir="$1/Testing/Temporary" name
-  [ -f "$dir/LastTestsFailed.log" ] || return 0
-  while IFS=: read -r _ name; do
-    awk -v name="$name" '
-      $0 ~ "^[0-9]+/[0-9]+ Testing: " && $3 == name { inside = 1 }
-      inside && /LeakSanitizer has encountered a fatal error/ { found = 1 }
-      inside && index($0, "\"" name "\" end time:") == 1 { inside = 0 }
-      END { exit !found }' "$dir/LastTest.log" && echo "$name"
-  done <"$dir/LastTestsFailed.log"
-  return 0
 }
 run_ctest() {
   xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir "$1" --output-on-failure -j "$jobs" 2>&1 | tee "$log" || true
@@ -61,17 +49,6 @@ run_ctest() {
     status=1; failed=$((failed + 1)); return
   fi
   read -r f t <<<"$counts"
-  # Those tests run once more, alone; what fails again counts.
-  local crashed="" name again
-  [ "$f" -eq 0 ] || crashed="$(tracer_crashes "$1")"
-  for name in $crashed; do
-    echo "test.sh: the leak checker crashed at the end of $name; running it once more"
-    if xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir "$1" --output-on-failure -R "^${name}\$" 2>&1 |
-      tee "$log.again"; then :; fi
-    again="$(ctest_counts "$log.again")"
-    [ "$again" = "0 1" ] && f=$((f - 1))
-  done
-  rm -f "$log.again"
   passed=$((passed + t - f)); failed=$((failed + f))
   [ "$f" -eq 0 ] || status=1
 }
