@@ -85,10 +85,11 @@ public:
     // counters as they were.
     void Load(Core::File& file);
 
-    // Script bindings (rows of "CollisionEngine").
+    // Script bindings (rows of "CollisionEngine"). Those whose engine call
+    // takes an id carry a Lua prefix, so that a literal 0 reaches the engine.
     int SetMaximumInterpolationValue(lua_State* state);
     int GetMaximumInterpolationValue(lua_State* state);
-    int ObjectInCollision(lua_State* state);
+    int LuaObjectInCollision(lua_State* state);
     int SetObjectZCollision(lua_State* state);
     int GetObjectZCollision(lua_State* state);
     int SetDynamicObjectCanCollid(lua_State* state);
@@ -112,8 +113,8 @@ public:
     int GetCurrentDynamicObjectCircles(lua_State* state);
     int GetCurrentDynamicObjectHotSpots(lua_State* state);
     int SetObjectBoundingRectangle(lua_State* state);
-    int GetObjectBoundingRectangle(lua_State* state);
-    int GetCurrentObjectBoundingRectangle(lua_State* state);
+    int LuaGetObjectBoundingRectangle(lua_State* state);
+    int LuaGetCurrentObjectBoundingRectangle(lua_State* state);
 
 private:
     // The layer and target of an id; null when its layer does not exist.

@@ -54,7 +54,7 @@ int CollisionEngine::GetMaximumInterpolationValue(lua_State* state) {
     return PushNumber(state, Collision2D::GetMaximumInterpolationValue());
 }
 
-int CollisionEngine::ObjectInCollision(lua_State* state) {
+int CollisionEngine::LuaObjectInCollision(lua_State* state) {
     if (!HasArguments(state, 1)) return 0;
     return PushBoolean(state, ObjectInCollision(CheckCollisionId(state, 1)));
 }
@@ -180,12 +180,12 @@ int CollisionEngine::SetObjectBoundingRectangle(lua_State* state) {
     return 0;
 }
 
-int CollisionEngine::GetObjectBoundingRectangle(lua_State* state) {
+int CollisionEngine::LuaGetObjectBoundingRectangle(lua_State* state) {
     if (!HasArguments(state, 1)) return 0;
     return KivRect::PushCopyToLua(state, GetObjectBoundingRectangle(CheckCollisionId(state, 1)));
 }
 
-int CollisionEngine::GetCurrentObjectBoundingRectangle(lua_State* state) {
+int CollisionEngine::LuaGetCurrentObjectBoundingRectangle(lua_State* state) {
     if (!HasArguments(state, 1)) return 0;
     return KivRect::PushCopyToLua(state, GetCurrentObjectBoundingRectangle(CheckCollisionId(state, 1)));
 }
@@ -196,7 +196,7 @@ using E = CollisionEngine;
 const Script::MethodRow<E> kMethods[] = {
     {"SetMaximumInterpolationValue", &E::SetMaximumInterpolationValue},
     {"GetMaximumInterpolationValue", &E::GetMaximumInterpolationValue},
-    {"ObjectInCollision", &E::ObjectInCollision},
+    {"ObjectInCollision", &E::LuaObjectInCollision},
     {"SetObjectZCollision", &E::SetObjectZCollision},
     {"GetObjectZCollision", &E::GetObjectZCollision},
     {"SetDynamicObjectCanCollid", &E::SetDynamicObjectCanCollid},
@@ -220,8 +220,8 @@ const Script::MethodRow<E> kMethods[] = {
     {"GetCurrentDynamicObjectCircles", &E::GetCurrentDynamicObjectCircles},
     {"GetCurrentDynamicObjectHotSpots", &E::GetCurrentDynamicObjectHotSpots},
     {"SetObjectBoundingRectangle", &E::SetObjectBoundingRectangle},
-    {"GetObjectBoundingRectangle", &E::GetObjectBoundingRectangle},
-    {"GetCurrentObjectBoundingRectangle", &E::GetCurrentObjectBoundingRectangle},
+    {"GetObjectBoundingRectangle", &E::LuaGetObjectBoundingRectangle},
+    {"GetCurrentObjectBoundingRectangle", &E::LuaGetCurrentObjectBoundingRectangle},
     {nullptr, nullptr},
 };
 static_assert(sizeof(kMethods) / sizeof(kMethods[0]) == 28 + 1, "the CollisionEngine table has 28 rows");

@@ -187,8 +187,10 @@ public:
     // or the caps, or a damaged buffer fail the stream.
     void Load(Core::File& file);
 
-    // --- script bindings (rows of "DynamicObject")
-    int SetZCollision(lua_State* state);
+    // --- script bindings (rows of "DynamicObject"). Those whose engine call
+    // takes a number carry a Lua prefix, so that a literal 0 in C++ reaches
+    // the engine call rather than a binding fed a null state.
+    int LuaSetZCollision(lua_State* state);
     int SetPosition(lua_State* state);
     int SetOldPosition(lua_State* state);
     int SetOrientation(lua_State* state);
@@ -196,16 +198,16 @@ public:
     int SetUpdateOnIdle(lua_State* state);
     int AddCollisionData(lua_State* state);
     int SetBoundingRectangle(lua_State* state);
-    int SetCollisionType(lua_State* state);
+    int LuaSetCollisionType(lua_State* state);
     int SetCanCollid(lua_State* state);
     int SetCollisionActor(lua_State* state);
     int SetCurrentCollisionFrame(lua_State* state);
     int SetCollisionThickness(lua_State* state);
     int SetBoundingRectangleCheckingTileMap(lua_State* state);
-    int GetCurrentHotSpot(lua_State* state);
+    int LuaGetCurrentHotSpot(lua_State* state);
     int GetBoundingRectangle(lua_State* state);
     int GetBoundingRectangleCheckingTileMap(lua_State* state);
-    int GetCanCollid(lua_State* state);
+    int LuaGetCanCollid(lua_State* state);
     int GetCircles(lua_State* state);
     int GetCurrentBoundingRectangle(lua_State* state);
     int GetCurrentCircles(lua_State* state);

@@ -14,7 +14,7 @@ using namespace ScriptSupport;
 
 int32_t DynamicObject::PushToLua(lua_State* state) { return Script::PushObject(state, this, "DynamicObject"); }
 
-int DynamicObject::SetZCollision(lua_State* state) {
+int DynamicObject::LuaSetZCollision(lua_State* state) {
     if (HasArguments(state, 1)) SetZCollision(static_cast<uint32_t>(CheckInt32(state, 1)));
     return 0;
 }
@@ -62,7 +62,7 @@ int DynamicObject::SetBoundingRectangle(lua_State* state) {
     return 0;
 }
 
-int DynamicObject::SetCollisionType(lua_State* state) {
+int DynamicObject::LuaSetCollisionType(lua_State* state) {
     if (HasArguments(state, 1)) SetCollisionType(ToFlag(state, 1) ? COLLISION_TYPE_GEOMETRY : COLLISION_TYPE_RECTANGLE);
     return 0;
 }
@@ -96,7 +96,7 @@ int DynamicObject::SetBoundingRectangleCheckingTileMap(lua_State* state) {
     return 0;
 }
 
-int DynamicObject::GetCurrentHotSpot(lua_State* state) {
+int DynamicObject::LuaGetCurrentHotSpot(lua_State* state) {
     if (!HasArguments(state, 1)) return 0;
     return PushPointResult(state, GetCurrentHotSpot(static_cast<uint8_t>(CheckInt32(state, 1) & 0xFF)));
 }
@@ -109,7 +109,7 @@ int DynamicObject::GetBoundingRectangleCheckingTileMap(lua_State* state) {
     return PushBoolean(state, boundingRectangleCheckingTileMap);
 }
 
-int DynamicObject::GetCanCollid(lua_State* state) {
+int DynamicObject::LuaGetCanCollid(lua_State* state) {
     if (!HasArguments(state, 1)) return 0;
     return PushBoolean(state, GetCanCollid(static_cast<uint32_t>(CheckInt32(state, 1))));
 }
@@ -166,7 +166,7 @@ namespace {
 
 using D = DynamicObject;
 const Script::MethodRow<D> kMethods[] = {
-    {"SetZCollision", &D::SetZCollision},
+    {"SetZCollision", &D::LuaSetZCollision},
     {"SetPosition", &D::SetPosition},
     {"SetOldPosition", &D::SetOldPosition},
     {"SetOrientation", &D::SetOrientation},
@@ -174,16 +174,16 @@ const Script::MethodRow<D> kMethods[] = {
     {"SetUpdateOnIdle", &D::SetUpdateOnIdle},
     {"AddCollisionData", &D::AddCollisionData},
     {"SetBoundingRectangle", &D::SetBoundingRectangle},
-    {"SetCollisionType", &D::SetCollisionType},
+    {"SetCollisionType", &D::LuaSetCollisionType},
     {"SetCanCollid", &D::SetCanCollid},
     {"SetCollisionActor", &D::SetCollisionActor},
     {"SetCurrentCollisionFrame", &D::SetCurrentCollisionFrame},
     {"SetCollisionThickness", &D::SetCollisionThickness},
     {"SetBoundingRectangleCheckingTileMap", &D::SetBoundingRectangleCheckingTileMap},
-    {"GetCurrentHotSpot", &D::GetCurrentHotSpot},
+    {"GetCurrentHotSpot", &D::LuaGetCurrentHotSpot},
     {"GetBoundingRectangle", &D::GetBoundingRectangle},
     {"GetBoundingRectangleCheckingTileMap", &D::GetBoundingRectangleCheckingTileMap},
-    {"GetCanCollid", &D::GetCanCollid},
+    {"GetCanCollid", &D::LuaGetCanCollid},
     {"GetCircles", &D::GetCircles},
     {"GetCurrentBoundingRectangle", &D::GetCurrentBoundingRectangle},
     {"GetCurrentCircles", &D::GetCurrentCircles},

@@ -148,20 +148,19 @@ public:
     void Save(Core::File& file) const;
     void Load(Core::File& file);
 
-    // Script bindings.
-    int SetZCollision(lua_State* state);
+    // Script bindings; the two setters carry a Lua prefix so that SetZCollision(0)
+    // and SetUserId(0) reach the shared engine calls.
+    int LuaSetZCollision(lua_State* state);
     int SetCircle(lua_State* state);
     int GetCircle(lua_State* state);
     int GetId(lua_State* state);
-    int SetUserId(lua_State* state);
+    int LuaSetUserId(lua_State* state);
     int GetUserId(lua_State* state);
     int GetZ_Collision(lua_State* state);
 
     using StaticCollisionShape::GetId;
     using StaticCollisionShape::GetUserId;
     using StaticCollisionShape::GetZ_Collision;
-    using StaticCollisionShape::SetUserId;
-    using StaticCollisionShape::SetZCollision;
 
     std::unique_ptr<Math::Circle2D> circle;
 };
@@ -183,19 +182,17 @@ public:
     void Save(Core::File& file) const;
     void Load(Core::File& file);
 
-    int SetZCollision(lua_State* state);
+    int LuaSetZCollision(lua_State* state);
     int SetLineSegment(lua_State* state);
     int GetLineSegment(lua_State* state);
     int GetId(lua_State* state);
-    int SetUserId(lua_State* state);
+    int LuaSetUserId(lua_State* state);
     int GetUserId(lua_State* state);
     int GetZ_Collision(lua_State* state);
 
     using StaticCollisionShape::GetId;
     using StaticCollisionShape::GetUserId;
     using StaticCollisionShape::GetZ_Collision;
-    using StaticCollisionShape::SetUserId;
-    using StaticCollisionShape::SetZCollision;
 
     std::unique_ptr<Math::LineSegment2D> lineSegment;
 };

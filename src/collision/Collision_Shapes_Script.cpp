@@ -116,19 +116,19 @@ int PushStaticShape(const std::unique_ptr<Shape>& shape, lua_State* state) {
 
 }  // namespace
 
-int StaticCollisionCircle::SetZCollision(lua_State* state) { return SetStaticZ(*this, state); }
+int StaticCollisionCircle::LuaSetZCollision(lua_State* state) { return SetStaticZ(*this, state); }
 int StaticCollisionCircle::SetCircle(lua_State* state) { return SetStaticShape(circle, state); }
 int StaticCollisionCircle::GetCircle(lua_State* state) { return PushStaticShape(circle, state); }
 int StaticCollisionCircle::GetId(lua_State* state) { return PushNumber(state, serialId); }
-int StaticCollisionCircle::SetUserId(lua_State* state) { return SetUserIdOf(state, userId); }
+int StaticCollisionCircle::LuaSetUserId(lua_State* state) { return SetUserIdOf(state, userId); }
 int StaticCollisionCircle::GetUserId(lua_State* state) { return PushNumber(state, userId); }
 int StaticCollisionCircle::GetZ_Collision(lua_State* state) { return PushNumber(state, zCollision); }
 
-int StaticCollisionLineSegment::SetZCollision(lua_State* state) { return SetStaticZ(*this, state); }
+int StaticCollisionLineSegment::LuaSetZCollision(lua_State* state) { return SetStaticZ(*this, state); }
 int StaticCollisionLineSegment::SetLineSegment(lua_State* state) { return SetStaticShape(lineSegment, state); }
 int StaticCollisionLineSegment::GetLineSegment(lua_State* state) { return PushStaticShape(lineSegment, state); }
 int StaticCollisionLineSegment::GetId(lua_State* state) { return PushNumber(state, serialId); }
-int StaticCollisionLineSegment::SetUserId(lua_State* state) { return SetUserIdOf(state, userId); }
+int StaticCollisionLineSegment::LuaSetUserId(lua_State* state) { return SetUserIdOf(state, userId); }
 int StaticCollisionLineSegment::GetUserId(lua_State* state) { return PushNumber(state, userId); }
 int StaticCollisionLineSegment::GetZ_Collision(lua_State* state) { return PushNumber(state, zCollision); }
 
@@ -183,9 +183,9 @@ const Script::PropertyRow<StaticCircle> kStaticCircleProperties[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 const Script::MethodRow<StaticCircle> kStaticCircleMethods[] = {
-    {"SetZCollision", &StaticCircle::SetZCollision}, {"SetCircle", &StaticCircle::SetCircle},
+    {"SetZCollision", &StaticCircle::LuaSetZCollision}, {"SetCircle", &StaticCircle::SetCircle},
     {"GetCircle", &StaticCircle::GetCircle},         {"GetId", &StaticCircle::GetId},
-    {"SetUserId", &StaticCircle::SetUserId},         {"GetUserId", &StaticCircle::GetUserId},
+    {"SetUserId", &StaticCircle::LuaSetUserId},         {"GetUserId", &StaticCircle::GetUserId},
     {"GetZ_Collision", &StaticCircle::GetZ_Collision}, {nullptr, nullptr},
 };
 Script::ScriptTable<StaticCircle> s_staticCircleTable("StaticCollisionCircle", kStaticCircleMethods,
@@ -196,9 +196,9 @@ const Script::PropertyRow<StaticSegment> kStaticSegmentProperties[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 const Script::MethodRow<StaticSegment> kStaticSegmentMethods[] = {
-    {"SetZCollision", &StaticSegment::SetZCollision}, {"SetLineSegment", &StaticSegment::SetLineSegment},
+    {"SetZCollision", &StaticSegment::LuaSetZCollision}, {"SetLineSegment", &StaticSegment::SetLineSegment},
     {"GetLineSegment", &StaticSegment::GetLineSegment}, {"GetId", &StaticSegment::GetId},
-    {"SetUserId", &StaticSegment::SetUserId},         {"GetUserId", &StaticSegment::GetUserId},
+    {"SetUserId", &StaticSegment::LuaSetUserId},         {"GetUserId", &StaticSegment::GetUserId},
     {"GetZ_Collision", &StaticSegment::GetZ_Collision}, {nullptr, nullptr},
 };
 Script::ScriptTable<StaticSegment> s_staticSegmentTable("StaticCollisionLineSegment", kStaticSegmentMethods,

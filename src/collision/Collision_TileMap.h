@@ -178,10 +178,11 @@ public:
     // outside the tiles, or a wrong kind fail the stream.
     void Load(Core::File& file);
 
-    // --- script rows of "CollisionTileMap"
+    // --- script rows of "CollisionTileMap" (LuaSetZCollision is named apart
+    // from SetZCollision(uint32_t), so that SetZCollision(0) is the engine call)
     int ReadInformation(lua_State* state);
     int SetPosition(lua_State* state);
-    int SetZCollision(lua_State* state);
+    int LuaSetZCollision(lua_State* state);
     int Dimension(lua_State* state);
     int Width(lua_State* state);
     int Height(lua_State* state);

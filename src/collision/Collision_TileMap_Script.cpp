@@ -91,7 +91,7 @@ int TileMap::SetPosition(lua_State* state) {
     return 0;
 }
 
-int TileMap::SetZCollision(lua_State* state) {
+int TileMap::LuaSetZCollision(lua_State* state) {
     if (HasArguments(state, 1)) SetZCollision(static_cast<uint32_t>(CheckInt32(state, 1)));
     return 0;
 }
@@ -152,7 +152,7 @@ using Script::MemberOf;
 const Script::MethodRow<TileMap> kMapMethods[] = {
     {"ReadInformation", &TileMap::ReadInformation},
     {"SetPosition", &TileMap::SetPosition},
-    {"SetZCollision", &TileMap::SetZCollision},
+    {"SetZCollision", &TileMap::LuaSetZCollision},
     {"Dimension", &TileMap::Dimension},
     {"Width", &TileMap::Width},
     {"Height", &TileMap::Height},

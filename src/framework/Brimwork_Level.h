@@ -95,17 +95,19 @@ public:
     bool IsUnloaded() const { return m_unloaded; }
 
     // ------------------------------------------------------- script methods
+    // LuaGetLayer and LuaGetViewport are named apart from the index calls, so
+    // that GetLayer(0) in C++ is the engine call, not a binding fed a null state.
     int32_t ObjectFunction(lua_State* state);
     int32_t AddManagedObject(lua_State* state);
     int32_t SetName(lua_State* state);
     int32_t GetName(lua_State* state);
     int32_t AddLayer(lua_State* state);
     int32_t GetLayersCount(lua_State* state);
-    int32_t GetLayer(lua_State* state);
+    int32_t LuaGetLayer(lua_State* state);
     int32_t AddViewport(lua_State* state);
     int32_t RemoveViewport(lua_State* state);
     int32_t GetViewportsCount(lua_State* state);
-    int32_t GetViewport(lua_State* state);
+    int32_t LuaGetViewport(lua_State* state);
     int32_t CreateJukeBox(lua_State* state);
     int32_t GetJukeBox(lua_State* state);
     int32_t SetClearBackBuffer(lua_State* state);

@@ -26,11 +26,11 @@ const Script::MethodRow<Level> s_methods[] = {
     {"GetName", &Level::GetName},
     {"AddLayer", &Level::AddLayer},
     {"GetLayersCount", &Level::GetLayersCount},
-    {"GetLayer", &Level::GetLayer},
+    {"GetLayer", &Level::LuaGetLayer},
     {"AddViewport", &Level::AddViewport},
     {"RemoveViewport", &Level::RemoveViewport},
     {"GetViewportsCount", &Level::GetViewportsCount},
-    {"GetViewport", &Level::GetViewport},
+    {"GetViewport", &Level::LuaGetViewport},
     {"CreateJukeBox", &Level::CreateJukeBox},
     {"GetJukeBox", &Level::GetJukeBox},
     {"SetClearBackBuffer", &Level::SetClearBackBuffer},
@@ -69,7 +69,7 @@ int32_t Level::AddLayer(lua_State* state) {
 
 int32_t Level::GetLayersCount(lua_State* state) { return PushNumber(state, GetLayersCount()); }
 
-int32_t Level::GetLayer(lua_State* state) {
+int32_t Level::LuaGetLayer(lua_State* state) {
     IndexOrName which;
     if (!ReadIndexOrName(state, 1, which)) return 0;
     Layer* found = FindByIndexOrName(m_layers, which);
@@ -88,7 +88,7 @@ int32_t Level::RemoveViewport(lua_State* state) {
 
 int32_t Level::GetViewportsCount(lua_State* state) { return PushNumber(state, GetViewportsCount()); }
 
-int32_t Level::GetViewport(lua_State* state) {
+int32_t Level::LuaGetViewport(lua_State* state) {
     IndexOrName which;
     if (!ReadIndexOrName(state, 1, which)) return 0;
     Viewport* found = FindByIndexOrName(m_viewports, which);

@@ -1,6 +1,9 @@
 // The collision classes from real Lua.
 
+#include <type_traits>
+
 #include "CollisionTestSupport.h"
+#include "collision/Collision_TileMap.h"
 
 using namespace CollisionTest;
 
@@ -250,4 +253,37 @@ TEST_F(CollisionScript, ShapeFormsAreProperties) {
     EXPECT_EQ(lua.Eval(std::string(kPoint) + "h:SetHotSpotVFlip({X = 8, Y = 9}); h:SetHotSpotNoFlip(3)"
                        "return P(h:GetHotSpotHVFlip()) .. P(h:GetHotSpotVFlip()) .. P(h:GetHotSpotNoFlip())"),
               "(-1,-2)(8,9)(1,2)");
+}
+
+// The engine calls that take a number share their names with script bindings
+// taking a state; a literal 0 (a null pointer constant too) must reach the
+// engine call, not a binding fed a null state.
+TEST_F(CollisionScript, ALiteralZeroReachesTheEngineCallsNotTheBindings) {
+    DynamicObject object;
+    static_assert(std::is_same_v<decltype(object.GetCanCollid(0)), bool>);
+    static_assert(std::is_same_v<decltype(object.GetCurrentHotSpot(0)), Vector2D>);
+    object.SetZCollision(0);
+    object.SetCollisionType(0);
+    object.SetCanCollid(0, false);
+    EXPECT_FALSE(object.GetCanCollid(0));
+    EXPECT_EQ(object.GetCurrentHotSpot(0), Vector2D(0, 0));  // no frame: the origin
+
+    TileMap map;
+    map.SetZCollision(0);
+    EXPECT_EQ(map.zCollision, 0);
+
+    StaticCollisionCircle circle;
+    StaticCollisionLineSegment segment;
+    circle.SetZCollision(0);
+    circle.SetUserId(0);
+    segment.SetZCollision(0);
+    segment.SetUserId(0);
+    EXPECT_EQ(circle.GetUserId() + segment.GetZ_Collision(), 0u);
+
+    static_assert(std::is_same_v<decltype(engine.ObjectInCollision(0)), bool>);
+    static_assert(std::is_same_v<decltype(engine.GetObjectBoundingRectangle(0)), KivRect>);
+    static_assert(std::is_same_v<decltype(engine.GetCurrentObjectBoundingRectangle(0)), KivRect>);
+    EXPECT_FALSE(engine.ObjectInCollision(0));
+    EXPECT_EQ(engine.GetObjectBoundingRectangle(0), KivRect());
+    EXPECT_EQ(engine.GetCurrentObjectBoundingRectangle(0), KivRect());
 }

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "FrameworkTestSupport.h"
@@ -328,6 +329,19 @@ TEST_F(Brimwork_Script, LevelAndLayerMethodsFromLua) {
     level->GetLayer(0u)->Update(0.0f);
     EXPECT_EQ(lua.Eval("return level:GetLayer(0):GetGameObjectsCount()"), "1");
     EXPECT_EQ(lua.Eval("return #level:GetGameObjects()"), "1");
+}
+
+// GetLayer and GetViewport share their names with the script rows; a literal
+// 0 (a null pointer constant too) reaches the index calls.
+TEST_F(Brimwork_Script, ALiteralZeroReachesTheIndexCalls) {
+    static_assert(std::is_same_v<decltype(level->GetLayer(0)), Layer*>);
+    static_assert(std::is_same_v<decltype(level->GetViewport(0)), Brimwork::Viewport*>);
+    ASSERT_NE(level->GetLayer(0), nullptr);
+    EXPECT_EQ(level->GetLayer(0)->GetName(), Core::String("zero"));
+    EXPECT_EQ(level->GetViewport(0), nullptr);
+    auto* viewport = new Brimwork::Viewport();
+    level->AddViewport(viewport);
+    EXPECT_EQ(level->GetViewport(0), viewport);
 }
 
 }  // namespace
