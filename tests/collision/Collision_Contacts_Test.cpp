@@ -148,7 +148,7 @@ TEST_F(ContactTest, CircleSweptIntoAStillCircleIsRecordedOnBothSides) {
         a->SetCollisionThickness(c.thickness);
         a->SetCanCollid(5u, true);
         DynamicObject* b = Add(OneCircle(10), 300, {c.bAt, c.bAt});
-        b->SetZCollision(5u);
+        b->SetZCollision(5);
         b->SetOwner(reinterpret_cast<Core::Object*>(b));
         Pass();
         EXPECT_EQ(a->interpolationSteps, 20);
@@ -488,7 +488,7 @@ TEST_F(ContactTest, AStaticSegmentIsMetOnlyThroughItsFront) {
         DynamicObject* a = Add(OneCircle(5), 100, c.move);
         StaticCollisionLineSegment* floor = c.reversed ? AddSegment({100, 0}, {-100, 0}, 77)
                                                        : AddSegment({-100, 0}, {100, 0}, 77);
-        floor->SetZCollision(3u);
+        floor->SetZCollision(3);
         a->SetCanCollid(3u, true);
         Pass();
         const CollisionBuffer& buffer = a->GetCollisionBuffer();

@@ -20,15 +20,15 @@ using DynamicObjects = CollisionFixture;
 
 TEST_F(DynamicObjects, ZCollisionAndCanCollideKeepToTheirTable) {
     DynamicObject object;
-    object.SetZCollision(255u);
+    object.SetZCollision(255);
     EXPECT_EQ(object.GetZCollision(), 254);
-    object.SetZCollision(254u);
+    object.SetZCollision(254);
     EXPECT_EQ(object.GetZCollision(), 254);
     // 255 names the same entry as 254: the table has 255 entries.
     object.SetCanCollid(255u, true);
-    EXPECT_TRUE(object.GetCanCollid(254u));
-    EXPECT_TRUE(object.GetCanCollid(255u));
-    EXPECT_FALSE(object.GetCanCollid(253u));
+    EXPECT_TRUE(object.GetCanCollid(254));
+    EXPECT_TRUE(object.GetCanCollid(255));
+    EXPECT_FALSE(object.GetCanCollid(253));
 }
 
 TEST_F(DynamicObjects, PoseKeepsTheWorldPointAcrossCentreChanges) {
@@ -173,7 +173,7 @@ TEST_F(DynamicObjects, CloneHasItsOwnShapesAndAFreshBuffer) {
     source.SetCurrentCollisionFrame(1, 0, true, false);
     source.SetCollisionType(COLLISION_TYPE_GEOMETRY);
     source.SetCanCollid(3u, true);
-    source.SetZCollision(8u);
+    source.SetZCollision(8);
     source.slotIndex = 4;
     source.AddCandidate(2);
     source.GetCollisionBuffer().NextRectangleContact();
@@ -185,7 +185,7 @@ TEST_F(DynamicObjects, CloneHasItsOwnShapesAndAFreshBuffer) {
     EXPECT_TRUE(copy->hFlip);
     EXPECT_FALSE(copy->vFlip);
     EXPECT_EQ(copy->collisionType, COLLISION_TYPE_GEOMETRY);
-    EXPECT_TRUE(copy->GetCanCollid(3u));
+    EXPECT_TRUE(copy->GetCanCollid(3));
     EXPECT_EQ(copy->zCollision, 8);
     EXPECT_EQ(copy->GetCandidateCount(), 1);
     EXPECT_EQ(copy->currentWorldLineSegments.size(), 2u);
@@ -206,7 +206,7 @@ TEST_F(DynamicObjects, BlockSizeAndRoundTrip) {
     ActorPointer actor = MakeActor({{{2, 1, 1}}});
     DynamicObject object;
     object.AttachCollisionActor(actor.get(), 0, 0);
-    object.SetZCollision(9u);
+    object.SetZCollision(9);
     object.SetCanCollid(200u, true);
     object.SetPosition(Vector2D(3, 4));
     object.UpdateGeometry();

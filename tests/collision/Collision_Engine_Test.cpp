@@ -14,7 +14,7 @@ TEST_F(CollisionEngineTest, IdsNameLayerZAndSlot) {
     ASSERT_EQ(engine.AddLayer(), 0);
     ASSERT_EQ(engine.AddLayer(), 1);
     DynamicObject* object = NewDynamic(actor.get());
-    object->SetZCollision(255u);
+    object->SetZCollision(255);
     const uint32_t id = engine.AddObject(object, 1, Vector2D(0, 0));
     EXPECT_EQ(id, 0x01FE2540u);
     EXPECT_EQ(engine.GetObject(id), object);
@@ -167,7 +167,7 @@ TEST_F(CollisionEngineTest, PassEntersMovingObjectsAndPicksTheCarrierOfEachPair)
     objects[1]->SetPosition(Vector2D(160, 150));
     objects[3]->SetUpdateOnIdle(true);
     objects[4]->SetCanCollid(0u, false);
-    objects[4]->SetZCollision(1u);
+    objects[4]->SetZCollision(1);
     engine.Update(0.016f);
 
     // Each object's swept rectangle (140..170 by 140..160) lies in cell (1, 1).
@@ -231,7 +231,7 @@ TEST_F(CollisionEngineTest, PassMarksEachAllowedStaticShapeOnce) {
     // A segment through four cells and a circle of another Z.
     engine.AddObject(NewSegment(Vector2D(50, 150), Vector2D(350, 150)), 0, Vector2D());
     StaticCollisionCircle* circle = NewCircle(Vector2D(150, 150), 30);
-    circle->SetZCollision(7u);
+    circle->SetZCollision(7);
     engine.AddObject(circle, 0, Vector2D());
     DynamicObject* object = NewDynamic(actor.get());
     object->SetCanCollid(0u, true);

@@ -80,8 +80,8 @@ TEST_F(CollisionScript, DynamicObjectRows) {
     EXPECT_EQ(object.zCollision, 254);
     lua.Eval("o:SetCollisionType(2); o:SetCanCollid(3, true); o:SetCanCollid(4)");
     EXPECT_EQ(object.collisionType, 1);
-    EXPECT_TRUE(object.GetCanCollid(3u));
-    EXPECT_FALSE(object.GetCanCollid(4u));  // too few arguments
+    EXPECT_TRUE(object.GetCanCollid(3));
+    EXPECT_FALSE(object.GetCanCollid(4));  // too few arguments
 
     // Rows 18, 23 and 24 give nothing without a frame.
     EXPECT_EQ(lua.Eval("return o:GetLineSegments()"), "nil");

@@ -109,7 +109,7 @@ TEST_F(TileMapContacts, RectangleAtRestTouchesAllFourSidesOrNothing) {
 TEST_F(TileMapContacts, PassRecordsTheMapsIdAndOwnerAndHonoursTheZMask) {
     Core::Object owner;
     map->SetOwner(&owner);
-    map->SetZCollision(7u);
+    map->SetZCollision(7);
     Use({{3, 1}});
     DynamicObject* refused = Move(box.get(), Vector2D(112, 48), Vector2D(112, 48));
     EXPECT_EQ(refused->GetCollisionBuffer().tileMapContacts.used, 0);  // Z 7 not allowed

@@ -222,7 +222,7 @@ TEST_F(TileMapTest, ByteFormRestoresTilesCellsAndTheSerialCounter) {
     Read(map, DescriptionText());
     map.Update(0.6f);
     map.boundingRect = KivRect(256, 0, 320, 0);
-    map.SetZCollision(12u);
+    map.SetZCollision(12);
     const auto bytes = Bytes([&](Core::File& f) { map.Save(f); });
     const int32_t counter = GetCollisionCounters().tileMapSerial;
 

@@ -191,10 +191,10 @@ TEST(Brimwork_CameraListener, TheLevelPassPutsTheSoundListenerAtTheCameraAndItsL
     FrameworkTest::TestClock clock;
     auto* factory = new FrameworkTest::SpyFactory(1, 2);
     factory->setUp = [](Brimwork::Level& level) {
-        level.GetLayer(1u)->SetZOrder(-3.0f);
+        level.GetLayer(1)->SetZOrder(-3.0f);
         auto* camera = new Camera();
         camera->SetPositionXY(12.0f, 34.0f);
-        level.GetLayer(1u)->AddGameObject(camera);
+        level.GetLayer(1)->AddGameObject(camera);
     };
     SmartPointer<FrameworkTest::SpyGame> game(new FrameworkTest::SpyGame(factory, 0));
     if (!game->GetSoundEngine()->IsOpen()) {

@@ -62,7 +62,7 @@ protected:
 
 TEST_F(Brimwork_Game, FirstFrameStartsTheLevelAndTheSecondRunsTheFixedOrder) {
     auto* factory = new SpyFactory(1, 1);
-    factory->setUp = [](Level& level) { level.GetLayer(0u)->AddGameObject(new SpyObject()); };
+    factory->setUp = [](Level& level) { level.GetLayer(0)->AddGameObject(new SpyObject()); };
     Core::SmartPointer<SpyGame> game(new SpyGame(factory, 0));
     Game::SetStepObserver(&RecordStep);
 
@@ -129,9 +129,9 @@ TEST_F(Brimwork_Game, ShutDownEndsTheLevelThenDeletesManagedObjectsBeforeTheEngi
     auto* factory = new SpyFactory(1, 2);
     factory->setUp = [](Level& level) {
         Core::SmartPointer<SpyObject> a(new SpyObject()), b(new SpyObject()), c(new SpyObject());
-        level.GetLayer(1u)->AddGameObject(a.Get());  // id 0
-        level.GetLayer(0u)->AddGameObject(c.Get());  // id 2, added first
-        level.GetLayer(0u)->AddGameObject(b.Get());  // id 1
+        level.GetLayer(1)->AddGameObject(a.Get());  // id 0
+        level.GetLayer(0)->AddGameObject(c.Get());  // id 2, added first
+        level.GetLayer(0)->AddGameObject(b.Get());  // id 1
     };
     Core::SmartPointer<SpyGame> game(new SpyGame(factory, 0));
     game->AddManagedObject(new Watched(), "watched");
@@ -280,7 +280,7 @@ namespace {
 TEST_F(Brimwork_Game, CollisionDataShowsEachStaticShapeOnceAndSkipsRemovedSlots) {
     Core::SmartPointer<SpyGame> game(new SpyGame(new SpyFactory(), 0));
     game->UpdateFrame();
-    Layer* layer = game->GetCurrentLevel()->GetLayer(0u);
+    Layer* layer = game->GetCurrentLevel()->GetLayer(0);
     const Math::Vector2D origin(0.0f, 0.0f);
     const uint32_t first = layer->AddStaticCircle(origin, 5.0f, 1, 10);
     const uint32_t second = layer->AddStaticCircle(Math::Vector2D(20.0f, 0.0f), 6.0f, 1, 11);

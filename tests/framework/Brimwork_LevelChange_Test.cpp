@@ -65,7 +65,7 @@ public:
         auto* level = new ActingLevel(index);
         level->SetName(NAMES[index]);
         level->AddLayer(new Brimwork::Layer(0.0f));
-        for (int32_t i = 0; i < objects; ++i) level->GetLayer(0u)->AddGameObject(new SpyObject());
+        for (int32_t i = 0; i < objects; ++i) level->GetLayer(0)->AddGameObject(new SpyObject());
         if (setUp) setUp(index, *level);
         return level;
     }
@@ -249,7 +249,7 @@ TEST_F(Brimwork_LevelChange, EngineIdsStartAnewAndEverySoundStops) {
     factory->objects = 0;
     factory->setUp = [&built](uint32_t, ActingLevel& level) {
         Game* g = Game::GetInstance();
-        Brimwork::Layer* layer = level.GetLayer(0u);
+        Brimwork::Layer* layer = level.GetLayer(0);
         Ids ids{};
         ids.dynamic = g->GetCollisionEngine()->AddObject(new Collision2D::DynamicObject(),
                                                          static_cast<int32_t>(layer->GetCollisionId()),

@@ -331,7 +331,7 @@ protected:
     }
     size_t Pending() const {
         Level* level = game->GetCurrentLevel();
-        return level->GetLayer(0u)->GetPendingAdditionsCount() + level->GetLayer(1u)->GetPendingAdditionsCount();
+        return level->GetLayer(0)->GetPendingAdditionsCount() + level->GetLayer(1)->GetPendingAdditionsCount();
     }
 
     Core::SmartPointer<SpyGame> game;
@@ -347,7 +347,7 @@ TEST_F(ReplicaTest, ACreationBuildsACopyOfTheBaseObjectInTheNamedLayer) {
     GameObject* copy = objects->FindNetObject(1, 5);
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->GetClassName(), "Brimwork::Sprite");
-    EXPECT_EQ(copy->GetLayer(), game->GetCurrentLevel()->GetLayer(1u));
+    EXPECT_EQ(copy->GetLayer(), game->GetCurrentLevel()->GetLayer(1));
     EXPECT_EQ(copy->GetNetworkPrototypeName(), Core::String("box"));
     EXPECT_EQ(copy->GetPosition(), Math::Vector2D(100.0f, 0.0f));
 }
@@ -404,9 +404,9 @@ TEST_F(ReplicaTest, AListStopsAtItsFirstBadEntryAndKeepsWhatItBuilt) {
 TEST_F(ReplicaTest, ALevelChangeInASinglePlayerRunKeepsTheBaseObjectsAndNoObjectIsNetworked) {
     Core::SmartPointer<GameObject> object(new GameObject());
     // Without a network game a network addition is refused.
-    game->GetCurrentLevel()->GetLayer(0u)->AddGameObject(object.Get(), true, nullptr);
+    game->GetCurrentLevel()->GetLayer(0)->AddGameObject(object.Get(), true, nullptr);
     EXPECT_EQ(object->GetLayer(), nullptr);
-    EXPECT_EQ(game->GetCurrentLevel()->GetLayer(0u)->AddNetworkGameObject(Core::String("box"), nullptr), nullptr);
+    EXPECT_EQ(game->GetCurrentLevel()->GetLayer(0)->AddNetworkGameObject(Core::String("box"), nullptr), nullptr);
     EXPECT_FALSE(object->ChangeNetworkOwner(nullptr));
 }
 

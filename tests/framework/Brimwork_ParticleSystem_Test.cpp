@@ -564,7 +564,7 @@ TEST(Brimwork_ParticleSystemFrame, AWarmedUpSystemLightsOnlyItsBoundingCube) {
     factory->setUp = [&](Brimwork::Level& level) {
         level.SetClearBackBuffer(true);
         level.SetClearColor(Math::Color(0.0f, 0.0f, 0.0f, 1.0f));
-        Brimwork::Layer* layer = level.GetLayer(0u);
+        Brimwork::Layer* layer = level.GetLayer(0);
         auto* camera = new Brimwork::Camera();
         camera->SetZOrder(ONE_TO_ONE);
         layer->AddGameObject(camera);
@@ -619,7 +619,7 @@ TEST(Brimwork_ParticleSystemFrame, AWarmedUpSystemLightsOnlyItsBoundingCube) {
     EXPECT_GT(lit, 200);
     EXPECT_EQ(frame.At(420, 290), (TestSupport::Pixel{255, 255, 255}));
 
-    Brimwork::Viewport* viewport = game->GetCurrentLevel()->GetViewport(0u);
+    Brimwork::Viewport* viewport = game->GetCurrentLevel()->GetViewport(0);
     EXPECT_TRUE(system->IsInViewport(viewport));
     EXPECT_FALSE(far->IsInViewport(viewport));
     EXPECT_FALSE(system->IsInViewport(static_cast<Brimwork::Viewport*>(nullptr)));

@@ -85,7 +85,7 @@ TEST(Brimwork_Persistence, LevelSaveLoadSaveIsByteIdentical) {
     EXPECT_TRUE(loaded->GetClearBackBuffer());
     EXPECT_EQ(loaded->GetClearColor().b, 0.3f);
     ASSERT_EQ(loaded->GetLayersCount(), 2);
-    Layer* front = loaded->GetLayer(1u);
+    Layer* front = loaded->GetLayer(1);
     EXPECT_EQ(front->GetName(), "front");
     EXPECT_EQ(front->GetIndex(), 1u);
     EXPECT_EQ(front->GetScale().y, 4.0f);
@@ -256,7 +256,7 @@ TEST(Brimwork_Persistence, LayersWhoseObjectsDoNotHoldTogetherFailToLoad) {
         EXPECT_EQ(loaded.Get() != nullptr, c.loads);
         if (!loaded) continue;
         EXPECT_EQ(reader.GetRemaining(), 0);
-        Layer* layer = loaded->GetLayer(0u);
+        Layer* layer = loaded->GetLayer(0);
         ASSERT_NE(layer, nullptr);
         std::vector<GameObject*> live;
         layer->GetGameObjects(live);
@@ -287,7 +287,7 @@ protected:
             layer->SetName(name);
             level->AddLayer(layer);
         }
-        level->GetLayer(0u)->AddGameObject(new GameObject());
+        level->GetLayer(0)->AddGameObject(new GameObject());
         level->PushToLua(lua);
         lua_setglobal(lua, "level");
     }
@@ -326,7 +326,7 @@ TEST_F(Brimwork_Script, LevelAndLayerMethodsFromLua) {
     };
     for (const Row& row : rows) EXPECT_EQ(lua.Eval(row.chunk), row.expected) << row.chunk;
 
-    level->GetLayer(0u)->Update(0.0f);
+    level->GetLayer(0)->Update(0.0f);
     EXPECT_EQ(lua.Eval("return level:GetLayer(0):GetGameObjectsCount()"), "1");
     EXPECT_EQ(lua.Eval("return #level:GetGameObjects()"), "1");
 }

@@ -470,7 +470,7 @@ TEST_F(Brimwork_SavedGames, BodiesOfObjectsWaitingToJoinAreLinkedToThem) {
     auto* waiting = new (__FILE__, __LINE__) Mover();
     waiting->AddPhysicalProperties(Physics2D::MassProperties(1.0f, 1.0f, Math::Vector2D()), 0);
     waiting->SetVelocity(Math::Vector2D(2.0f, 0.0f));
-    game->GetCurrentLevel()->GetLayer(0u)->AddGameObject(waiting);
+    game->GetCurrentLevel()->GetLayer(0)->AddGameObject(waiting);
     // A body nobody owns stays without an owner.
     const uint32_t orphan =
         game->GetPhysicsEngine()->AddRigidBody(SmartPointer<Physics2D::RigidBody>(new Physics2D::RigidBody()));
@@ -481,7 +481,7 @@ TEST_F(Brimwork_SavedGames, BodiesOfObjectsWaitingToJoinAreLinkedToThem) {
     game->ClearWorld();
     Core::MemoryFile in(file.GetBuffer().GetData(), file.GetBuffer().GetSize());
     ASSERT_TRUE(game->LoadSavedGame(in));
-    Layer* layer = game->GetCurrentLevel()->GetLayer(0u);
+    Layer* layer = game->GetCurrentLevel()->GetLayer(0);
     ASSERT_EQ(layer->GetPendingAdditions().size(), 1u);
     GameObject* restored = layer->GetPendingAdditions()[0].Get();
     const auto body = game->GetPhysicsEngine()->GetRigidBody(restored->GetPhysicsId());

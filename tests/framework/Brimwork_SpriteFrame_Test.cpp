@@ -139,7 +139,7 @@ TEST_F(Brimwork_SpriteFrame, InViewportWhenAnyOfTheFramesBoxIsInTheCamerasView) 
         sprite->SetPositionXY(c.x, c.y);
         Frame();
         EXPECT_EQ(sprite->IsInViewport(0), c.inside) << c.what;
-        EXPECT_EQ(sprite->IsInViewport(level->GetViewport(0u)), c.inside) << c.what;
+        EXPECT_EQ(sprite->IsInViewport(level->GetViewport(0)), c.inside) << c.what;
     }
     sprite->SetPositionXY(0.0f, 0.0f);
     Frame();

@@ -497,7 +497,7 @@ TEST_F(Brimwork_SpriteInGame, ScriptRows) {
     TestSupport::LuaState lua;
     sprite->PushToLua(lua);
     lua_setglobal(lua, "s");
-    level->GetViewport(0u)->PushToLua(lua);
+    level->GetViewport(0)->PushToLua(lua);
     lua_setglobal(lua, "view");
     struct Row {
         const char* chunk;

@@ -240,7 +240,7 @@ TEST_F(Brimwork_Text, AGamesFrameLightsTheBoxTheFontMeasures) {
     factory->setUp = [&](Brimwork::Level& level) {
         level.SetClearBackBuffer(true);
         level.SetClearColor(Math::Color(0.0f, 0.0f, 1.0f, 1.0f));
-        Brimwork::Layer* layer = level.GetLayer(0u);
+        Brimwork::Layer* layer = level.GetLayer(0);
         // Under a 45 degree field of view a camera this far from the plane
         // z = 0 shows one unit a pixel, the origin at the window's centre.
         auto* camera = new Brimwork::Camera();

@@ -128,7 +128,7 @@ TEST_F(Brimwork_ViewportFrame, AViewportWithoutACameraDrawsNothingAndCirclesAndL
     factory->setUp = [&camera](Brimwork::Level& level) {
         level.SetClearBackBuffer(true);
         level.SetClearColor(BLUE);
-        Brimwork::Layer* layer = level.GetLayer(0u);
+        Brimwork::Layer* layer = level.GetLayer(0);
         camera = OneToOneCamera();
         layer->AddGameObject(camera);
         auto* circle = new Brimwork::Circle(100.0f);
@@ -194,7 +194,7 @@ TEST_F(Brimwork_ViewportFrame, AViewportWithoutACameraDrawsNothingAndCirclesAndL
     FrameBuffer frame(game->GetRenderer());
     EXPECT_EQ(frame.At(10, 10), BLUE_PIXEL);
     EXPECT_EQ(frame.At(320, 260), BLUE_PIXEL);
-    EXPECT_EQ(game->GetCurrentLevel()->GetViewport(0u)->GetCamera(), nullptr);
+    EXPECT_EQ(game->GetCurrentLevel()->GetViewport(0)->GetCamera(), nullptr);
 }
 
 TEST_F(Brimwork_ViewportFrame, ASavedViewportFindsItsBackgroundUnderTheRunningProgram) {
@@ -217,14 +217,14 @@ TEST_F(Brimwork_ViewportFrame, ASavedViewportFindsItsBackgroundUnderTheRunningPr
     factory->setUp = [&level, &elsewhere](Brimwork::Level& built) {
         built.SetName(Core::String(level));
         auto* camera = OneToOneCamera();
-        built.GetLayer(0u)->AddGameObject(camera);
+        built.GetLayer(0)->AddGameObject(camera);
         auto* viewport = new Viewport(0, 0, WIDTH, HEIGHT);
         viewport->SetCamera(camera);
         viewport->SetBackground(Core::String(elsewhere.EnginePath("sky.png")));
         built.AddViewport(viewport);
     };
     Start();
-    Viewport* viewport = game->GetCurrentLevel()->GetViewport(0u);
+    Viewport* viewport = game->GetCurrentLevel()->GetViewport(0);
     Core::MemoryFile out;
     viewport->Save(out);
 

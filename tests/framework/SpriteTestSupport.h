@@ -87,7 +87,7 @@ protected:
         factory = new FrameworkTest::SpyFactory(1, 1);
         factory->setUp = [this](Brimwork::Level& built) {
             level = &built;
-            layer = built.GetLayer(0u);
+            layer = built.GetLayer(0);
             layer->SetCollisionPartition(Math::Vector2D(-500.0f, -500.0f), 1000, 1000, 100);
             camera = new Brimwork::Camera();
             // Under a 45 degree field of view this far from z = 0, H units

@@ -152,7 +152,7 @@ TEST_F(MyLevelFactoryInGame, EveryLevelHasItsClassLayersGridsCameraAndViewport) 
             EXPECT_EQ(layer->GetPartitionCellSize(), 100);
         }
         ASSERT_EQ(level->GetViewportsCount(), 1);
-        Brimwork::Viewport* viewport = level->GetViewport(0u);
+        Brimwork::Viewport* viewport = level->GetViewport(0);
         EXPECT_EQ(viewport, factory->GetViewport());
         EXPECT_EQ(viewport->GetX(), 0);
         EXPECT_EQ(viewport->GetY(), 0);
@@ -173,7 +173,7 @@ TEST_F(MyLevelFactoryInGame, EveryLevelHasItsClassLayersGridsCameraAndViewport) 
         EXPECT_EQ(camera->GetPositionX(), 0.0f);
         EXPECT_EQ(camera->GetPositionY(), 0.0f);
         std::vector<GameObject*> named;
-        level->GetLayer(2u)->GetGameObjectsByName(row.cameraName, named);
+        level->GetLayer(2)->GetGameObjectsByName(row.cameraName, named);
         EXPECT_EQ(named, std::vector<GameObject*>{camera}) << "the camera is layer 2's only object";
         for (uint32_t other = 0; other < 9; ++other)
             if (other != index) {

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
             if (copy) {
                 copy->SetNetworkPrototypeName(base->GetNetworkPrototypeName());
                 copy->SetPositionXY(x, y);
-                game->GetCurrentLevel()->GetLayer(0u)->AddGameObject(copy.Get(), true,
+                game->GetCurrentLevel()->GetLayer(0)->AddGameObject(copy.Get(), true,
                                                                     owner ? net->FindPlayerById(owner) : nullptr);
             }
             NetObjectID* id = copy && copy->GetLayer() ? copy->GetNetworkId() : nullptr;
