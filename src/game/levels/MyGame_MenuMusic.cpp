@@ -17,7 +17,7 @@ constexpr float SPLIT_RATIO = 0.0f;
 
 Core::SmartPointer<Brimwork::Sound> Start(Brimwork::Level& level, const char* file) {
     MyGame* game = GetGame();
-    Brimwork::Layer* layer = level.GetLayer(1u);
+    Brimwork::Layer* layer = level.GetLayer(1);
     if (!game || !layer) return nullptr;
     Core::SmartPointer<Brimwork::Sound> music(
         CORE_NEW Brimwork::Sound(game->GetDirectory() + "\\Resources\\Sounds\\" + file,

@@ -152,7 +152,7 @@ const char* Tilemapcreator::GetTileName(int32_t code) const {
 }
 
 void Tilemapcreator::OnStart() {
-    if (Brimwork::Viewport* viewport = GetViewport(0u)) {
+    if (Brimwork::Viewport* viewport = GetViewport(0)) {
         viewportWidth = static_cast<float>(viewport->GetWidth());
         viewportHeight = static_cast<float>(viewport->GetHeight());
     }
@@ -255,7 +255,7 @@ void Tilemapcreator::ClearCell(int32_t column, int32_t row) {
 }
 
 void Tilemapcreator::RemoveObjectsAt(int32_t x, int32_t y, const Core::String& name) {
-    Brimwork::Layer* layer = GetLayer(1u);
+    Brimwork::Layer* layer = GetLayer(1);
     if (!layer) return;
     std::vector<GameObject*> named;
     layer->GetGameObjectsByName(name, named);
@@ -368,7 +368,7 @@ void Tilemapcreator::UpdateHud() {
         if (frame == 0 || frame == 1) {
             const float shift = frame == 0 ? PANEL_FOLD_DISTANCE : -PANEL_FOLD_DISTANCE;
             std::vector<GameObject*> panel;
-            if (Brimwork::Layer* hud = GetLayer(0u)) hud->GetGameObjects(panel);
+            if (Brimwork::Layer* hud = GetLayer(0)) hud->GetGameObjects(panel);
             for (GameObject* object : panel) object->SetPositionX(object->GetPositionX() + shift);
             fold->SetCurrentFrameIndex(frame == 0 ? 1 : 0, false);
             if (frame == 0)

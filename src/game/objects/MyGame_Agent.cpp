@@ -185,7 +185,7 @@ void Agent::OnStart() {
     infiniteEnergy = false;
     Brimwork::Game* game = Brimwork::Game::GetInstance();
     Brimwork::Level* level = game ? game->GetCurrentLevel() : nullptr;
-    if (Brimwork::Viewport* viewport = level ? level->GetViewport(0u) : nullptr) {
+    if (Brimwork::Viewport* viewport = level ? level->GetViewport(0) : nullptr) {
         viewportWidth = viewport->GetWidth();
         viewportHeight = viewport->GetHeight();
     }

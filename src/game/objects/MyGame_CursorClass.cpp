@@ -27,7 +27,7 @@ void CursorClass::Update(float dt) {
     Input::Mouse* mouse = Input::Mouse::GetInstance();
     const Brimwork::Game* game = Brimwork::Game::GetInstance();
     Brimwork::Level* level = game ? game->GetCurrentLevel() : nullptr;
-    Brimwork::Viewport* viewport = level ? level->GetViewport(0u) : nullptr;
+    Brimwork::Viewport* viewport = level ? level->GetViewport(0) : nullptr;
     if (!mouse || !viewport) return;
 
     // The world point under the mouse for a camera at (0, 0), where every
@@ -38,7 +38,7 @@ void CursorClass::Update(float dt) {
     SetPosition(point);
 
     Brimwork::ParticleSystem* sparkle = GetObjectByName<Brimwork::ParticleSystem>("cursorPS");
-    Brimwork::Layer* layer = level->GetLayer(1u);
+    Brimwork::Layer* layer = level->GetLayer(1);
     if (!sparkle || !layer || !mouse->IsPressed(Input::Mouse::LEFT)) return;
     Core::SmartPointer<Brimwork::ParticleSystem> clone(dynamic_cast<Brimwork::ParticleSystem*>(sparkle->CreateInstance()));
     if (!clone) return;

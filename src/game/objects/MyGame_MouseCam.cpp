@@ -30,7 +30,7 @@ void MouseCam::OnStart() {
     viewportWidth = 0.0f;
     const Brimwork::Game* game = Brimwork::Game::GetInstance();
     if (Brimwork::Level* level = game ? game->GetCurrentLevel() : nullptr) {
-        if (const Brimwork::Viewport* viewport = level->GetViewport(0u)) {
+        if (const Brimwork::Viewport* viewport = level->GetViewport(0)) {
             viewportHeight = static_cast<float>(viewport->GetHeight());
             viewportWidth = static_cast<float>(viewport->GetWidth());
         }

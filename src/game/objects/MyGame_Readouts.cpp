@@ -30,7 +30,7 @@ constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 Brimwork::Viewport* CurrentViewport() {
     Brimwork::Game* game = Brimwork::Game::GetInstance();
     Brimwork::Level* level = game ? game->GetCurrentLevel() : nullptr;
-    return level ? level->GetViewport(0u) : nullptr;
+    return level ? level->GetViewport(0) : nullptr;
 }
 
 // Truncated toward zero, as the readouts print a float as an int; values
