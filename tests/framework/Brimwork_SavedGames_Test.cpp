@@ -132,6 +132,7 @@ public:
         level->SetName("movers");
         auto* layer = new (__FILE__, __LINE__) Layer(0.0f);
         level->AddLayer(layer);
+        Mover* first = nullptr;
         for (int32_t i = 0; i < movers; ++i) {
             auto* mover = new (__FILE__, __LINE__) Mover();
             mover->SetName("mover");
@@ -146,6 +147,9 @@ public:
                 mover->SetCollisionId(id);
             }
             layer->AddGameObject(mover);
+            // The first mover carries the others.
+            if (mounts && i > 0) first->Mount(mover);
+            if (i == 0) first = mover;
         }
         if (camera) layer->AddGameObject(new (__FILE__, __LINE__) Brimwork::Camera());
         return level;
@@ -154,6 +158,7 @@ public:
     bool bodies = false;
     bool collisions = false;
     bool camera = true;
+    bool mounts = false;
 };
 
 // What a frame shows of the world: every live object's id, position and
@@ -377,6 +382,37 @@ TEST_F(Brimwork_SavedGames, SaveLoadSaveGivesTheSameBytes) {
     Core::MemoryFile second;
     game->Save(second);
     EXPECT_EQ(Bytes(second), Bytes(first));
+}
+
+// Mounts are plain links: each object of a saved game is held by its layer's
+// lists, mounted or not, so a loaded world that is cleared again leaves
+// nothing behind. The first load makes what the game keeps from then on.
+TEST_F(Brimwork_SavedGames, MountedObjectsComeBackCarriedAndLeaveNothingOnceCleared) {
+    factory->mounts = true;
+    Start();
+    Core::MemoryFile saved;
+    game->Save(saved);
+    ASSERT_FALSE(saved.HasFailed());
+    game->ClearWorld();
+    std::vector<int32_t> live;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Core::MemoryFile in(saved.GetBuffer().GetData(), saved.GetBuffer().GetSize());
+        ASSERT_TRUE(game->LoadSavedGame(in));
+        std::vector<GameObject*> objects;
+        game->GetCurrentLevel()->GetGameObjects(objects);
+        ASSERT_EQ(objects.size(), 4u);
+        ASSERT_EQ(objects[0]->GetMountsCount(), 2);
+        for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(objects[0]->GetMount(i)->GetMountSupport(), objects[0]);
+        const float x = objects[1]->GetPositionX();
+        objects[0]->SetPositionX(objects[0]->GetPositionX() + 5.0f);
+        EXPECT_EQ(objects[1]->GetPositionX(), x + 5.0f);
+        Frame(16.0);
+        game->ClearWorld();
+        live.push_back(Core::Object::GetLiveCount());
+    }
+    EXPECT_EQ(live[1], live[0]);
+    EXPECT_EQ(live[2], live[0]);
 }
 
 TEST_F(Brimwork_SavedGames, ALoadAtFrame150RestoresTheWorldOfTheSaveAtFrame100) {
