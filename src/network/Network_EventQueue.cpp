@@ -228,6 +228,14 @@ void EventQueue::DispatchEvents(uint32_t budgetMs, uint32_t idleBudgetMs, int32_
     Core::Timer local;
     local.Start();
     double oversleep = 0.0;
+    // A clock that stands still (a test's fixed clock) never shows either
+    // budget passing. While no time passes from one round to the next, the
+    // call gets one round per event queued at its start and one more, then
+    // ends; the real clock always moves between two rounds, so it is held to
+    // the budgets alone. The rounds read the clock no more often than before.
+    const size_t stillRoundsAllowed = GetQueuedCount() + 1;
+    size_t stillRounds = 0;
+    double lastReading = 0.0;
     for (;;) {
         Event event;
         if (PopFront(event)) {
@@ -249,7 +257,14 @@ void EventQueue::DispatchEvents(uint32_t budgetMs, uint32_t idleBudgetMs, int32_
                 Restart(local);
             }
         }
-        if (m_timer.GetElapsedTime() >= budgetMs) return;
+        const double now = m_timer.GetElapsedTime();
+        if (now >= budgetMs) return;
+        if (now != lastReading) {
+            lastReading = now;
+            stillRounds = 0;
+        } else if (++stillRounds >= stillRoundsAllowed) {
+            return;
+        }
     }
 }
 

@@ -308,9 +308,8 @@ TEST_F(Brimwork_SavedGames, OnlyBareNamesOfTheSavesFolderAreRequested) {
 
 TEST_F(Brimwork_SavedGames, ANetworkGameRefusesSavesLoadsAndReplayFiles) {
     SavesFolder saves;
-    // The network step dispatches its events within a time budget: the
-    // clock must move for it to end.
-    TestClock::Step() = 1.0;
+    // The tests' clock stands still within a frame: the network step ends
+    // although its time budget never shows as spent.
     Start();
     Brimwork::KivNet* network = game->GetNetworkEngine();
     Brimwork::KivNetSettings settings;

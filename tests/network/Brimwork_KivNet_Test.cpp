@@ -13,6 +13,7 @@
 #include "NetworkTestSupport.h"
 #include "input/Input_KeyboardImp.h"
 #include "network/Brimwork_KivNet.h"
+#include "os/OS_Clock.h"
 #include "script/Lua_ScriptTable.h"
 #include "support/TestSupport_InputSource.h"
 #include "support/TestSupport_LuaState.h"
@@ -173,6 +174,38 @@ TEST(KivNet, RolesFollowStartHostAndShutdown) {
     EXPECT_FALSE(m.net.IsNetworkGame());
     EXPECT_FALSE(m.net.Host(Text("host"), 4, 1, 0.25f));
     EXPECT_TRUE(m.net.Shutdown());
+}
+
+// A game whose clock stands still (a test's fixed clock) still gets its
+// frames back from the network step: the dispatch of a hosting server ends
+// although neither of its time limits ever shows as passed, also while a
+// peer's connection brings events.
+TEST(KivNet, TheNetworkStepEndsUnderAClockThatStandsStill) {
+    OS::SetClockSource([] { return 5000.0; });
+    {
+        Watchdog watchdog("the network step under a still clock", std::chrono::seconds(30));
+        Manager m;
+        ASSERT_TRUE(m.StartServer());
+        ASSERT_TRUE(m.net.Host(Text("host"), 4, 1, 0.25f));
+        for (int i = 0; i < 3; ++i) m.net.Update(0.016f);
+        // A peer's join request is answered inside the server's step, from
+        // the events its connection brings.
+        RawSocket peer(OS::SOCKET_KIND_STREAM);
+        ASSERT_TRUE(peer.Connect(m.net.GetServerAddress()));
+        Core::SmartPointer<KivPlayer> player(new KivPlayer(Text("raw"), false, false, Loopback(9)));
+        Bytes join{0};  // empty password
+        player->AppendRecord(join);
+        const std::vector<uint8_t> frame = Frame(NET_MESSAGE_JOIN, std::string(join.begin(), join.end()));
+        ASSERT_TRUE(peer.SendAll(frame.data(), frame.size()));
+        EXPECT_TRUE(TestSupport::PollUntil([&] {
+            m.net.Update(0.016f);
+            return OS::WaitForSocket(peer.Handle(), false, 0);
+        }));
+        EXPECT_EQ(m.net.GetAllPlayers()->GetSize(), 2);
+        for (int i = 0; i < 3; ++i) m.net.Update(0.016f);
+        EXPECT_TRUE(m.net.Shutdown());
+    }
+    OS::SetClockSource(nullptr);
 }
 
 TEST(KivNet, AClientStartOnATakenDiscoveryPortLeavesTheManagerStopped) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -21,6 +24,36 @@
 #include "support/TestSupport_PollUntil.h"
 
 namespace NetworkTest {
+
+// Ends the test program with a message when the scope is not left within
+// the given time: a loop that never ends fails the run at once instead of
+// holding it until the test's time limit.
+class Watchdog {
+public:
+    Watchdog(const char* what, std::chrono::milliseconds limit) : m_thread([this, what, limit] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_ended.wait_for(lock, limit, [this] { return m_done; })) {
+            std::fprintf(stderr, "%s did not return within %lld ms\n", what, static_cast<long long>(limit.count()));
+            std::_Exit(1);
+        }
+    }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_one();
+        m_thread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_thread;
+};
 
 inline std::vector<uint8_t> Frame(int32_t type, const std::string& payload) {
     std::vector<uint8_t> bytes(payload.size() + Network::FRAME_HEADER_SIZE);

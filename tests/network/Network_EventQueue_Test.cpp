@@ -114,6 +114,52 @@ TEST_F(Dispatch, ALongQueueReturnsAfterTheBudgetWithTheRemainingCount) {
     EXPECT_EQ(remaining, 0);
 }
 
+// A clock that stands still, as a test's fixed clock does: neither budget
+// ever shows as passed. The dispatch still ends, after one round per event
+// queued at its start and one more; what arrives meanwhile waits for the
+// next call, even from a producer that never stops.
+double StillClock() { return 5000.0; }
+
+EventQueue* g_reposting = nullptr;
+bool CountAndRepost(Event& event) {
+    ++g_delivered;
+    if (g_reposting) g_reposting->Post(Message(event.messageType + 1));
+    event.ReleaseBuffer();
+    return true;
+}
+
+TEST(EventQueue, AClockThatStandsStillGetsOneRoundPerQueuedEventAndOneMore) {
+    OS::SetClockSource(&StillClock);
+    Watchdog watchdog("a dispatch under a still clock", std::chrono::seconds(20));
+    struct Case {
+        const char* what;
+        int32_t queued;
+        bool repost;
+        int32_t delivered;
+        size_t waiting;  // for the next call
+    };
+    const Case cases[] = {
+        {"an empty queue", 0, false, 0, 0},
+        {"three events", 3, false, 3, 0},
+        {"a callback that queues another event each time", 1, true, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_delivered = 0;
+        EventQueue queue;
+        g_reposting = c.repost ? &queue : nullptr;
+        ASSERT_TRUE(queue.Start(&CountAndRepost, false, 0, 0, 0));
+        for (int32_t i = 0; i < c.queued; ++i) ASSERT_TRUE(queue.Post(Message(i)));
+        int32_t delivered = -1;
+        queue.DispatchEvents(5, 3, &delivered, nullptr);
+        EXPECT_EQ(delivered, c.delivered);
+        EXPECT_EQ(g_delivered, c.delivered);
+        EXPECT_EQ(queue.GetQueuedCount(), c.waiting);
+        g_reposting = nullptr;
+    }
+    OS::SetClockSource(nullptr);
+}
+
 struct Overlap {
     std::atomic<int> running{0}, most{0}, done{0};
     std::mutex order;
