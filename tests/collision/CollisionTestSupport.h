@@ -17,6 +17,7 @@
 #include "collision/Collision_Counters.h"
 #include "core/Core_File.h"
 #include "support/TestSupport_LuaState.h"
+#include "support/TestSupport_Streams.h"
 
 namespace CollisionTest {
 
@@ -98,13 +99,10 @@ template <class Saver>
 std::vector<uint8_t> Bytes(Saver save) {
     Core::MemoryFile file;
     save(file);
-    const auto& buffer = file.GetBuffer();
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    return TestSupport::Bytes(file);
 }
 
-inline Core::MemoryFile Stream(const std::vector<uint8_t>& bytes) {
-    return Core::MemoryFile(bytes.data(), static_cast<int32_t>(bytes.size()));
-}
+using TestSupport::Reader;
 
 // A Lua state prepared as the main state is, with engine objects as globals.
 class LuaState : public TestSupport::LuaState {

@@ -65,7 +65,7 @@ TEST(CollisionActors, StreamFormRoundTripsAndDamageLeavesTheActor) {
     EXPECT_EQ(head[1], 3);
 
     ActorPointer loaded(new CollisionActor());
-    auto file = Stream(bytes);
+    auto file = Reader(bytes);
     loaded->Load(file);
     ASSERT_FALSE(file.HasFailed());
     ASSERT_EQ(loaded->animations.size(), 2u);
@@ -77,7 +77,7 @@ TEST(CollisionActors, StreamFormRoundTripsAndDamageLeavesTheActor) {
     // Every truncation fails and leaves a loaded actor without new animations.
     for (size_t size = 0; size < bytes.size(); ++size) {
         ActorPointer target(new CollisionActor());
-        auto in = Stream(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size)));
+        auto in = Reader(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size)));
         target->Load(in);
         EXPECT_TRUE(in.HasFailed()) << size;
         EXPECT_TRUE(target->animations.empty()) << size;
@@ -87,7 +87,7 @@ TEST(CollisionActors, StreamFormRoundTripsAndDamageLeavesTheActor) {
     const int32_t count = 0x7FFFFFFF;
     std::memcpy(huge.data(), &count, 4);
     ActorPointer target(new CollisionActor());
-    auto in = Stream(huge);
+    auto in = Reader(huge);
     target->Load(in);
     EXPECT_TRUE(in.HasFailed());
 }

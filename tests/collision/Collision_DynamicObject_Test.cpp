@@ -221,7 +221,7 @@ TEST_F(DynamicObjects, BlockSizeAndRoundTrip) {
     const auto again = Bytes([&](Core::File& f) { object.Save(f); });
     SetMaximumInterpolationValue(20);
     DynamicObject loaded;
-    auto file = Stream(again);
+    auto file = Reader(again);
     loaded.Load(file);
     ASSERT_FALSE(file.HasFailed());
     EXPECT_EQ(GetMaximumInterpolationValue(), 33);  // set from the block
@@ -252,7 +252,7 @@ TEST_F(DynamicObjects, DamagedBlocksFail) {
     };
     for (size_t i = 0; i < damaged.size(); ++i) {
         DynamicObject target;
-        auto in = Stream(damaged[i]);
+        auto in = Reader(damaged[i]);
         target.Load(in);
         EXPECT_TRUE(in.HasFailed()) << i;
         EXPECT_EQ(GetMaximumInterpolationValue(), 20) << i;

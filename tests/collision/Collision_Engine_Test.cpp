@@ -273,7 +273,7 @@ TEST_F(CollisionEngineTest, SaveClearLoadSaveGivesTheSameBytes) {
 
     engine.Clear();
     SetMaximumInterpolationValue(7);
-    auto file = Stream(bytes);
+    auto file = Reader(bytes);
     engine.Load(file);
     ASSERT_FALSE(file.HasFailed());
     EXPECT_EQ(Bytes([&](Core::File& f) { engine.Save(f); }), bytes);
@@ -308,7 +308,7 @@ TEST_F(CollisionEngineTest, DamagedBlocksFailAndLeaveTheEngine) {
     const CollisionCounters targetBefore = GetCollisionCounters();
     // Every truncation fails and adds no layer.
     for (size_t size = 0; size + 1 < bytes.size(); size += 7) {
-        auto in = Stream(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size)));
+        auto in = Reader(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size)));
         target.Load(in);
         ASSERT_TRUE(in.HasFailed()) << size;
         ASSERT_EQ(target.GetLayerCount(), 1) << size;
@@ -318,7 +318,7 @@ TEST_F(CollisionEngineTest, DamagedBlocksFailAndLeaveTheEngine) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         auto damaged = bytes;
         damaged[i] ^= 0xA5;
-        auto in = Stream(damaged);
+        auto in = Reader(damaged);
         CollisionEngine scratch;
         scratch.Load(in);
         if (in.HasFailed()) {

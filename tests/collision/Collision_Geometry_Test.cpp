@@ -79,7 +79,7 @@ TEST(Rectangles, StreamFormIsSixteenBytes) {
     const auto bytes = Bytes([&](Core::File& f) { r.Save(f); });
     ASSERT_EQ(bytes.size(), 16u);
     KivRect back;
-    auto file = Stream(bytes);
+    auto file = Reader(bytes);
     back.Load(file);
     EXPECT_EQ(back, r);
 }

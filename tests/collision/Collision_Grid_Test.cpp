@@ -113,7 +113,7 @@ TEST(CollisionGrid, StreamFormRoundTripsAndDamageIsRefused) {
     ASSERT_EQ(bytes.size(), 8u + 16 + 4 + 6 * (3 * 8 + 64) + (12 + 1 + 1) * 4);
 
     CollisionGrid loaded;
-    auto file = Stream(bytes);
+    auto file = Reader(bytes);
     loaded.Load(file);
     ASSERT_FALSE(file.HasFailed());
     EXPECT_EQ(Bytes([&](Core::File& f) { loaded.Save(f); }), bytes);
@@ -138,7 +138,7 @@ TEST(CollisionGrid, StreamFormRoundTripsAndDamageIsRefused) {
     for (size_t i = 0; i < damaged.size(); ++i) {
         CollisionGrid target;
         ASSERT_TRUE(target.Build(Vector2D(0, 0), 100, 100, 1, 1, 100));
-        auto in = Stream(damaged[i]);
+        auto in = Reader(damaged[i]);
         target.Load(in);
         EXPECT_TRUE(in.HasFailed()) << i;
         EXPECT_EQ(target.GetColumns(), 1) << i;

@@ -39,7 +39,7 @@ TEST(CollisionRecords, PointContactRoundTripsEveryFieldButTheOwner) {
     const auto bytes = Bytes([&](Core::File& f) { record.Save(f); });
     CIR_C back;
     back.owner = &someone;
-    auto file = Stream(bytes);
+    auto file = Reader(bytes);
     back.Load(file);
     ASSERT_FALSE(file.HasFailed());
     EXPECT_EQ(back.owner, nullptr);
@@ -51,7 +51,7 @@ TEST(CollisionRecords, PointContactRoundTripsEveryFieldButTheOwner) {
     auto damaged = bytes;
     const int32_t five = 5;
     std::memcpy(damaged.data() + 116, &five, 4);
-    auto in = Stream(damaged);
+    auto in = Reader(damaged);
     CIR_C bad;
     bad.Load(in);
     EXPECT_TRUE(in.HasFailed());
@@ -104,7 +104,7 @@ TEST(CollisionRecords, NestedPoolsAndTheirLoad) {
 
     // Loading into a default record appends the stored capacity.
     DGEO_C loaded;
-    auto file = Stream(bytes);
+    auto file = Reader(bytes);
     loaded.Load(file);
     ASSERT_FALSE(file.HasFailed());
     EXPECT_EQ(loaded.lineSegments.size(), 15u);
@@ -126,7 +126,7 @@ TEST(CollisionRecords, BufferLoadRefusesDamageAndKeepsItsState) {
     buffer.NextTileMapContact();
     const auto bytes = Bytes([&](Core::File& f) { buffer.Save(f); });
     CollisionBuffer copy;
-    auto good = Stream(bytes);
+    auto good = Reader(bytes);
     copy.Load(good);
     ASSERT_FALSE(good.HasFailed());
     EXPECT_EQ(Bytes([&](Core::File& f) { copy.Save(f); }), bytes);
@@ -147,7 +147,7 @@ TEST(CollisionRecords, BufferLoadRefusesDamageAndKeepsItsState) {
     for (const auto& d : damaged) {
         CollisionBuffer target;
         target.NextRectangleContact();
-        auto in = Stream(d);
+        auto in = Reader(d);
         target.Load(in);
         EXPECT_TRUE(in.HasFailed());
         EXPECT_EQ(target.rectangleContacts.used, 1);

@@ -228,7 +228,7 @@ TEST_F(TileMapTest, ByteFormRestoresTilesCellsAndTheSerialCounter) {
 
     GetCollisionCounters().tileMapSerial = 77;
     TileMap loaded;
-    auto in = Stream(bytes);
+    auto in = Reader(bytes);
     loaded.Load(in);
     ASSERT_FALSE(in.HasFailed());
     EXPECT_EQ(GetCollisionCounters().tileMapSerial, counter);
@@ -256,7 +256,7 @@ TEST_F(TileMapTest, EngineSaveClearLoadKeepsMapsAndTheSerialCounter) {
 
     engine.Clear();
     EXPECT_EQ(GetCollisionCounters().tileMapSerial, 1);
-    auto in = Stream(bytes);
+    auto in = Reader(bytes);
     engine.Load(in);
     ASSERT_FALSE(in.HasFailed());
     EXPECT_EQ(Bytes([&](Core::File& f) { engine.Save(f); }), bytes);
@@ -280,7 +280,7 @@ TEST_F(TileMapTest, DamagedByteFormsFailOrLoadAUsableMap) {
     TileMap target;
     const auto before = Bytes([&](Core::File& f) { target.Save(f); });
     for (size_t size = 0; size < bytes.size(); size += 5) {
-        auto in = Stream(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size)));
+        auto in = Reader(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size)));
         target.Load(in);
         ASSERT_TRUE(in.HasFailed()) << size;
         ASSERT_EQ(Bytes([&](Core::File& f) { target.Save(f); }), before) << size;
@@ -290,7 +290,7 @@ TEST_F(TileMapTest, DamagedByteFormsFailOrLoadAUsableMap) {
         for (uint8_t flip : {0x01, 0x80, 0xFF}) {
             auto damaged = bytes;
             damaged[i] ^= flip;
-            auto in = Stream(damaged);
+            auto in = Reader(damaged);
             TileMap loaded;
             loaded.Load(in);
             if (in.HasFailed()) continue;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Core_File.h"
+#include "support/TestSupport_Streams.h"
 #include "support/TestSupport_TempFolder.h"
 
 namespace {
@@ -100,13 +101,6 @@ public:
 CORE_IMPLEMENT_OBJECT(Ring, "T::Ring")
 int Ring::undos = 0;
 
-Bytes Contents(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& b = file.GetBuffer();
-    return Bytes(b.GetData(), b.GetData() + b.GetSize());
-}
-
-Core::MemoryFile Reader(const Bytes& bytes) { return Core::MemoryFile(bytes.data(), static_cast<int32_t>(bytes.size())); }
-
 std::string TempPath(const char* name) {
     static const TestSupport::TempFolder folder;
     return folder.File(name);
@@ -130,9 +124,9 @@ TEST(FileValues, LittleEndianForms) {
     Core::WriteByte(file, 0xAB);
     const Bytes expected = {0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 0x34, 0x12, 0x00, 0x00, 0x80, 0x3F,
                             0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x01, 0x00, 0xAB};
-    EXPECT_EQ(Contents(file), expected);
+    EXPECT_EQ(TestSupport::Bytes(file), expected);
 
-    Core::MemoryFile in = Reader(expected);
+    Core::MemoryFile in = TestSupport::Reader(expected);
     int32_t i = 0;
     uint32_t u = 0;
     int16_t h = 0;
@@ -174,8 +168,8 @@ TEST(FileStrings, GoldenFormsAndReadBack) {
     for (const Case& c : cases) {
         Core::MemoryFile out;
         Core::WriteString(out, c.written);
-        EXPECT_EQ(Contents(out), c.bytes);
-        Core::MemoryFile in = Reader(c.bytes);
+        EXPECT_EQ(TestSupport::Bytes(out), c.bytes);
+        Core::MemoryFile in = TestSupport::Reader(c.bytes);
         Core::String target("old");
         Core::ReadString(in, target);
         EXPECT_EQ(target, c.readBack);
@@ -186,8 +180,8 @@ TEST(FileStrings, GoldenFormsAndReadBack) {
 TEST(FileObjects, NullIsOneZeroByte) {
     Core::MemoryFile file;
     file.WriteObject(nullptr);
-    EXPECT_EQ(Contents(file), Bytes{0});
-    Core::MemoryFile in = Reader({0});
+    EXPECT_EQ(TestSupport::Bytes(file), Bytes{0});
+    Core::MemoryFile in = TestSupport::Reader({0});
     EXPECT_EQ(in.ReadObject(), nullptr);
     EXPECT_FALSE(in.HasFailed());
 }
@@ -202,9 +196,9 @@ TEST(FileObjects, SameObjectTwiceWritesItsDataOnce) {
         1, 7, 0, 0, 0, 'T', ':', ':', 'N', 'o', 'd', 'e', 1, 0, 0, 0, 7, 0, 0, 0, 0, 0,  // first: data follows
         1, 7, 0, 0, 0, 'T', ':', ':', 'N', 'o', 'd', 'e', 1, 0, 0, 0,                    // repeat: id only
     };
-    EXPECT_EQ(Contents(file), expected);
+    EXPECT_EQ(TestSupport::Bytes(file), expected);
 
-    Core::MemoryFile in = Reader(expected);
+    Core::MemoryFile in = TestSupport::Reader(expected);
     Core::SmartPointer<Node> first, second;
     Core::ReadObjectPointer(in, first);
     Core::ReadObjectPointer(in, second);
@@ -239,9 +233,9 @@ TEST(FileObjects, NestedSharedAndSelfReferences) {
                                .ref("T::Node", 3)                 //   c.link = c (repeat of itself)
                                .ref("T::Node", 2)                 // b again
                                .bytes;
-    EXPECT_EQ(Contents(file), expected);
+    EXPECT_EQ(TestSupport::Bytes(file), expected);
 
-    Core::MemoryFile in = Reader(expected);
+    Core::MemoryFile in = TestSupport::Reader(expected);
     Core::SmartPointer<Node> ra, rc, rb;
     Core::ReadObjectPointer(in, ra);
     Core::ReadObjectPointer(in, rc);
@@ -268,9 +262,9 @@ TEST(FileObjects, VectorsOfReferences) {
                                .ref("T::Node", 2)
                                .u8(0)
                                .bytes;
-    EXPECT_EQ(Contents(file), expected);
+    EXPECT_EQ(TestSupport::Bytes(file), expected);
 
-    Core::MemoryFile whole = Reader(expected);
+    Core::MemoryFile whole = TestSupport::Reader(expected);
     Core::SmartPointer<Bag> copy;
     Core::ReadObjectPointer(whole, copy);
     ASSERT_FALSE(whole.HasFailed());
@@ -284,7 +278,7 @@ TEST(FileObjects, VectorsOfReferences) {
     Core::SmartPointer<Node> old(new Node());
     std::vector<Core::SmartPointer<Node>> items(7, old);
     EXPECT_EQ(old->GetReferenceCount(), 8);
-    Core::MemoryFile in = Reader(Builder().i32(2).ref("T::Node", 1).i32(0).u8(0).u8(0).ref("T::Node", 1).bytes);
+    Core::MemoryFile in = TestSupport::Reader(Builder().i32(2).ref("T::Node", 1).i32(0).u8(0).u8(0).ref("T::Node", 1).bytes);
     Core::ReadObjectVector(in, items);
     ASSERT_FALSE(in.HasFailed());
     ASSERT_EQ(items.size(), 2u);
@@ -299,14 +293,14 @@ TEST(FileObjects, NewStreamsStartAtIdOne) {
     first.WriteObject(a.Get());
     Core::MemoryFile second;
     second.WriteObject(a.Get());
-    EXPECT_EQ(Contents(first), Builder().ref("T::Node", 1).i32(0).u8(0).u8(0).ref("T::Node", 2).i32(0).u8(0).u8(0).bytes);
-    EXPECT_EQ(Contents(second), Builder().ref("T::Node", 1).i32(0).u8(0).u8(0).bytes);
+    EXPECT_EQ(TestSupport::Bytes(first), Builder().ref("T::Node", 1).i32(0).u8(0).u8(0).ref("T::Node", 2).i32(0).u8(0).u8(0).bytes);
+    EXPECT_EQ(TestSupport::Bytes(second), Builder().ref("T::Node", 1).i32(0).u8(0).u8(0).bytes);
 }
 
 // ------------------------------------------------------------ memory file
 
 TEST(MemoryFile, ReadBeyondTheEndZeroFillsAndFails) {
-    Core::MemoryFile in = Reader({1, 2, 3});
+    Core::MemoryFile in = TestSupport::Reader({1, 2, 3});
     uint8_t two[2] = {9, 9};
     in.Read(two, 2);
     EXPECT_EQ(two[0], 1);
@@ -363,7 +357,7 @@ TEST(DamagedStreams, ObjectReferencesFailCleanly) {
     };
     for (const Case& c : cases) {
         const int32_t live = Core::Object::GetLiveCount();
-        Core::MemoryFile in = Reader(c.bytes);
+        Core::MemoryFile in = TestSupport::Reader(c.bytes);
         Core::SmartPointer<Node> node;
         Core::ReadObjectPointer(in, node);
         EXPECT_TRUE(in.HasFailed()) << c.what;
@@ -375,7 +369,7 @@ TEST(DamagedStreams, ObjectReferencesFailCleanly) {
 }
 
 TEST(DamagedStreams, UnknownClassRecordsNullForItsId) {
-    Core::MemoryFile in = Reader(Builder().ref("T::Missing", 1).bytes);
+    Core::MemoryFile in = TestSupport::Reader(Builder().ref("T::Missing", 1).bytes);
     EXPECT_EQ(in.ReadObject(), nullptr);
     EXPECT_TRUE(in.HasFailed());
 }
@@ -383,7 +377,7 @@ TEST(DamagedStreams, UnknownClassRecordsNullForItsId) {
 TEST(DamagedStreams, WrongClassForTheFieldFails) {
     // id 1 is a plain Object; the second reference repeats it where a node
     // is expected.
-    Core::MemoryFile in = Reader(Builder().ref("Object", 1).ref("Object", 1).bytes);
+    Core::MemoryFile in = TestSupport::Reader(Builder().ref("Object", 1).ref("Object", 1).bytes);
     Core::SmartPointer<Core::Object> plain;
     Core::ReadObjectPointer(in, plain);
     ASSERT_TRUE(plain);
@@ -400,7 +394,7 @@ TEST(DamagedStreams, DeepNestingStopsWithoutExhaustingTheStack) {
     for (int i = 1; i <= depth; ++i) b.ref("T::Node", i).i32(i);
     for (int i = 1; i <= depth; ++i) b.u8(0).u8(0);
     const int32_t live = Core::Object::GetLiveCount();
-    Core::MemoryFile in = Reader(b.bytes);
+    Core::MemoryFile in = TestSupport::Reader(b.bytes);
     Core::SmartPointer<Node> root;
     Core::ReadObjectPointer(in, root);
     EXPECT_TRUE(in.HasFailed());
@@ -417,7 +411,7 @@ TEST(DamagedStreams, DeepNestingStopsWithoutExhaustingTheStack) {
     }
     Core::MemoryFile out;
     out.WriteObject(head.Get());
-    Core::MemoryFile back = Reader(Contents(out));
+    Core::MemoryFile back = TestSupport::Reader(TestSupport::Bytes(out));
     Core::SmartPointer<Node> copy;
     Core::ReadObjectPointer(back, copy);
     EXPECT_FALSE(back.HasFailed());
@@ -450,7 +444,7 @@ TEST(DamagedStreams, FailedReadsFreeWhatTheyMade) {
         Bytes bytes = Builder().ref("T::Node", 1).i32(42).u8(0).u8(0).bytes;
         bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
         const int32_t live = Core::Object::GetLiveCount();
-        Core::MemoryFile in = Reader(bytes);
+        Core::MemoryFile in = TestSupport::Reader(bytes);
         Core::SmartPointer<Node> first;
         Core::ReadObjectPointer(in, first);
         ASSERT_FALSE(in.HasFailed());
@@ -475,7 +469,7 @@ TEST(DamagedStreams, LoadingAHeldObjectFreesWhatItsFailedLoadMade) {
         Builder().i32(5).ref("T::Node", 1).i32(1).u8(0).u8(0).ref("T::Node", 2).i32(2).ref("T::Node", 3).bytes;
     Core::SmartPointer<Node> node(new Node());
     const int32_t live = Core::Object::GetLiveCount();
-    Core::MemoryFile in = Reader(bytes);
+    Core::MemoryFile in = TestSupport::Reader(bytes);
     in.LoadObject(*node);
     EXPECT_TRUE(in.HasFailed());
     // The child is the caller's node's own now; the rest is gone, and the
@@ -489,7 +483,7 @@ TEST(DamagedStreams, LoadingAHeldObjectFreesWhatItsFailedLoadMade) {
     // reachable through the link, as the stream form has it.
     const Bytes whole =
         Builder().i32(5).ref("T::Node", 1).i32(1).u8(0).u8(0).ref("T::Node", 2).i32(2).u8(0).u8(0).bytes;
-    Core::MemoryFile again = Reader(whole);
+    Core::MemoryFile again = TestSupport::Reader(whole);
     again.LoadObject(*node);
     EXPECT_FALSE(again.HasFailed());
     ASSERT_TRUE(node->child && node->link);
@@ -521,7 +515,7 @@ TEST(DamagedStreams, FailedReadsFreeLoopsOfCountedReferences) {
         SCOPED_TRACE(c.what);
         Ring::undos = 0;
         const int32_t live = Core::Object::GetLiveCount();
-        Core::MemoryFile in = Reader(c.bytes);
+        Core::MemoryFile in = TestSupport::Reader(c.bytes);
         Core::ObjectPointer object(in.ReadObject());
         EXPECT_TRUE(in.HasFailed());
         EXPECT_FALSE(object);
@@ -530,7 +524,7 @@ TEST(DamagedStreams, FailedReadsFreeLoopsOfCountedReferences) {
     }
     // Whole, the same ring stays: no undo runs.
     Ring::undos = 0;
-    Core::MemoryFile in = Reader(Builder().ref("T::Ring", 1).i32(1).ref("T::Ring", 2).i32(2).ref("T::Ring", 1).bytes);
+    Core::MemoryFile in = TestSupport::Reader(Builder().ref("T::Ring", 1).i32(1).ref("T::Ring", 2).i32(2).ref("T::Ring", 1).bytes);
     Core::SmartPointer<Ring> ring(static_cast<Ring*>(in.ReadObject()));
     ASSERT_FALSE(in.HasFailed());
     ASSERT_TRUE(ring && ring->next);
@@ -557,7 +551,7 @@ TEST(DamagedStreams, AFailedLoadNeverFreesTheObjectBeingLoaded) {
         Ring ring;
         ring.next = &ring;
         Ring::undos = 0;
-        Core::MemoryFile in = Reader(c.bytes);
+        Core::MemoryFile in = TestSupport::Reader(c.bytes);
         in.LoadObject(ring);
         EXPECT_TRUE(in.HasFailed());
         EXPECT_FALSE(ring.next);
@@ -574,7 +568,7 @@ TEST(DamagedStreams, AReadScopeUndoesAllItsReadsTogether) {
     const Bytes bytes = Builder().ref("T::Node", 1).i32(1).u8(0).u8(0).ref("T::Node", 2).i32(2).u8(0).u8(0)
                             .ref("T::Node", 3).i32(3).u8(0).bytes;
     const int32_t live = Core::Object::GetLiveCount();
-    Core::MemoryFile in = Reader(bytes);
+    Core::MemoryFile in = TestSupport::Reader(bytes);
     Core::SmartPointer<Node> kept;
     {
         Core::File::ReadScope whole(in);
@@ -604,7 +598,7 @@ TEST(DamagedStreams, StringLengthsAreBounded) {
         {"truncated count", Bytes{3, 0}},
     };
     for (const Case& c : cases) {
-        Core::MemoryFile in = Reader(c.bytes);
+        Core::MemoryFile in = TestSupport::Reader(c.bytes);
         Core::String target("kept");
         Core::ReadString(in, target);
         EXPECT_TRUE(in.HasFailed()) << c.what;
@@ -626,7 +620,7 @@ TEST(DamagedStreams, CountsAreBounded) {
         {"truncated", Bytes{1, 0}, false},
     };
     for (const Case& c : cases) {
-        Core::MemoryFile in = Reader(c.bytes);
+        Core::MemoryFile in = TestSupport::Reader(c.bytes);
         std::vector<Core::SmartPointer<Node>> items(2, Core::SmartPointer<Node>());
         Core::ReadObjectVector(in, items);
         EXPECT_EQ(!in.HasFailed(), c.ok) << c.what;
@@ -634,7 +628,7 @@ TEST(DamagedStreams, CountsAreBounded) {
             EXPECT_EQ(items.size(), 2u) << c.what;  // left as it was
         }
     }
-    Core::MemoryFile in = Reader(Builder().i32(10).bytes);
+    Core::MemoryFile in = TestSupport::Reader(Builder().i32(10).bytes);
     int32_t count = -1;
     EXPECT_FALSE(Core::ReadCount(in, count, 4));  // 10 records of 4 bytes do not fit in 0
     EXPECT_EQ(count, 0);

@@ -15,6 +15,7 @@
 #include "engine/Engine_Node.h"
 #include "engine/Engine_TransformationGroup.h"
 #include "renderer/Renderer_Effect.h"
+#include "support/TestSupport_Streams.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ using Engine::Group;
 using Engine::Node;
 using Engine::TransformationGroup;
 
-std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
-    const auto& buffer = file.GetBuffer();
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
+using TestSupport::Bytes;
 
 Math::Matrix4x4 Numbered() {
     Math::Matrix4x4 m;

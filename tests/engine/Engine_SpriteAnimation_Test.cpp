@@ -9,6 +9,8 @@
 
 #include "core/Core_File.h"
 #include "engine/Engine_SpriteAnimation.h"
+#include "support/TestSupport_Animations.h"
+#include "support/TestSupport_Streams.h"
 
 namespace {
 
@@ -16,18 +18,9 @@ using Engine::SpriteAnimation;
 using Engine::SpriteFrame;
 using AnimationPointer = Core::SmartPointer<SpriteAnimation>;
 
-AnimationPointer MakeAnimation(const char* name, int32_t frames, float delay = 0.1f) {
-    std::vector<SpriteFrame> list;
-    for (int32_t i = 0; i < frames; ++i) list.push_back(SpriteFrame{i % 4, i / 4, delay});
-    AnimationPointer animation(new SpriteAnimation(Core::SmartPointer<Renderer::ITexture>(), 32, 16, list));
-    animation->SetName(name);
-    return animation;
-}
+using TestSupport::TexturelessAnimation;
 
-std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& b = file.GetBuffer();
-    return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetSize());
-}
+using TestSupport::Bytes;
 
 int32_t Int32At(const std::vector<uint8_t>& bytes, size_t offset) {
     int32_t v;
@@ -38,13 +31,13 @@ int32_t Int32At(const std::vector<uint8_t>& bytes, size_t offset) {
 void PutInt32(std::vector<uint8_t>& bytes, size_t offset, int32_t v) { std::memcpy(bytes.data() + offset, &v, 4); }
 
 TEST(SpriteAnimation, ConstructionLoopsOverEveryFrame) {
-    AnimationPointer animation = MakeAnimation("walk", 5);
+    AnimationPointer animation = TexturelessAnimation("walk", 5);
     EXPECT_EQ(animation->GetLoopStartingFrame(), 0);
     EXPECT_EQ(animation->GetLoopEndingFrame(), 4);
     EXPECT_EQ(animation->GetFrame(4), (SpriteFrame{0, 1, 0.1f}));
     EXPECT_EQ(animation->GetFrame(5), SpriteFrame{});
     EXPECT_EQ(animation->GetFrame(-1), SpriteFrame{});
-    EXPECT_EQ(MakeAnimation("none", 0)->GetLoopEndingFrame(), 0);
+    EXPECT_EQ(TexturelessAnimation("none", 0)->GetLoopEndingFrame(), 0);
     Core::SmartPointer<Core::Object> registered(Core::CreateObjectByName("Engine::SpriteAnimation"));
     ASSERT_TRUE(registered);
     EXPECT_STREQ(registered->GetClassName(), "Engine::SpriteAnimation");
@@ -52,7 +45,7 @@ TEST(SpriteAnimation, ConstructionLoopsOverEveryFrame) {
 }
 
 TEST(SpriteAnimation, RecordLayoutAndRoundTrip) {
-    AnimationPointer animation = MakeAnimation("go", 2, 0.5f);
+    AnimationPointer animation = TexturelessAnimation("go", 2, 0.5f);
     animation->SetLoopStartingFrame(1);
     Core::MemoryFile file;
     animation->Save(file);

@@ -11,6 +11,8 @@
 #include "core/Core_File.h"
 #include "engine/Engine_Sprite.h"
 #include "engine/Engine_SpriteAnimation.h"
+#include "support/TestSupport_Animations.h"
+#include "support/TestSupport_Streams.h"
 
 namespace {
 
@@ -19,20 +21,14 @@ using Engine::SpriteAnimation;
 using Engine::SpriteFrame;
 using AnimationPointer = Core::SmartPointer<SpriteAnimation>;
 
-AnimationPointer MakeAnimation(const char* name, int32_t frames, float delay = 0.1f) {
-    std::vector<SpriteFrame> list;
-    for (int32_t i = 0; i < frames; ++i) list.push_back(SpriteFrame{i % 4, i / 4, delay});
-    AnimationPointer animation(new SpriteAnimation(Core::SmartPointer<Renderer::ITexture>(), 32, 16, list));
-    animation->SetName(name);
-    return animation;
-}
+using TestSupport::TexturelessAnimation;
 
 Core::SmartPointer<Sprite> MakeSprite(const std::vector<AnimationPointer>& animations) {
     return Core::SmartPointer<Sprite>(new Sprite(Sprite::AnimationList(animations.begin(), animations.end())));
 }
 
 TEST(Sprite, NewSpriteDefaultsAndUnitBox) {
-    const auto sprite = MakeSprite({MakeAnimation("walk", 3)});
+    const auto sprite = MakeSprite({TexturelessAnimation("walk", 3)});
     EXPECT_FALSE(sprite->IsPlaying());
     EXPECT_TRUE(sprite->GetLoop());
     EXPECT_EQ(sprite->GetAnimationSpeed(), 1.0f);
@@ -55,7 +51,7 @@ TEST(Sprite, NewSpriteDefaultsAndUnitBox) {
 }
 
 TEST(Sprite, UpdatesStepTheCurrentAnimationOverItsLoopRange) {
-    AnimationPointer animation = MakeAnimation("spin", 4);
+    AnimationPointer animation = TexturelessAnimation("spin", 4);
     animation->SetLoopStartingFrame(1);
     animation->SetLoopEndingFrame(2);
     const auto sprite = MakeSprite({animation});
@@ -79,8 +75,8 @@ TEST(Sprite, UpdatesStepTheCurrentAnimationOverItsLoopRange) {
 }
 
 TEST(Sprite, ChoosingAnimationsAndFrames) {
-    const auto sprite = MakeSprite({MakeAnimation("idle", 2), MakeAnimation("run", 5), MakeAnimation("none", 0),
-                                    MakeAnimation("run", 1)});
+    const auto sprite = MakeSprite({TexturelessAnimation("idle", 2), TexturelessAnimation("run", 5), TexturelessAnimation("none", 0),
+                                    TexturelessAnimation("run", 1)});
     EXPECT_EQ(sprite->FindAnimationIndex("run"), 1);  // the first of that name
     EXPECT_EQ(sprite->FindAnimationIndex("jump"), 0);
     sprite->SetCurrentAnimationByName("run", false);
@@ -137,7 +133,7 @@ TEST(Sprite, WithoutAnimationsNothingHappens) {
 }
 
 TEST(Sprite, CopiesShareAnimationsAndKeepState) {
-    AnimationPointer animation = MakeAnimation("a", 3);
+    AnimationPointer animation = TexturelessAnimation("a", 3);
     const auto sprite = MakeSprite({animation});
     sprite->SetFlipHorizontal(true);
     sprite->SetOpacity(0.25f);
@@ -153,10 +149,7 @@ TEST(Sprite, CopiesShareAnimationsAndKeepState) {
 
 // ------------------------------------------------------------------ records
 
-std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& b = file.GetBuffer();
-    return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetSize());
-}
+using TestSupport::Bytes;
 
 int32_t Int32At(const std::vector<uint8_t>& bytes, size_t offset) {
     int32_t v;
@@ -165,8 +158,8 @@ int32_t Int32At(const std::vector<uint8_t>& bytes, size_t offset) {
 }
 
 TEST(SpriteRecords, SpritesRoundTripWithSharedAnimationsWrittenOnce) {
-    AnimationPointer shared = MakeAnimation("shared", 3);
-    AnimationPointer own = MakeAnimation("own", 2);
+    AnimationPointer shared = TexturelessAnimation("shared", 3);
+    AnimationPointer own = TexturelessAnimation("own", 2);
     const auto a = MakeSprite({shared, own});
     const auto b = MakeSprite({shared});
     a->SetModulationColor(Math::Color(0.5f, 0.25f, 1.0f, 0.75f));
@@ -220,7 +213,7 @@ TEST(SpriteRecords, SpritesRoundTripWithSharedAnimationsWrittenOnce) {
 // A saved sprite with two animations of 3 and 0 frames, current animation 0 at
 // frame 2; the last 14 bytes are frame, animation and the six state bytes.
 std::vector<uint8_t> SavedSprite() {
-    const auto sprite = MakeSprite({MakeAnimation("three", 3), MakeAnimation("empty", 0)});
+    const auto sprite = MakeSprite({TexturelessAnimation("three", 3), TexturelessAnimation("empty", 0)});
     sprite->SetCurrentFrameIndex(2, false);
     Core::MemoryFile out;
     out.WriteObject(sprite.Get());
@@ -273,7 +266,7 @@ TEST(SpriteRecords, StreamsNamingMissingAnimationsOrFramesAreRefused) {
 TEST(SpriteRecords, DamagedAnimationListsAreRefused) {
     // A sprite claiming more animations than the stream holds, and one whose
     // animation reference is null.
-    const auto sprite = MakeSprite({MakeAnimation("one", 1)});
+    const auto sprite = MakeSprite({TexturelessAnimation("one", 1)});
     Core::MemoryFile out;
     out.WriteObject(sprite.Get());
     const std::vector<uint8_t> saved = Bytes(out);

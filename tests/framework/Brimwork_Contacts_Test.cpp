@@ -24,6 +24,7 @@
 #include "physics/Physics_Force.h"
 #include "physics/Physics_PhysicsEngine.h"
 #include "physics/Physics_RigidBody.h"
+#include "support/TestSupport_Collision.h"
 #include "support/TestSupport_TempFolder.h"
 
 namespace {
@@ -309,22 +310,6 @@ TEST_F(Brimwork_Contacts, BodiesWithoutAnOwnerAndContactsWithVanishedSpritesAreS
 
 // ------------------------------------------------------------- a real fall
 
-// A 16 x 16 sprite: bounding rectangle and a box of four segments facing
-// outwards, the bottom one the floor it stands on.
-Collision2D::CollisionActor* BoxActor() {
-    auto* actor = new Collision2D::CollisionActor();
-    auto* animation = new Collision2D::CollisionAnimation();
-    actor->AddCollisionAnimation(animation);
-    auto* frame = new Collision2D::CollisionFrame();
-    animation->AddCollisionFrame(frame);
-    frame->SetBoundingRectangle(Collision2D::KivRect(8, -8, 8, -8), true);
-    frame->AddLineSegment(Vector2D(8, -8), Vector2D(-8, -8), 0, true);
-    frame->AddLineSegment(Vector2D(-8, 8), Vector2D(8, 8), 1, true);
-    frame->AddLineSegment(Vector2D(-8, -8), Vector2D(-8, 8), 2, true);
-    frame->AddLineSegment(Vector2D(8, 8), Vector2D(8, -8), 3, true);
-    return actor;
-}
-
 // The floor runs left to right, so its front faces up; the box's bottom
 // comes to rest on it at y 0, its centre at 8.
 TEST_F(Brimwork_Contacts, ABodyUnderGravityFallsOntoAFloorFromAStaticFileAndRests) {
@@ -333,7 +318,7 @@ TEST_F(Brimwork_Contacts, ABodyUnderGravityFallsOntoAFloorFromAStaticFileAndRest
     SmartPointer<Brimwork::Layer> level(new Brimwork::Layer(0.0f));
     level->SetCollisionPartition(Vector2D(-256, -256), 512, 512, 64);
     ASSERT_TRUE(level->ReadStaticCollisionFile(Core::String(folder.EnginePath("floor.txt"))));
-    Collision2D::CollisionActor* actor = BoxActor();
+    Collision2D::CollisionActor* actor = TestSupport::BoxActor();
     game->AddCollisionAssets(actor);
 
     struct FallCase {

@@ -18,6 +18,7 @@
 #include "os/OS_Path.h"
 #include "script/Lua_ScriptEngine.h"
 #include "script/Lua_ScriptTable.h"
+#include "support/TestSupport_Streams.h"
 #include "support/TestSupport_TempFolder.h"
 
 #include <lua.hpp>
@@ -30,18 +31,11 @@ using Math::Vector2D;
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Contents(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& buffer = file.GetBuffer();
-    return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
-
 Bytes Written(const std::function<void(Core::File&)>& write) {
     Core::MemoryFile file;
     write(file);
-    return Contents(file);
+    return TestSupport::Bytes(file);
 }
-
-Core::MemoryFile Reader(const Bytes& bytes) { return Core::MemoryFile(bytes.data(), static_cast<int32_t>(bytes.size())); }
 
 // Everything a block holds after the layer reference, in the order the
 // saved block keeps; defaults are those of a new object.
@@ -175,7 +169,7 @@ TEST(Brimwork_GameObjectPersistence, TheBlockHoldsEveryFieldInItsPlace) {
 
     // Read back into a new object, every field comes back, the id included.
     SmartPointer<GameObject> loaded(new GameObject());
-    Core::MemoryFile reader = Reader(saved);
+    Core::MemoryFile reader = TestSupport::Reader(saved);
     reader.LoadObject(*loaded);
     ASSERT_FALSE(reader.HasFailed());
     EXPECT_EQ(reader.GetRemaining(), 0);
@@ -211,7 +205,7 @@ TEST(Brimwork_GameObjectPersistence, ADetachedObjectComesBackDetached) {
     object->Detach();
     Core::MemoryFile file;
     file.WriteObject(object.Get());
-    Core::MemoryFile reader = Reader(Contents(file));
+    Core::MemoryFile reader = TestSupport::Reader(TestSupport::Bytes(file));
     SmartPointer<GameObject> loaded = Core::ReadObjectOf<GameObject>(reader);
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(loaded->IsDestroyed());
@@ -231,11 +225,11 @@ TEST(Brimwork_GameObjectPersistence, MountsAndTheirSupportComeBackLinked) {
     Core::MemoryFile file;
     file.WriteObject(support.Get());
     // The count 2 right after the three floats of the support's block.
-    const Bytes bytes = Contents(file);
+    const Bytes bytes = TestSupport::Bytes(file);
     const size_t count = 1 + 4 + std::string("Brimwork::GameObject").size() + 4 + 20;
     EXPECT_EQ(bytes[count], 2);
 
-    Core::MemoryFile reader = Reader(bytes);
+    Core::MemoryFile reader = TestSupport::Reader(bytes);
     SmartPointer<GameObject> loaded = Core::ReadObjectOf<GameObject>(reader);
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->GetMountsCount(), 2);
@@ -244,7 +238,7 @@ TEST(Brimwork_GameObjectPersistence, MountsAndTheirSupportComeBackLinked) {
     // Each mount names the support already read by its id alone.
     Core::MemoryFile again;
     again.WriteObject(loaded.Get());
-    EXPECT_EQ(Contents(again), bytes);
+    EXPECT_EQ(TestSupport::Bytes(again), bytes);
     // The mounts are held by nothing but the support's list here.
     SmartPointer<GameObject> first(loaded->GetMount(0));
     SmartPointer<GameObject> second(loaded->GetMount(1));
@@ -277,14 +271,14 @@ TEST(Brimwork_GameObjectPersistence, LinksThatDoNotHoldFailTheReadAndFreeWhatItM
         const Bytes bytes = Written(c.stream);
         const int32_t before = Core::Object::GetLiveCount();
         {
-            Core::MemoryFile reader = Reader(bytes);
+            Core::MemoryFile reader = TestSupport::Reader(bytes);
             EXPECT_EQ(reader.ReadObject(), nullptr);
             EXPECT_TRUE(reader.HasFailed());
         }
         EXPECT_EQ(Core::Object::GetLiveCount(), before);
     }
     // The same writers make a sound pair.
-    Core::MemoryFile reader = Reader(Written(Block(1, Mounts({Block(2, WriteNoMounts, Known(1))}), WriteNull)));
+    Core::MemoryFile reader = TestSupport::Reader(Written(Block(1, Mounts({Block(2, WriteNoMounts, Known(1))}), WriteNull)));
     SmartPointer<GameObject> loaded = Core::ReadObjectOf<GameObject>(reader);
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->GetMountsCount(), 1);
@@ -299,7 +293,7 @@ TEST(Brimwork_GameObjectPersistence, EveryCutOfAStreamFailsCleanly) {
     support->Mount(mount.Get());
     Core::MemoryFile file;
     file.WriteObject(support.Get());
-    const Bytes bytes = Contents(file);
+    const Bytes bytes = TestSupport::Bytes(file);
     for (size_t size = 0; size < bytes.size(); ++size) {
         const int32_t before = Core::Object::GetLiveCount();
         {
@@ -339,7 +333,7 @@ protected:
 
 TEST_F(Brimwork_GameObjectRestore, ALoadedObjectOwnsItsCollisionObjectAgain) {
     {
-        Core::MemoryFile reader = Reader(SavedBlock(false));
+        Core::MemoryFile reader = TestSupport::Reader(SavedBlock(false));
         SmartPointer<GameObject> loaded = Core::ReadObjectOf<GameObject>(reader);
         ASSERT_TRUE(loaded);
         EXPECT_EQ(Restored()->GetOwner(), loaded.Get());
@@ -351,7 +345,7 @@ TEST_F(Brimwork_GameObjectRestore, ALoadedObjectOwnsItsCollisionObjectAgain) {
 
 TEST_F(Brimwork_GameObjectRestore, ADetachedOrFailedObjectClaimsNothingAndRemovesNothing) {
     {
-        Core::MemoryFile reader = Reader(SavedBlock(true));
+        Core::MemoryFile reader = TestSupport::Reader(SavedBlock(true));
         SmartPointer<GameObject> loaded = Core::ReadObjectOf<GameObject>(reader);
         ASSERT_TRUE(loaded);
         EXPECT_EQ(Restored()->GetOwner(), nullptr);
@@ -371,7 +365,7 @@ TEST_F(Brimwork_GameObjectRestore, ADetachedOrFailedObjectClaimsNothingAndRemove
     circle.insert(circle.begin() + 5, kind.begin(), kind.end());
     circle[1] = static_cast<uint8_t>(kind.size());
     for (const Bytes& bytes : {cut, circle}) {
-        Core::MemoryFile reader = Reader(bytes);
+        Core::MemoryFile reader = TestSupport::Reader(bytes);
         EXPECT_EQ(reader.ReadObject(), nullptr);
         EXPECT_TRUE(reader.HasFailed());
         ASSERT_NE(Restored(), nullptr);
@@ -449,7 +443,7 @@ TEST_F(Brimwork_GameObjectScripts, ARunningScriptCarriesItsManagedObjectsThrough
     // Loading attaches the script again; its constructor makes the managed
     // object anew and that object reads its block; then "Load" runs.
     SmartPointer<ScriptedObject> loaded(new ScriptedObject());
-    Core::MemoryFile reader = Reader(saved);
+    Core::MemoryFile reader = TestSupport::Reader(saved);
     reader.LoadObject(*loaded);
     ASSERT_FALSE(reader.HasFailed());
     EXPECT_EQ(reader.GetRemaining(), 0);
@@ -471,7 +465,7 @@ TEST_F(Brimwork_GameObjectScripts, AScriptThatIsNotEnabledWritesAndAttachesNothi
     EXPECT_EQ(Count(*object, "saves"), 0);
 
     SmartPointer<ScriptedObject> loaded(new ScriptedObject());
-    Core::MemoryFile reader = Reader(saved);
+    Core::MemoryFile reader = TestSupport::Reader(saved);
     reader.LoadObject(*loaded);
     ASSERT_FALSE(reader.HasFailed());
     EXPECT_EQ(loaded->GetScriptEngine(), nullptr);

@@ -13,9 +13,9 @@
 #include "FrameworkTestSupport.h"
 #include "collision/Collision_CollisionActor.h"
 #include "network/Brimwork_KivNet.h"
-#include "network/NetworkLoopback.h"
 #include "pal/PAL_FileSystem.h"
 #include "script/Lua_ScriptEngine.h"
+#include "support/TestSupport_Loopback.h"
 #include "support/TestSupport_LuaState.h"
 
 namespace {
@@ -140,7 +140,7 @@ TEST_F(GameScript, HostingNeedsANetworkStartFirst) {
     settings.localAddress = "127.0.0.1";
     settings.bindAddress = "127.0.0.1";
     settings.broadcastAddress = "127.255.255.255";
-    settings.discoveryPort = NetworkTest::FreeDatagramPort();
+    settings.discoveryPort = TestSupport::FreeDatagramPort();
     m_game->GetNetworkEngine()->SetSettings(settings);
 
     EXPECT_EQ(Eval("return tostring(game:HostNetworkGame('session', 'host', '', 4))"), "false");

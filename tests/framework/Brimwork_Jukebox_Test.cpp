@@ -25,6 +25,7 @@
 #include "support/TestSupport_LuaState.h"
 #include "support/TestSupport_PollUntil.h"
 #include "support/TestSupport_SoundFiles.h"
+#include "support/TestSupport_Streams.h"
 #include "support/TestSupport_TempFolder.h"
 
 namespace {
@@ -42,10 +43,7 @@ std::vector<uint8_t> Track(double seconds, uint32_t seed) {
     return TestSupport::PcmWav(1, RATE, 16, TestSupport::PcmBytes(TestSupport::Signal(frames, 1, RATE, seed)));
 }
 
-std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& buffer = file.GetBuffer();
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
+using TestSupport::Bytes;
 
 std::vector<Core::String> Strings(const std::vector<std::string>& list) {
     return std::vector<Core::String>(list.begin(), list.end());

@@ -13,6 +13,7 @@
 #include "framework/Brimwork_Jukebox.h"
 #include "framework/Brimwork_Viewport.h"
 #include "support/TestSupport_LuaState.h"
+#include "support/TestSupport_Streams.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ using Brimwork::GameObject;
 using Brimwork::Layer;
 using Brimwork::Level;
 
-std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& buffer = file.GetBuffer();
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
+using TestSupport::Bytes;
 
 // A level with every field away from its default: two layers with live,
 // pending and leaving objects, a viewport and a jukebox.

@@ -9,14 +9,14 @@
 #include <sstream>
 
 #include "NetPeerProcess.h"
-#include "NetworkLoopback.h"
+#include "support/TestSupport_Loopback.h"
 
 namespace {
 
 using NetworkTest::PeerProcess;
 
 struct Game {
-    uint16_t discovery = NetworkTest::FreeDatagramPort();
+    uint16_t discovery = TestSupport::FreeDatagramPort();
     int port = 0;
     std::vector<std::string> Args(const std::string& name) const {
         return {"discovery=" + std::to_string(discovery), "name=" + name};

@@ -35,15 +35,16 @@
 #include "input/Input_Mouse.h"
 #include "input/Input_MouseImp.h"
 #include "network/Brimwork_KivNet.h"
-#include "network/NetworkLoopback.h"
 #include "pal/PAL_FileSystem.h"
 #include "physics/Physics_PhysicsEngine.h"
 #include "physics/Physics_RigidBody.h"
 #include "sound/Sound_Engine.h"
 #include "support/TestSupport_FixtureFiles.h"
 #include "support/TestSupport_InputSource.h"
+#include "support/TestSupport_Loopback.h"
 #include "support/TestSupport_Objects.h"
 #include "support/TestSupport_SoundFiles.h"
+#include "support/TestSupport_Streams.h"
 #include "support/TestSupport_TempFolder.h"
 
 namespace SavedGameTest {
@@ -115,10 +116,7 @@ public:
     std::vector<uint8_t> Read(const std::string& name) const { return TestSupport::ReadBytes(File(name)); }
 };
 
-std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& buffer = file.GetBuffer();
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
+using TestSupport::Bytes;
 
 // One layer of movers in a row, each with a body drifting right and a
 // dynamic collision object, and a camera; the level's clear colour marks
@@ -316,7 +314,7 @@ TEST_F(Brimwork_SavedGames, ANetworkGameRefusesSavesLoadsAndReplayFiles) {
     settings.localAddress = "127.0.0.1";
     settings.bindAddress = "127.0.0.1";
     settings.broadcastAddress = "127.255.255.255";
-    settings.discoveryPort = NetworkTest::FreeDatagramPort();
+    settings.discoveryPort = TestSupport::FreeDatagramPort();
     network->SetSettings(settings);
     ASSERT_TRUE(network->Start(true, &Game::OnNetworkEvent, Core::String("session"), Core::String(), 100, 100, 20,
                                settings.discoveryPort, 0));

@@ -27,6 +27,7 @@
 #include "support/TestSupport_LuaState.h"
 #include "support/TestSupport_PollUntil.h"
 #include "support/TestSupport_SoundFiles.h"
+#include "support/TestSupport_Streams.h"
 #include "support/TestSupport_TempFolder.h"
 
 namespace {
@@ -44,10 +45,7 @@ std::vector<uint8_t> Wav(double seconds, uint32_t seed = 1) {
     return TestSupport::PcmWav(1, RATE, 16, TestSupport::PcmBytes(TestSupport::Signal(frames, 1, RATE, seed)));
 }
 
-std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& buffer = file.GetBuffer();
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
+using TestSupport::Bytes;
 
 // The stream's string from, replaced by to (int32 length, then the bytes).
 std::vector<uint8_t> ReplaceString(const std::vector<uint8_t>& bytes, const std::string& from, const std::string& to) {

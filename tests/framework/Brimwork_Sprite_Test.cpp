@@ -19,6 +19,7 @@
 #include "renderer/Renderer_ITexture.h"
 #include "script/Lua_ScriptTable.h"
 #include "support/TestSupport_LuaState.h"
+#include "support/TestSupport_Streams.h"
 
 namespace {
 
@@ -28,10 +29,7 @@ using Brimwork::Sprite;
 using Brimwork::SpriteAnimation;
 using Core::SmartPointer;
 
-std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& buffer = file.GetBuffer();
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
+using TestSupport::Bytes;
 
 void ExpectPoint(const Math::Vector2D& actual, const Math::Vector2D& expected, const std::string& what) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;

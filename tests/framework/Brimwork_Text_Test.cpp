@@ -27,6 +27,7 @@
 #include "support/TestSupport_FixtureFiles.h"
 #include "support/TestSupport_GLDevice.h"
 #include "support/TestSupport_LuaState.h"
+#include "support/TestSupport_Streams.h"
 #include "support/TestSupport_TempFolder.h"
 
 namespace {
@@ -41,10 +42,7 @@ constexpr int32_t WIDTH = 320;
 constexpr int32_t HEIGHT = 240;
 constexpr int32_t CELL = 16;
 
-std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& buffer = file.GetBuffer();
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
+using TestSupport::Bytes;
 
 // The bytes of a stored string: int32 length, then the characters.
 std::vector<uint8_t> Stored(const std::string& text) {

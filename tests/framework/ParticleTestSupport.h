@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "core/Core_File.h"
+#include "support/TestSupport_Streams.h"
 
 namespace ParticleTest {
 
-inline std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& b = file.GetBuffer();
-    return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetSize());
-}
+using TestSupport::Bytes;
 
 // The bytes of one object reference to object.
 inline std::vector<uint8_t> WrittenObject(Core::Object* object) {

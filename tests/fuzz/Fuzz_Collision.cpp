@@ -10,6 +10,7 @@
 #include "collision/Collision_CollisionEngine.h"
 #include "collision/Collision_Counters.h"
 #include "core/Core_File.h"
+#include "support/TestSupport_Streams.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void Populate(CollisionEngine& engine, CollisionActor* actor) {
 }
 
 std::vector<uint8_t> Seed(Reader reader, const Core::MemoryFile& file) {
-    std::vector<uint8_t> bytes = Fuzz::Contents(file);
+    std::vector<uint8_t> bytes = TestSupport::Bytes(file);
     bytes.insert(bytes.begin(), static_cast<uint8_t>(reader));
     return bytes;
 }

@@ -5,6 +5,7 @@
 
 #include "core/Core_CoreSystem.h"
 #include "core/Core_File.h"
+#include "support/TestSupport_Streams.h"
 #include "support/TestSupport_TempFolder.h"
 
 namespace Fuzz {
@@ -24,7 +25,7 @@ void Seeds::Add(std::string_view name, const void* bytes, size_t count) {
     if (out && std::fclose(out) != 0) m_ok = false;
 }
 
-void Seeds::Add(std::string_view name, const Core::MemoryFile& file) { Add(name, Contents(file)); }
+void Seeds::Add(std::string_view name, const Core::MemoryFile& file) { Add(name, TestSupport::Bytes(file)); }
 
 const std::string& ScratchFolder() {
     static TestSupport::TempFolder folder;
@@ -65,11 +66,6 @@ bool Seeds::Finish() {
     }
     if (m_written == 0) m_ok = false;
     return m_ok;
-}
-
-std::vector<uint8_t> Contents(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& buffer = file.GetBuffer();
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
 }  // namespace Fuzz

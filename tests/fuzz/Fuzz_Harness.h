@@ -38,9 +38,6 @@ private:
     bool m_ok;
 };
 
-// The bytes a memory stream holds.
-std::vector<uint8_t> Contents(const Core::MemoryFile& file);
-
 // A scratch folder of the process, removed at its normal exit.
 const std::string& ScratchFolder();
 // Writes the bytes to that file of the scratch folder and returns its path;

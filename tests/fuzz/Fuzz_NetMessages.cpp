@@ -32,12 +32,12 @@
 #include "network/Brimwork_NetObjectID.h"
 #include "support/TestSupport_LuaState.h"
 #include "network/Brimwork_KivNet.h"
-#include "network/NetworkLoopback.h"
 #include "network/Brimwork_NetPayload.h"
 #include "network/Network_Frame.h"
 #include "network/Network_Kiv_Session.h"
 #include "os/OS_Socket.h"
 #include "pal/PAL_FileSystem.h"
+#include "support/TestSupport_Loopback.h"
 
 using namespace Brimwork;
 
@@ -48,8 +48,8 @@ namespace {
 
 bool Admit(NetMessage*) { return true; }
 
-using NetworkTest::FreeDatagramPort;
-using NetworkTest::Loopback;
+using TestSupport::FreeDatagramPort;
+using TestSupport::Loopback;
 
 KivNetSettings Settings() {
     KivNetSettings settings;

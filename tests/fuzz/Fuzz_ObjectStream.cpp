@@ -38,6 +38,7 @@
 #include "physics/Physics_PhysicsEngine.h"
 #include "physics/Physics_ProgramValues.h"
 #include "physics/Physics_RigidBody.h"
+#include "support/TestSupport_Streams.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         Core::MemoryFile word;
         Core::WriteByte(word, 1);
         Core::WriteString(word, name);
-        const std::vector<uint8_t> bytes = Fuzz::Contents(word);
+        const std::vector<uint8_t> bytes = TestSupport::Bytes(word);
         seeds.AddWord(bytes.data(), bytes.size());
     }
 

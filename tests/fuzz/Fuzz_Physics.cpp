@@ -17,6 +17,7 @@
 #include "physics/Physics_JointNail.h"
 #include "physics/Physics_JointSlider.h"
 #include "physics/Physics_PhysicsEngine.h"
+#include "support/TestSupport_Streams.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         Core::MemoryFile word;
         Core::WriteByte(word, 1);
         Core::WriteString(word, name);
-        const std::vector<uint8_t> bytes = Fuzz::Contents(word);
+        const std::vector<uint8_t> bytes = TestSupport::Bytes(word);
         seeds.AddWord(bytes.data(), bytes.size());
     }
 }

@@ -10,13 +10,11 @@
 
 #include "gui/Gui_Cursor.h"
 #include "gui/Gui_Devices.h"
+#include "support/TestSupport_Streams.h"
 
 namespace {
 
-std::vector<uint8_t> Bytes(Core::MemoryFile& file) {
-    const Core::MemoryBuffer& buffer = file.GetBuffer();
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
+using TestSupport::Bytes;
 
 class PersistenceTest : public GuiTest::Root {
 protected:

@@ -15,6 +15,7 @@ using Input::KeyRecord;
 namespace {
 
 using TestSupport::FakeInputSource;
+using TestSupport::StateFlags;
 
 using Release = TestSupport::ReleaseObject;
 using KeyboardPtr = std::unique_ptr<KeyboardImp, Release>;
@@ -22,16 +23,6 @@ using KeyboardPtr = std::unique_ptr<KeyboardImp, Release>;
 constexpr int VK_A = 0x41;
 constexpr int VK_D = 0x44;
 constexpr int KEY_D = 56;
-
-// Flags of one engine key as a short string: P pressed, T triggered, D down, U up.
-std::string Flags(KeyboardImp& k, int key) {
-    std::string s;
-    if (k.IsPressed(key)) s += 'P';
-    if (k.IsTriggered(key)) s += 'T';
-    if (k.IsDown(key)) s += 'D';
-    if (k.IsUp(key)) s += 'U';
-    return s;
-}
 
 }  // namespace
 
@@ -93,7 +84,7 @@ TEST(Keyboard, FlagsAcrossUpdates) {
         for (size_t i = 0; i < c.down.size(); ++i) {
             source.SetKey(VK_A, c.down[i]);
             k->Update();
-            EXPECT_EQ(Flags(*k, Input::KEY_A), c.flags[i]) << c.name << ", update " << i + 1;
+            EXPECT_EQ(StateFlags(*k, Input::KEY_A), c.flags[i]) << c.name << ", update " << i + 1;
         }
     }
 }
@@ -105,7 +96,7 @@ TEST(Keyboard, KeyPressedAndReleasedBetweenUpdatesIsNeverSeen) {
     source.SetKey(VK_A, true);
     source.SetKey(VK_A, false);
     k->Update();
-    EXPECT_EQ(Flags(*k, Input::KEY_A), "");
+    EXPECT_EQ(StateFlags(*k, Input::KEY_A), "");
 }
 
 TEST(Keyboard, ReleaseLatchWaitsForEveryKeyUp) {
@@ -120,7 +111,7 @@ TEST(Keyboard, ReleaseLatchWaitsForEveryKeyUp) {
     k->Update();  // every key up: the latch opens and this update samples
     source.SetKey(VK_A, true);
     k->Update();
-    EXPECT_EQ(Flags(*k, Input::KEY_A), "PTD");
+    EXPECT_EQ(StateFlags(*k, Input::KEY_A), "PTD");
 }
 
 TEST(Keyboard, ReleaseLatchCountsMouseButtons) {
@@ -141,7 +132,7 @@ TEST(Keyboard, ReleaseLatchGivesUpAfter120Updates) {
         ASSERT_FALSE(k->IsPressed(Input::KEY_A)) << "update " << i;
     }
     k->Update();
-    EXPECT_EQ(Flags(*k, Input::KEY_A), "PTD");  // the 121st samples normally
+    EXPECT_EQ(StateFlags(*k, Input::KEY_A), "PTD");  // the 121st samples normally
 }
 
 TEST(Keyboard, WaitForReleaseClearsAndRearms) {
@@ -153,9 +144,9 @@ TEST(Keyboard, WaitForReleaseClearsAndRearms) {
     ASSERT_TRUE(k->IsPressed(Input::KEY_A));
 
     k->WaitForRelease();
-    EXPECT_EQ(Flags(*k, Input::KEY_A), "");
+    EXPECT_EQ(StateFlags(*k, Input::KEY_A), "");
     k->Update();
-    EXPECT_EQ(Flags(*k, Input::KEY_A), "");
+    EXPECT_EQ(StateFlags(*k, Input::KEY_A), "");
     // While the latch holds, the change export matches the idle records.
     std::vector<uint8_t> keys;
     std::vector<KeyRecord> records;
@@ -163,7 +154,7 @@ TEST(Keyboard, WaitForReleaseClearsAndRearms) {
 
     k->CancelWaitForRelease();
     k->Update();
-    EXPECT_EQ(Flags(*k, Input::KEY_A), "PTD");  // cleared records: a held key is new again
+    EXPECT_EQ(StateFlags(*k, Input::KEY_A), "PTD");  // cleared records: a held key is new again
 }
 
 TEST(Keyboard, GetPressedScansFromCode6Upwards) {
@@ -203,7 +194,7 @@ TEST(Keyboard, CodesOutsideTheTableAnswerNothing) {
     for (int vk = 0; vk < 255; ++vk) source.SetKey(vk, true);
     k->Update();
     for (int code : {-1, 196, 1000, -100000}) {
-        EXPECT_EQ(Flags(*k, code), "") << code;
+        EXPECT_EQ(StateFlags(*k, code), "") << code;
         EXPECT_EQ(k->GetKeyAsChar(code), 0) << code;
     }
 }
@@ -284,16 +275,16 @@ TEST(Keyboard, ApplyChangesReplacesEveryRecord) {
     for (KeyboardImp* k : {replay.get(), live.get()}) {  // both modes accept changes
         k->ApplyChanges({VK_D}, {KeyRecord{1, 0, 1, 0, 0}});
         k->ApplyChanges(keys, records);
-        EXPECT_EQ(Flags(*k, Input::KEY_A), "PTD");
-        EXPECT_EQ(Flags(*k, KEY_D), "");
+        EXPECT_EQ(StateFlags(*k, Input::KEY_A), "PTD");
+        EXPECT_EQ(StateFlags(*k, KEY_D), "");
     }
 
     // A damaged list pair: the key list is longer than the record list.
     replay->ApplyChanges({VK_A, VK_D, 0xFF}, {KeyRecord{1, 0, 1, 0, 0}});
-    EXPECT_EQ(Flags(*replay, Input::KEY_A), "P");
-    EXPECT_EQ(Flags(*replay, KEY_D), "");
+    EXPECT_EQ(StateFlags(*replay, Input::KEY_A), "P");
+    EXPECT_EQ(StateFlags(*replay, KEY_D), "");
     replay->ApplyChanges({VK_A}, {});
-    EXPECT_EQ(Flags(*replay, Input::KEY_A), "");
+    EXPECT_EQ(StateFlags(*replay, Input::KEY_A), "");
 }
 
 TEST(Keyboard, SnapshotByteForm) {
@@ -337,24 +328,24 @@ TEST(Keyboard, SnapshotReachesRemoteKeyboardsOnly) {
     std::vector<uint8_t> message(bytes, bytes + size);
 
     remote->ApplySnapshot(message.data(), static_cast<int32_t>(message.size()));
-    EXPECT_EQ(Flags(*remote, Input::KEY_A), "PTD");
+    EXPECT_EQ(StateFlags(*remote, Input::KEY_A), "PTD");
     remote->GetSnapshot(bytes, size);  // a remote keyboard gives none
     EXPECT_EQ(bytes, nullptr);
     EXPECT_EQ(size, 0);
     remote->Update();  // and never samples the hardware
-    EXPECT_EQ(Flags(*remote, Input::KEY_A), "PTD");
+    EXPECT_EQ(StateFlags(*remote, Input::KEY_A), "PTD");
 
     std::vector<uint8_t> other{1, 0, 1, 0, 0, 0, 0, 0, VK_D, 0, 0, 0};
     live->ApplySnapshot(other.data(), 12);
-    EXPECT_EQ(Flags(*live, KEY_D), "");
-    EXPECT_EQ(Flags(*live, Input::KEY_A), "PTD");
+    EXPECT_EQ(StateFlags(*live, KEY_D), "");
+    EXPECT_EQ(StateFlags(*live, Input::KEY_A), "PTD");
 
     // A new snapshot replaces every key; an empty one clears them.
     remote->ApplySnapshot(other.data(), 12);
-    EXPECT_EQ(Flags(*remote, Input::KEY_A), "");
-    EXPECT_EQ(Flags(*remote, KEY_D), "P");
+    EXPECT_EQ(StateFlags(*remote, Input::KEY_A), "");
+    EXPECT_EQ(StateFlags(*remote, KEY_D), "P");
     remote->ApplySnapshot(nullptr, 12);
-    EXPECT_EQ(Flags(*remote, KEY_D), "");
+    EXPECT_EQ(StateFlags(*remote, KEY_D), "");
 }
 
 TEST(Keyboard, DamagedSnapshotsFromPeers) {

@@ -15,19 +15,11 @@ using Input::MouseImp;
 namespace {
 
 using TestSupport::FakeInputSource;
+using TestSupport::StateFlags;
 using TestSupport::TestWindow;
 
 using Release = TestSupport::ReleaseObject;
 using MousePtr = std::unique_ptr<MouseImp, Release>;
-
-std::string Flags(MouseImp& m, int button) {
-    std::string s;
-    if (m.IsPressed(button)) s += 'P';
-    if (m.IsTriggered(button)) s += 'T';
-    if (m.IsDown(button)) s += 'D';
-    if (m.IsUp(button)) s += 'U';
-    return s;
-}
 
 // A live mouse past its start latch.
 MousePtr ReadyMouse(FakeInputSource& source) {
@@ -56,10 +48,10 @@ TEST(Mouse, ButtonFlagsAcrossUpdates) {
         for (size_t i = 0; i < std::size(down); ++i) {
             source.SetKey(c.vk, down[i]);
             m->Update();
-            EXPECT_EQ(Flags(*m, c.button), expected[i]) << "button " << c.button << ", update " << i + 1;
+            EXPECT_EQ(StateFlags(*m, c.button), expected[i]) << "button " << c.button << ", update " << i + 1;
             for (int other = 0; other < 3; ++other) {
                 if (other != c.button) {
-                    EXPECT_EQ(Flags(*m, other), "");
+                    EXPECT_EQ(StateFlags(*m, other), "");
                 }
             }
         }
@@ -71,8 +63,8 @@ TEST(Mouse, ButtonsOutsideZeroToTwoAreNeverPressed) {
     MousePtr m = ReadyMouse(source);
     for (int vk = 0; vk < 256; ++vk) source.SetKey(vk, true);
     m->Update();
-    for (int button : {-1, 3, 4, 1000}) EXPECT_EQ(Flags(*m, button), "") << button;
-    EXPECT_EQ(Flags(*m, 0), "PTD");
+    for (int button : {-1, 3, 4, 1000}) EXPECT_EQ(StateFlags(*m, button), "") << button;
+    EXPECT_EQ(StateFlags(*m, 0), "PTD");
 }
 
 TEST(Mouse, StartLatchWaitsForButtonsUp) {
@@ -81,13 +73,13 @@ TEST(Mouse, StartLatchWaitsForButtonsUp) {
     MousePtr m(MouseImp::Create());
     for (int i = 0; i < 3; ++i) {
         m->Update();
-        EXPECT_EQ(Flags(*m, 0), "");
+        EXPECT_EQ(StateFlags(*m, 0), "");
     }
     source.SetKey(OS::VK_LBUTTON, false);
     m->Update();
     source.SetKey(OS::VK_LBUTTON, true);
     m->Update();
-    EXPECT_EQ(Flags(*m, 0), "PTD");
+    EXPECT_EQ(StateFlags(*m, 0), "PTD");
 }
 
 TEST(Mouse, StartLatchWaitsForTheCursorToRest) {
@@ -99,7 +91,7 @@ TEST(Mouse, StartLatchWaitsForTheCursorToRest) {
         source.SetKey(OS::VK_RBUTTON, i == 2);
         m->Update();
         EXPECT_FALSE(m->IsMoved());
-        EXPECT_EQ(Flags(*m, 2), "");
+        EXPECT_EQ(StateFlags(*m, 2), "");
     }
     source.SetKey(OS::VK_RBUTTON, false);
     m->Update();  // at rest: sampling resumes
@@ -118,10 +110,10 @@ TEST(Mouse, ResetClearsButtonsAndRereadsTheCursor) {
     source.cursorX = 400;
     m->Reset();
     EXPECT_FALSE(m->IsMoved());
-    EXPECT_EQ(Flags(*m, 0), "");
+    EXPECT_EQ(StateFlags(*m, 0), "");
     EXPECT_EQ(m->GetPositionX(), 300);  // client x of screen x 400
     m->Update();                        // button still down: latched
-    EXPECT_EQ(Flags(*m, 0), "");
+    EXPECT_EQ(StateFlags(*m, 0), "");
     MouseChangeRecord record;
     std::vector<uint8_t> buttons;
     std::vector<KeyRecord> records;
@@ -267,18 +259,18 @@ TEST(Mouse, ApplyChangesReplaysPositionAndButtons) {
         MousePtr m(remote ? MouseImp::CreateRemote() : MouseImp::Create());
         m->ApplyChanges(MouseChangeRecord{0, 0, 0, 150, 60}, {0, 2}, {KeyRecord{1, 1, 1, 1, 0}, KeyRecord{1, 0, 1, 0, 0}});
         EXPECT_TRUE(m->IsMoved());
-        EXPECT_EQ(Flags(*m, 0), "PTD");
-        EXPECT_EQ(Flags(*m, 2), "P");
+        EXPECT_EQ(StateFlags(*m, 0), "PTD");
+        EXPECT_EQ(StateFlags(*m, 2), "P");
         m->ApplyChanges(MouseChangeRecord{0, 0, 0, 150, 60}, {}, {});
         EXPECT_FALSE(m->IsMoved());
-        EXPECT_EQ(Flags(*m, 0), "");
+        EXPECT_EQ(StateFlags(*m, 0), "");
 
         // Damaged lists: a button that names nothing, unequal lengths.
         m->ApplyChanges(MouseChangeRecord{0, 0, 0, 150, 60}, {3, 255, 1, 2},
                         {KeyRecord{1, 0, 1, 0, 0}, KeyRecord{1, 0, 1, 0, 0}, KeyRecord{1, 0, 1, 0, 0}});
-        EXPECT_EQ(Flags(*m, 1), "P");
-        EXPECT_EQ(Flags(*m, 2), "");
-        EXPECT_EQ(Flags(*m, 3), "");
+        EXPECT_EQ(StateFlags(*m, 1), "P");
+        EXPECT_EQ(StateFlags(*m, 2), "");
+        EXPECT_EQ(StateFlags(*m, 3), "");
     }
     MousePtr live = ReadyMouse(source);
     live->ApplyChanges(MouseChangeRecord{0, 0, 0, 100 + 20, 50 + 700}, {}, {});
@@ -310,7 +302,7 @@ TEST(Mouse, SnapshotByteForm) {
     remote->ApplySnapshot(message.data(), 27);  // only exactly 28 bytes
     EXPECT_FALSE(remote->IsPressed(2));
     remote->ApplySnapshot(message.data(), 28);
-    EXPECT_EQ(Flags(*remote, 2), "PTD");
+    EXPECT_EQ(StateFlags(*remote, 2), "PTD");
     EXPECT_TRUE(remote->IsInWindow());
     EXPECT_TRUE(remote->IsMoved());
     EXPECT_FALSE(remote->IsCursorVisible());
@@ -326,13 +318,13 @@ TEST(Mouse, SnapshotByteForm) {
     remote->Reset();
     remote->SetWindow(TestWindow());
     EXPECT_EQ(remote->GetWindow(), nullptr);
-    EXPECT_EQ(Flags(*remote, 2), "PTD");
+    EXPECT_EQ(StateFlags(*remote, 2), "PTD");
 
     // A live mouse ignores snapshots.
     live->ApplySnapshot(message.data(), 28);
-    EXPECT_EQ(Flags(*live, 2), "PTD");
+    EXPECT_EQ(StateFlags(*live, 2), "PTD");
     live->Update();
-    EXPECT_EQ(Flags(*live, 2), "U");
+    EXPECT_EQ(StateFlags(*live, 2), "U");
 }
 
 TEST(Mouse, LiveInstance) {

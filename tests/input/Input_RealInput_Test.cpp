@@ -17,10 +17,12 @@
 #include "os/OS_Input.h"
 #include "os/OS_Window.h"
 #include "pal/PAL_Window.h"
+#include "support/TestSupport_InputSource.h"
 #include "support/TestSupport_Objects.h"
 
 namespace {
 
+using TestSupport::StateFlags;
 using Release = TestSupport::ReleaseObject;
 
 bool HaveXdotool() {
@@ -55,16 +57,6 @@ bool PollUntil(Condition condition) {
     return false;
 }
 
-template <class Device>
-std::string Flags(Device& m, int button) {
-    std::string s;
-    if (m.IsPressed(button)) s += 'P';
-    if (m.IsTriggered(button)) s += 'T';
-    if (m.IsDown(button)) s += 'D';
-    if (m.IsUp(button)) s += 'U';
-    return s;
-}
-
 }  // namespace
 
 TEST(RealInput, PointerAndButtons) {
@@ -88,7 +80,7 @@ TEST(RealInput, PointerAndButtons) {
     std::unique_ptr<Input::MouseImp, Release> mouse(Input::MouseImp::Create());
     ASSERT_TRUE(PollUntil([&] {
         mouse->Update();
-        return !mouse->IsMoved() && Flags(*mouse, 0).empty();
+        return !mouse->IsMoved() && StateFlags(*mouse, 0).empty();
     }));
     mouse->Update();  // at rest: the start latch is open
 
@@ -105,13 +97,13 @@ TEST(RealInput, PointerAndButtons) {
         if (step.action) Xdotool(step.action);
         ASSERT_TRUE(PollUntil([&] { return OS::IsKeyDown(step.vk) == step.down; })) << step.action;
         mouse->Update();
-        EXPECT_EQ(Flags(*mouse, 0), step.flags) << (step.action ? step.action : "next update");
+        EXPECT_EQ(StateFlags(*mouse, 0), step.flags) << (step.action ? step.action : "next update");
     }
 
     Xdotool("mousedown 3");
     ASSERT_TRUE(PollUntil([] { return OS::IsKeyDown(OS::VK_RBUTTON); }));
     mouse->Update();
-    EXPECT_EQ(Flags(*mouse, 2), "PTD");
+    EXPECT_EQ(StateFlags(*mouse, 2), "PTD");
     Xdotool("mouseup 3");
     ASSERT_TRUE(PollUntil([] { return !OS::IsKeyDown(OS::VK_RBUTTON); }));
 }
@@ -161,7 +153,7 @@ TEST(RealInput, KeysAndClicksInAWindow) {
         if (step.action) Xdotool(step.action);
         ASSERT_TRUE(PollUntil([&] { return OS::IsKeyDown(step.vk) == step.down; })) << step.action;
         keyboard->Update();
-        EXPECT_EQ(Flags(*keyboard, Input::KEY_A), step.flags) << (step.action ? step.action : "next update");
+        EXPECT_EQ(StateFlags(*keyboard, Input::KEY_A), step.flags) << (step.action ? step.action : "next update");
     }
 
     // Shift and the lock keys reach the characters.
@@ -186,12 +178,12 @@ TEST(RealInput, KeysAndClicksInAWindow) {
     ASSERT_TRUE(PollUntil([] { return OS::IsKeyDown(OS::VK_LBUTTON); }));
     mouse->Update();
     keyboard->Update();
-    EXPECT_EQ(Flags(*mouse, 0), "PTD");
+    EXPECT_EQ(StateFlags(*mouse, 0), "PTD");
     EXPECT_TRUE(keyboard->IsPressed(0));  // engine code 0 is the left button
     Xdotool("mouseup 1");
     ASSERT_TRUE(PollUntil([] { return !OS::IsKeyDown(OS::VK_LBUTTON); }));
     mouse->Update();
-    EXPECT_EQ(Flags(*mouse, 0), "U");
+    EXPECT_EQ(StateFlags(*mouse, 0), "U");
 
     // Outside the window, left of and above it.
     Xdotool("mousemove " + std::to_string(left - 5) + " " + std::to_string(top - 5));

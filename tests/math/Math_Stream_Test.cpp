@@ -7,14 +7,11 @@
 #include "math/Math_Matrix3.h"
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Vector2D.h"
+#include "support/TestSupport_Streams.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Contents(const Core::MemoryFile& file) {
-    return Bytes(file.GetBuffer().GetData(), file.GetBuffer().GetData() + file.GetBuffer().GetSize());
-}
 
 float FromBits(uint32_t bits) {
     float f;
@@ -38,11 +35,11 @@ void AppendLE(Bytes& bytes, float f) {
 TEST(MathStreams, GoldenForms) {
     Core::MemoryFile file;
     Math::Vector2D(1.0f, -2.0f).Save(file);
-    EXPECT_EQ(Contents(file), (Bytes{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0}));
+    EXPECT_EQ(TestSupport::Bytes(file), (Bytes{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0}));
 
     Core::MemoryFile colour;
     Math::WriteColor(colour, Math::Color(0.0f, 0.5f, 1.0f, 0.25f));
-    EXPECT_EQ(Contents(colour),
+    EXPECT_EQ(TestSupport::Bytes(colour),
               (Bytes{0, 0, 0, 0, 0, 0, 0, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3E}));
 
     Math::Matrix3 m3;
@@ -51,7 +48,7 @@ TEST(MathStreams, GoldenForms) {
     m3.Save(matrix3);
     Bytes expected3;
     for (int i = 0; i < 9; ++i) AppendLE(expected3, static_cast<float>(i + 1));
-    EXPECT_EQ(Contents(matrix3), expected3);
+    EXPECT_EQ(TestSupport::Bytes(matrix3), expected3);
     EXPECT_EQ(expected3.size(), 36u);
     EXPECT_EQ(Bytes(expected3.begin() + 8, expected3.begin() + 12), (Bytes{0, 0, 0x40, 0x40}));  // element 2 = 3.0
 
@@ -60,7 +57,7 @@ TEST(MathStreams, GoldenForms) {
     Bytes expected4;
     const float identityWithTranslation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
     for (float f : identityWithTranslation) AppendLE(expected4, f);
-    EXPECT_EQ(Contents(matrix4), expected4);
+    EXPECT_EQ(TestSupport::Bytes(matrix4), expected4);
     EXPECT_EQ(Bytes(expected4.begin() + 48, expected4.begin() + 52), (Bytes{0, 0, 0x80, 0x3F}));
 }
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "NetworkLoopback.h"
+#include "support/TestSupport_Loopback.h"
 #include "support/TestSupport_PollUntil.h"
 
 extern char** environ;

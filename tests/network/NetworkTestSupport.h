@@ -17,13 +17,16 @@
 #include <thread>
 #include <vector>
 
-#include "NetworkLoopback.h"
 #include "network/Network_Frame.h"
 #include "network/Network_Kiv_Session.h"
 #include "os/OS_Socket.h"
+#include "support/TestSupport_Loopback.h"
 #include "support/TestSupport_PollUntil.h"
 
 namespace NetworkTest {
+
+using TestSupport::FreeDatagramPort;
+using TestSupport::Loopback;
 
 // Ends the test program with a message when the scope is not left within
 // the given time: a loop that never ends fails the run at once instead of

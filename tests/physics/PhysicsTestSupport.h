@@ -10,6 +10,7 @@
 #include "core/Core_File.h"
 #include "physics/Physics_ProgramValues.h"
 #include "physics/Physics_RigidBody.h"
+#include "support/TestSupport_Streams.h"
 
 namespace PhysicsTest {
 
@@ -45,10 +46,7 @@ inline Core::SmartPointer<Physics2D::RigidBody> MakeBody(float mass = 1.0f, floa
         log ? &CallbackLog::OnOldPosition : nullptr, log));
 }
 
-inline std::vector<uint8_t> Bytes(const Core::MemoryFile& file) {
-    const Core::MemoryBuffer& buffer = file.GetBuffer();
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
+using TestSupport::Bytes;
 
 // The object written as an object reference, as a saved game holds it.
 inline std::vector<uint8_t> SaveReference(Core::Object* object) {

@@ -4,6 +4,7 @@
 // it). Installed for the life of the object.
 
 #include <cstring>
+#include <string>
 
 #include "os/OS_Input.h"
 #include "pal/PAL_Window.h"
@@ -64,5 +65,17 @@ public:
     int showCalls = 0;
     OS::ClientRect client = {100, 50, 1280, 720};
 };
+
+// The flags of one key or button of a keyboard or mouse as a short string:
+// P pressed, T triggered, D down, U up.
+template <class Device>
+std::string StateFlags(Device& device, int key) {
+    std::string s;
+    if (device.IsPressed(key)) s += 'P';
+    if (device.IsTriggered(key)) s += 'T';
+    if (device.IsDown(key)) s += 'D';
+    if (device.IsUp(key)) s += 'U';
+    return s;
+}
 
 }  // namespace TestSupport

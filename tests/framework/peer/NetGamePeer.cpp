@@ -38,7 +38,7 @@
 #include "framework/Brimwork_NetObjects.h"
 #include "framework/Brimwork_Sprite.h"
 #include "network/Brimwork_KivNet.h"
-#include "NetworkLoopback.h"
+#include "support/TestSupport_Loopback.h"
 
 using namespace Brimwork;
 
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         if (verb == "join") {
             int port = 0;
             in >> port;
-            Say("join " + std::to_string(net->Join(Core::String(std::string_view(options["name"])), NetworkTest::Loopback(static_cast<uint16_t>(port)),
+            Say("join " + std::to_string(net->Join(Core::String(std::string_view(options["name"])), TestSupport::Loopback(static_cast<uint16_t>(port)),
                                                    Core::String())));
         } else if (verb == "ready") {
             game->GoToLevel(0);

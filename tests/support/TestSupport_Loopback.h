@@ -1,12 +1,13 @@
 #pragma once
-// Loopback endpoints for network tests and fuzz targets (no test framework).
+// Loopback endpoints for network tests, benchmarks and fuzz targets (no test
+// framework).
 
 #include <cstdint>
 
 #include "network/Network_Address.h"
 #include "os/OS_Socket.h"
 
-namespace NetworkTest {
+namespace TestSupport {
 
 inline Network::Address Loopback(uint16_t port = 0) {
     Network::Address address;
@@ -27,4 +28,4 @@ inline uint16_t FreeDatagramPort() {
     return OS::GetAddressPort(bound);
 }
 
-}  // namespace NetworkTest
+}  // namespace TestSupport
