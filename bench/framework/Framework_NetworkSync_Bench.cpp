@@ -17,6 +17,7 @@
 #include "network/Brimwork_KivNet.h"
 #include "network/Brimwork_NetObjectID.h"
 #include "os/OS_Socket.h"
+#include "support/TestSupport_Loopback.h"
 
 namespace {
 
@@ -26,15 +27,6 @@ constexpr int32_t kObjects = 200;
 constexpr int32_t kSendsPerSecond = 20;
 
 bool Accept(NetMessage*) { return true; }
-
-uint16_t FreePort() {
-    const OS::SocketHandle probe = OS::CreateSocket(OS::SOCKET_KIND_DATAGRAM);
-    OS::BindSocket(probe, OS::MakeSocketAddress(OS::IPV4_LOOPBACK, 0));
-    OS::SocketAddress bound{};
-    OS::GetSocketLocalAddress(probe, bound);
-    OS::CloseSocketHandle(probe);
-    return OS::GetAddressPort(bound);
-}
 
 // A remote player's datagram socket: counts what arrives.
 struct Receiver {
@@ -74,7 +66,7 @@ void BM_HostSyncsObjects(benchmark::State& state) {
         settings.localAddress = Core::String("127.0.0.1");
         settings.bindAddress = Core::String("127.0.0.1");
         settings.broadcastAddress = Core::String("127.255.255.255");
-        settings.discoveryPort = FreePort();
+        settings.discoveryPort = TestSupport::FreeDatagramPort();
         net.SetSettings(settings);
         if (!net.Start(true, &Accept, Core::String("bench"), Core::String(), 0, 0, kSendsPerSecond,
                        settings.discoveryPort, 0) ||

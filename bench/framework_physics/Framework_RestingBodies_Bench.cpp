@@ -31,6 +31,7 @@
 #include "framework/Brimwork_Layer.h"
 #include "physics/Physics_Force.h"
 #include "physics/Physics_PhysicsEngine.h"
+#include "support/TestSupport_Collision.h"
 
 // No main loop runs here.
 Core::SmartPointer<Engine::Application> CreateGame() { return {}; }
@@ -59,20 +60,6 @@ public:
     }
     bool hard = false;
 };
-
-Collision2D::CollisionActor* BoxActor() {
-    auto* actor = new Collision2D::CollisionActor();
-    auto* animation = new Collision2D::CollisionAnimation();
-    actor->AddCollisionAnimation(animation);
-    auto* frame = new Collision2D::CollisionFrame();
-    animation->AddCollisionFrame(frame);
-    frame->SetBoundingRectangle(Collision2D::KivRect(8, -8, 8, -8), true);
-    frame->AddLineSegment(Vector2D(8, -8), Vector2D(-8, -8), 0, true);
-    frame->AddLineSegment(Vector2D(-8, 8), Vector2D(8, 8), 1, true);
-    frame->AddLineSegment(Vector2D(-8, -8), Vector2D(-8, 8), 2, true);
-    frame->AddLineSegment(Vector2D(8, 8), Vector2D(8, -8), 3, true);
-    return actor;
-}
 
 // The floor's file: one segment per 256 units, as an editor would cut a long
 // floor, all facing up.
@@ -108,7 +95,7 @@ void RestingBodies(benchmark::State& state) {
     layer->ReadStaticCollisionFile(Core::String(floor));
     std::remove(floor.c_str());
 
-    Collision2D::CollisionActor* actor = BoxActor();
+    Collision2D::CollisionActor* actor = TestSupport::BoxActor();
     game->AddCollisionAssets(actor);
     std::vector<Core::SmartPointer<Brimwork::GameObject>> boxes;
     for (int i = 0; i < count; ++i) {

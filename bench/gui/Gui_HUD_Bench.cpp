@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 
 #include "gui/Gui_Control.h"
@@ -17,42 +16,13 @@
 #include "os/OS_Input.h"
 #include "os/OS_Window.h"
 #include "pal/PAL_Window.h"
+#include "support/TestSupport_InputSource.h"
+#include "support/TestSupport_Objects.h"
 
 namespace {
 
 constexpr int32_t Trees = 50;
 constexpr int32_t ControlsPerTree = 20;
-
-// Keys up, the pointer where the benchmark puts it, a 1280 x 720 client area.
-class SweepSource : public OS::InputSource {
-public:
-    void GetKeyboardState(uint8_t state[256]) override {
-        std::memset(state, 0, 256);
-        if (buttonDown) state[OS::VK_LBUTTON] = OS::KEY_DOWN_BIT;
-    }
-    void GetCursorPosition(int32_t& x, int32_t& y) override {
-        x = cursorX;
-        y = cursorY;
-    }
-    void SetCursorPosition(int32_t x, int32_t y) override {
-        cursorX = x;
-        cursorY = y;
-    }
-    int32_t ShowCursor(bool show) override { return displayCount += show ? 1 : -1; }
-    bool IsCursorShowing() override { return displayCount >= 0; }
-    bool GetClientRect(OS::WindowHandle*, OS::ClientRect& rect) override {
-        rect = {0, 0, 1280, 720};
-        return true;
-    }
-    int32_t cursorX = 0;
-    int32_t cursorY = 0;
-    bool buttonDown = false;
-    int32_t displayCount = 0;
-};
-
-struct Release {
-    void operator()(Core::Object* object) const { object->ReleaseReference(); }
-};
 
 // Fifty windows of 200 x 120 in a 10 x 5 grid, each with four panels of
 // four buttons: 1 + 4 + 15 = 20 controls.
@@ -74,13 +44,14 @@ void BuildTrees(GUI::HUD& hud) {
 }
 
 void BM_RootUpdate(benchmark::State& state) {
-    SweepSource source;
-    OS::SetInputSource(&source);
+    // Keys up, the pointer where the benchmark puts it, a 1280 x 720 client area.
+    TestSupport::FakeInputSource source;
+    source.client = {0, 0, 1280, 720};
     std::unique_ptr<PAL::Window> window;
     if (OS::InitializeVideo()) window = std::make_unique<PAL::Window>(64, 64);
-    std::unique_ptr<Input::MouseImp, Release> mouse(Input::MouseImp::Create());
+    TestSupport::ObjectPtr<Input::MouseImp> mouse(Input::MouseImp::Create());
     if (window) mouse->SetWindow(window.get());
-    std::unique_ptr<Input::KeyboardImp, Release> keyboard(Input::KeyboardImp::Create());
+    TestSupport::ObjectPtr<Input::KeyboardImp> keyboard(Input::KeyboardImp::Create());
     mouse->Update();
     mouse->Update();
     {
@@ -91,7 +62,7 @@ void BM_RootUpdate(benchmark::State& state) {
         for (auto _ : state) {
             source.cursorX = static_cast<int32_t>((frame * 7) % 1280);
             source.cursorY = static_cast<int32_t>((frame * 3) % 720);
-            source.buttonDown = (frame / 10) % 2 == 1;
+            source.SetKey(OS::VK_LBUTTON, (frame / 10) % 2 == 1);
             keyboard->Update();
             mouse->Update();
             hud.Update(1.0f / 60.0f);
@@ -103,7 +74,6 @@ void BM_RootUpdate(benchmark::State& state) {
     mouse.reset();
     keyboard.reset();
     window.reset();
-    OS::SetInputSource(nullptr);
 }
 BENCHMARK(BM_RootUpdate)->Unit(benchmark::kMicrosecond);
 

@@ -13,6 +13,7 @@
 
 #include "network/Network_Kiv_Session.h"
 #include "os/OS_Socket.h"
+#include "support/TestSupport_Loopback.h"
 
 namespace {
 
@@ -34,12 +35,7 @@ bool Count(Network::Event& event) {
     return true;
 }
 
-Network::Address Loopback(uint16_t port = 0) {
-    Network::Address address;
-    address.SetIPv4(OS::IPV4_LOOPBACK);
-    address.SetPort(port);
-    return address;
-}
+using TestSupport::Loopback;
 
 struct Endpoint {
     Counter counter;
