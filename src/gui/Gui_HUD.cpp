@@ -23,6 +23,15 @@ using Slot = Core::InstanceSlot<HUD>;
 
 float g_depthCounter = 0.0f;
 
+// Empties a list of held controls before letting them go: a control that
+// dies meanwhile and reports back to the root finds the list already empty.
+template <class List>
+void EmptyThenRelease(List& list) {
+    List held = std::move(list);
+    list.clear();
+    held.clear();
+}
+
 }  // namespace
 
 HUD* GetHUD() { return Slot::Get(); }
@@ -53,12 +62,8 @@ HUD::~HUD() {
     m_cursorManager.Release();
     m_pendingDestroys.clear();
     m_controls.clear();
-    auto removals = std::move(m_pendingRemovals);
-    m_pendingRemovals.clear();
-    removals.clear();
-    auto forms = std::move(m_forms);
-    m_forms.clear();
-    forms.clear();
+    EmptyThenRelease(m_pendingRemovals);
+    EmptyThenRelease(m_forms);
     m_graphics.reset();
 }
 
@@ -220,12 +225,8 @@ Control* HUD::GetTopForm() const {
 
 void HUD::Clear() {
     m_controls.clear();
-    auto removals = std::move(m_pendingRemovals);
-    m_pendingRemovals.clear();
-    removals.clear();
-    auto forms = std::move(m_forms);
-    m_forms.clear();
-    forms.clear();
+    EmptyThenRelease(m_pendingRemovals);
+    EmptyThenRelease(m_forms);
     m_pendingDestroys.clear();
     m_activeForm = m_selectedControl = m_focusedControl = m_pressedControl = nullptr;
     m_controlUnderMouse = m_formToFront = m_modalForm = nullptr;
