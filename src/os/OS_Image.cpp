@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -161,6 +162,17 @@ bool LoadImageFile(const std::string& enginePath, Image& image, std::string* err
         SetError(error, "cannot lock the decoded picture");
         return false;
     }
+    return true;
+}
+
+bool GetFileStamp(const std::string& enginePath, FileStamp& stamp) {
+    stamp = FileStamp();
+    std::string path = ResolvePath(enginePath);
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    stamp.resolvedPath = std::move(path);
+    stamp.size = int64_t(info.st_size);
+    stamp.modifiedNanoseconds = int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec);
     return true;
 }
 

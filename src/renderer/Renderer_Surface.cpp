@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "os/OS_Image.h"
 #include "os/OS_Path.h"
@@ -54,6 +55,23 @@ void BuildTaps(int32_t in, int32_t out, std::vector<std::vector<Tap>>& taps) {
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(std::floor(v + 0.5f), 0.0f, 255.0f)); }
 
+// Writes the picture's rows bottom first into out, each fully transparent
+// pixel bled from its neighbours in the picture as given.
+void FlipAndBleed(const uint8_t* pixels, int32_t width, int32_t height, uint8_t* out) {
+    const int32_t stride = width * 4;
+    // The source's bottom row becomes row 0; neighbours are always read from
+    // the source, so colour spreads by one pixel only.
+    for (int32_t y = height - 1; y >= 0; --y) {
+        const uint8_t* row = pixels + size_t(y) * size_t(stride);
+        std::memcpy(out, row, size_t(stride));
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = out + size_t(x) * 4;
+            if (p[3] == 0) BleedTransparentTexels(pixels, width, height, stride, x, y, p[0], p[1], p[2], p[3]);
+        }
+        out += stride;
+    }
+}
+
 }  // namespace
 
 Surface::Surface(const char* fileName) : m_format(0), m_width(0), m_height(0), m_pitch(0) {
@@ -68,6 +86,9 @@ Surface::Surface(int32_t width, int32_t height, int32_t format)
       m_height(std::max(height, 0)),
       m_pitch(m_width * 4),
       m_pixels(size_t(m_width) * size_t(m_height) * 4, 0) {}
+
+Surface::Surface(int32_t width, int32_t height, std::vector<uint8_t>&& pixels)
+    : m_format(0), m_width(width), m_height(height), m_pitch(width * 4), m_pixels(std::move(pixels)) {}
 
 void Surface::MakeCheckerImage() {
     m_format = 0;
@@ -136,21 +157,7 @@ void Surface::ConvertFrom(const OS::Image& image) {
     m_height = image.height;
     m_pitch = image.width * 4;
     m_pixels.resize(size_t(m_width) * size_t(m_height) * 4);
-    uint8_t* out = m_pixels.data();
-    const int32_t stride = image.width * 4;
-    // The source's bottom row becomes row 0; neighbours are always read from
-    // the source, so colour spreads by one pixel only.
-    for (int32_t y = image.height - 1; y >= 0; --y) {
-        const uint8_t* row = image.pixels.data() + size_t(y) * size_t(stride);
-        for (int32_t x = 0; x < image.width; ++x, out += 4) {
-            uint8_t r = row[x * 4], g = row[x * 4 + 1], b = row[x * 4 + 2], a = row[x * 4 + 3];
-            if (a == 0) BleedTransparentTexels(image.pixels.data(), image.width, image.height, stride, x, y, r, g, b, a);
-            out[0] = r;
-            out[1] = g;
-            out[2] = b;
-            out[3] = a;
-        }
-    }
+    FlipAndBleed(image.pixels.data(), image.width, image.height, m_pixels.data());
 }
 
 bool IsImageFileName(const char* fileName) {
@@ -215,94 +222,155 @@ void BuildTapTable(int32_t in, int32_t out, TapTable& table) {
     }
 }
 
+// Four channels in one register: every lane does exactly the single-precision
+// multiply and add a channel of its own would, in the same order, so results
+// are those of the per-channel loops, only computed side by side.
+typedef float Float4 __attribute__((vector_size(16)));
+
+Float4 Load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void Store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
+// Floats the caller fills completely: no time spent clearing them first.
+class FloatBuffer {
+public:
+    float* Get(size_t count) {
+        if (count > m_size) {
+            m_data.reset(new float[count]);
+            m_size = count;
+        }
+        return m_data.get();
+    }
+
+private:
+    std::unique_ptr<float[]> m_data;
+    size_t m_size = 0;
+};
+
 // The source as floats with colour weighted by alpha, so invisible pixels
 // lend no colour; made once for every level of a chain.
-void WeightByAlpha(const OS::Image& source, std::vector<float>& weighted) {
-    weighted.resize(source.pixels.size());
-    for (size_t i = 0; i + 3 < source.pixels.size(); i += 4) {
-        const float a = source.pixels[i + 3];
-        weighted[i] = a * source.pixels[i];
-        weighted[i + 1] = a * source.pixels[i + 1];
-        weighted[i + 2] = a * source.pixels[i + 2];
+void WeightByAlpha(const OS::Image& source, float* weighted) {
+    const uint8_t* in = source.pixels.data();
+    const size_t count = source.pixels.size() / 4 * 4;
+    for (size_t i = 0; i < count; i += 4) {
+        const float a = in[i + 3];
+        weighted[i] = a * in[i];
+        weighted[i + 1] = a * in[i + 1];
+        weighted[i + 2] = a * in[i + 2];
         weighted[i + 3] = a;
     }
 }
 
-void ResampleWeighted(const OS::Image& source, const std::vector<float>& weighted, int32_t width, int32_t height,
-                      OS::Image& target) {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    target.width = width;
-    target.height = height;
-    target.pixels.assign(size_t(width) * size_t(height) * 4, 0);
-    if (source.width <= 0 || source.height <= 0) return;
-    if (width == source.width && height == source.height) {
-        target.pixels = source.pixels;
-        return;
-    }
+// Working memory of one resampling, kept across the levels of a chain.
+struct ResampleScratch {
+    FloatBuffer across;
+    FloatBuffer sum;
+};
+
+// Resamples the alpha-weighted source into width x height RGBA bytes at out
+// (top row first, like the source). The source must not be empty and the
+// sizes must differ from the source's.
+void ResampleWeighted(const OS::Image& source, const float* weighted, int32_t width, int32_t height, uint8_t* out,
+                      ResampleScratch& scratch) {
     TapTable columns, rows;
     BuildTapTable(source.width, width, columns);
     BuildTapTable(source.height, height, rows);
 
-    std::vector<float> across(size_t(width) * size_t(source.height) * 4);
+    // Across: every source row resampled to the new width.
+    const size_t acrossRow = size_t(width) * 4;
+    float* across = scratch.across.Get(acrossRow * size_t(source.height));
+    const Tap* columnTaps = columns.taps.data();
+    const int32_t* columnStart = columns.start.data();
     for (int32_t y = 0; y < source.height; ++y) {
-        const float* row = weighted.data() + size_t(y) * size_t(source.width) * 4;
-        float* out = across.data() + size_t(y) * size_t(width) * 4;
-        for (int32_t x = 0; x < width; ++x, out += 4) {
-            float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
-            for (int32_t k = columns.start[size_t(x)]; k < columns.start[size_t(x) + 1]; ++k) {
-                const Tap tap = columns.taps[size_t(k)];
-                const float* p = row + size_t(tap.index) * 4;
-                r += tap.weight * p[0];
-                g += tap.weight * p[1];
-                b += tap.weight * p[2];
-                a += tap.weight * p[3];
+        const float* row = weighted + size_t(y) * size_t(source.width) * 4;
+        float* o = across + size_t(y) * acrossRow;
+        for (int32_t x = 0; x < width; ++x, o += 4) {
+            Float4 s = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int32_t k = columnStart[x]; k < columnStart[x + 1]; ++k) {
+                const Tap tap = columnTaps[k];
+                s += tap.weight * Load4(row + size_t(tap.index) * 4);
             }
-            out[0] = r;
-            out[1] = g;
-            out[2] = b;
-            out[3] = a;
+            Store4(o, s);
         }
     }
-    uint8_t* out = target.pixels.data();
-    std::vector<float> sum(size_t(width) * 4);
+    // Down: the rows of the new height, then back to bytes.
+    float* sum = scratch.sum.Get(acrossRow);
     for (int32_t y = 0; y < height; ++y) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        for (int32_t k = rows.start[size_t(y)]; k < rows.start[size_t(y) + 1]; ++k) {
+        int32_t k = rows.start[size_t(y)];
+        const int32_t end = rows.start[size_t(y) + 1];
+        if (k == end) {
+            std::fill(sum, sum + acrossRow, 0.0f);
+        } else {
+            // The first tap's product added to zero, as the running sum would.
+            const Tap first = rows.taps[size_t(k++)];
+            const float* in = across + size_t(first.index) * acrossRow;
+            for (size_t i = 0; i < acrossRow; i += 4)
+                Store4(sum + i, Float4{0.0f, 0.0f, 0.0f, 0.0f} + first.weight * Load4(in + i));
+        }
+        for (; k < end; ++k) {
             const Tap tap = rows.taps[size_t(k)];
-            const float* in = across.data() + size_t(tap.index) * size_t(width) * 4;
-            for (size_t i = 0; i < sum.size(); ++i) sum[i] += tap.weight * in[i];
+            const float* in = across + size_t(tap.index) * acrossRow;
+            for (size_t i = 0; i < acrossRow; i += 4) Store4(sum + i, Load4(sum + i) + tap.weight * Load4(in + i));
         }
         for (int32_t x = 0; x < width; ++x, out += 4) {
-            const float* s = sum.data() + size_t(x) * 4;
+            const float* s = sum + size_t(x) * 4;
             if (s[3] > 0.0f) {
                 out[0] = ToByte(s[0] / s[3]);
                 out[1] = ToByte(s[1] / s[3]);
                 out[2] = ToByte(s[2] / s[3]);
+            } else {
+                out[0] = out[1] = out[2] = 0;
             }
             out[3] = ToByte(s[3]);
         }
     }
 }
 
+bool AllOpaque(const std::vector<uint8_t>& pixels) {
+    if (pixels.empty()) return false;
+    for (size_t i = 3; i < pixels.size(); i += 4) {
+        if (pixels[i] != 255) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void ResampleImage(const OS::Image& source, int32_t width, int32_t height, OS::Image& target) {
-    std::vector<float> weighted;
-    WeightByAlpha(source, weighted);
-    ResampleWeighted(source, weighted, width, height, target);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    target.width = width;
+    target.height = height;
+    if (source.width <= 0 || source.height <= 0) {
+        target.pixels.assign(size_t(width) * size_t(height) * 4, 0);
+        return;
+    }
+    if (width == source.width && height == source.height) {
+        target.pixels = source.pixels;
+        return;
+    }
+    std::unique_ptr<float[]> weighted(new float[source.pixels.size()]);
+    WeightByAlpha(source, weighted.get());
+    target.pixels.resize(size_t(width) * size_t(height) * 4);
+    ResampleScratch scratch;
+    ResampleWeighted(source, weighted.get(), width, height, target.pixels.data(), scratch);
 }
 
-bool LoadImageMipChain(const char* fileName, bool mipmaps, bool nonPowerOfTwo, int32_t largestSize,
-                       std::vector<Core::SmartPointer<Surface>>& levels, int32_t& width, int32_t& height) {
-    levels.clear();
-    width = 0;
-    height = 0;
-    if (!IsImageFileName(fileName)) return false;
-    OS::Image source;
-    if (!OS::LoadImageFile(fileName, source)) return false;
-    width = source.width;
-    height = source.height;
+size_t MipChain::GetByteCount() const {
+    size_t bytes = sizeof(MipChain);
+    for (const MipLevel& level : levels) bytes += sizeof(MipLevel) + level.pixels.size();
+    return bytes;
+}
+
+void BuildMipChain(const OS::Image& source, bool mipmaps, bool nonPowerOfTwo, int32_t largestSize, MipChain& chain) {
+    chain = MipChain();
+    chain.width = source.width;
+    chain.height = source.height;
+    if (source.width <= 0 || source.height <= 0) return;
 
     int32_t targetWidth = nonPowerOfTwo ? source.width : NearestPowerOfTwo(source.width);
     int32_t targetHeight = nonPowerOfTwo ? source.height : NearestPowerOfTwo(source.height);
@@ -310,16 +378,53 @@ bool LoadImageMipChain(const char* fileName, bool mipmaps, bool nonPowerOfTwo, i
     if (targetHeight > largestSize) targetHeight = largestSize;
 
     // Every level is drawn from the whole source, not from the level before.
-    std::vector<float> weighted;
-    WeightByAlpha(source, weighted);
-    OS::Image level;
+    std::unique_ptr<float[]> weighted;
+    ResampleScratch scratch;
+    std::vector<uint8_t> resampled;
+    chain.opaque = true;
     for (int i = 0;; ++i) {
         const float scale = std::ldexp(1.0f, i);
         const int32_t levelWidth = std::max(int32_t(std::floor(float(targetWidth) / scale)), int32_t(1));
         const int32_t levelHeight = std::max(int32_t(std::floor(float(targetHeight) / scale)), int32_t(1));
-        ResampleWeighted(source, weighted, levelWidth, levelHeight, level);
-        levels.push_back(Surface::FromImage(level));
+        MipLevel& level = chain.levels.emplace_back();
+        level.width = levelWidth;
+        level.height = levelHeight;
+        level.pixels.resize(size_t(levelWidth) * size_t(levelHeight) * 4);
+        const uint8_t* pixels = source.pixels.data();
+        if (levelWidth != source.width || levelHeight != source.height) {
+            if (!weighted) {
+                weighted.reset(new float[source.pixels.size()]);
+                WeightByAlpha(source, weighted.get());
+            }
+            resampled.resize(level.pixels.size());
+            ResampleWeighted(source, weighted.get(), levelWidth, levelHeight, resampled.data(), scratch);
+            pixels = resampled.data();
+        }
+        FlipAndBleed(pixels, levelWidth, levelHeight, level.pixels.data());
+        chain.opaque = chain.opaque && AllOpaque(level.pixels);
         if (!mipmaps || (levelWidth == 1 && levelHeight == 1)) break;
+    }
+}
+
+bool LoadImageMipChain(const char* fileName, bool mipmaps, bool nonPowerOfTwo, int32_t largestSize, MipChain& chain) {
+    chain = MipChain();
+    if (!IsImageFileName(fileName)) return false;
+    OS::Image source;
+    if (!OS::LoadImageFile(fileName, source)) return false;
+    BuildMipChain(source, mipmaps, nonPowerOfTwo, largestSize, chain);
+    return true;
+}
+
+bool LoadImageMipChain(const char* fileName, bool mipmaps, bool nonPowerOfTwo, int32_t largestSize,
+                       std::vector<Core::SmartPointer<Surface>>& levels, int32_t& width, int32_t& height) {
+    levels.clear();
+    MipChain chain;
+    const bool loaded = LoadImageMipChain(fileName, mipmaps, nonPowerOfTwo, largestSize, chain);
+    width = chain.width;
+    height = chain.height;
+    if (!loaded) return false;
+    for (MipLevel& level : chain.levels) {
+        levels.push_back(Core::SmartPointer<Surface>(new Surface(level.width, level.height, std::move(level.pixels))));
     }
     return true;
 }
