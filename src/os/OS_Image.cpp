@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -108,7 +107,18 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::str
 bool LoadImageFile(const std::string& enginePath, Image& image, std::string* error) {
     image = Image();
     std::vector<uint8_t> data;
-    if (!ReadWholeFile(ResolvePath(enginePath), data, error)) return false;
+    return ReadImageFile(enginePath, data, error) && DecodeImage(data, image, error);
+}
+
+bool ReadImageFile(const std::string& enginePath, std::vector<uint8_t>& data, std::string* error) {
+    data.clear();
+    if (ReadWholeFile(ResolvePath(enginePath), data, error)) return true;
+    data.clear();
+    return false;
+}
+
+bool DecodeImage(const std::vector<uint8_t>& data, Image& image, std::string* error) {
+    image = Image();
 
     int64_t width = 0, height = 0;
     const char* type = nullptr;
@@ -162,17 +172,6 @@ bool LoadImageFile(const std::string& enginePath, Image& image, std::string* err
         SetError(error, "cannot lock the decoded picture");
         return false;
     }
-    return true;
-}
-
-bool GetFileStamp(const std::string& enginePath, FileStamp& stamp) {
-    stamp = FileStamp();
-    std::string path = ResolvePath(enginePath);
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    stamp.resolvedPath = std::move(path);
-    stamp.size = int64_t(info.st_size);
-    stamp.modifiedNanoseconds = int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec);
     return true;
 }
 

@@ -29,19 +29,10 @@ constexpr int64_t kMaxImagePixels = int64_t(1) << 24;
 // empty and, when error is given, it receives the reason.
 bool LoadImageFile(const std::string& enginePath, Image& image, std::string* error = nullptr);
 
-// What tells one version of a file from another: where the engine path
-// leads, the size and the last modification time.
-struct FileStamp {
-    std::string resolvedPath;
-    int64_t size = 0;
-    int64_t modifiedNanoseconds = 0;
-
-    bool operator==(const FileStamp&) const = default;
-};
-
-// The stamp of the regular file the engine path names; false when there is
-// no such file or it cannot be examined.
-bool GetFileStamp(const std::string& enginePath, FileStamp& stamp);
+// LoadImageFile in two steps: the whole file read (up to a size no picture
+// the engine draws exceeds), then its bytes decoded.
+bool ReadImageFile(const std::string& enginePath, std::vector<uint8_t>& data, std::string* error = nullptr);
+bool DecodeImage(const std::vector<uint8_t>& data, Image& image, std::string* error = nullptr);
 
 // Writes the picture as the named kind. BMP and JPG keep no alpha; quality
 // (1..100) applies to JPG only.

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "os/OS_Image.h"
+#include "os/OS_Path.h"
+
 namespace Renderer {
 
 PictureCache& PictureCache::GetGlobal() {
@@ -12,9 +15,9 @@ PictureCache& PictureCache::GetGlobal() {
 std::shared_ptr<const MipChain> PictureCache::Load(const char* fileName, bool mipmaps, bool nonPowerOfTwo,
                                                    int32_t largestSize) {
     if (!IsImageFileName(fileName)) return nullptr;
-    OS::FileStamp stamp;
-    if (!OS::GetFileStamp(fileName, stamp)) return nullptr;
-    std::string key = stamp.resolvedPath;
+    std::vector<uint8_t> fileBytes;
+    if (!OS::ReadImageFile(fileName, fileBytes)) return nullptr;
+    std::string key = OS::ResolvePath(fileName);
     key += '\n';
     key += mipmaps ? 'm' : '-';
     key += nonPowerOfTwo ? 'n' : '-';
@@ -23,7 +26,7 @@ std::shared_ptr<const MipChain> PictureCache::Load(const char* fileName, bool mi
         std::lock_guard<std::mutex> lock(m_mutex);
         auto found = m_byKey.find(key);
         if (found != m_byKey.end()) {
-            if (found->second->stamp == stamp) {
+            if (found->second->fileBytes == fileBytes) {
                 m_order.splice(m_order.begin(), m_order, found->second);
                 ++m_hits;
                 return found->second->chain;
@@ -33,18 +36,19 @@ std::shared_ptr<const MipChain> PictureCache::Load(const char* fileName, bool mi
         ++m_misses;
     }
 
-    // Decoded without the lock: the stamp was taken first, so a file changed
-    // meanwhile is seen as changed at the next load.
+    // Decoded without the lock, from the very bytes compared next time.
+    OS::Image image;
+    if (!OS::DecodeImage(fileBytes, image)) return nullptr;
     auto chain = std::make_shared<MipChain>();
-    if (!LoadImageMipChain(fileName, mipmaps, nonPowerOfTwo, largestSize, *chain)) return nullptr;
-    const size_t bytes = chain->GetByteCount() + key.size() + stamp.resolvedPath.size() + sizeof(Entry);
+    BuildMipChain(image, mipmaps, nonPowerOfTwo, largestSize, *chain);
+    const size_t bytes = chain->GetByteCount() + fileBytes.size() + 2 * key.size() + sizeof(Entry);
 
     std::lock_guard<std::mutex> lock(m_mutex);
     if (bytes > m_byteLimit) return chain;
     auto found = m_byKey.find(key);
     if (found != m_byKey.end()) Erase(found->second);  // another thread kept one meanwhile
     TrimTo(m_byteLimit - bytes);
-    m_order.push_front(Entry{key, std::move(stamp), chain, bytes});
+    m_order.push_front(Entry{key, std::move(fileBytes), chain, bytes});
     m_byKey.emplace(std::move(key), m_order.begin());
     m_byteCount += bytes;
     return chain;

@@ -3,10 +3,11 @@
 // process so that a texture made again from an unchanged file (the next level
 // using the same picture, a reload) skips decoding and resampling. Textures
 // themselves are still made and deleted when the engine asks; only their
-// pixel data outlives them here. An entry is used only while the file's
-// resolved path, size and modification time are those it was made from; the
-// cache holds at most its byte limit, dropping the least recently used
-// chains first.
+// pixel data outlives them here. An entry is used only while the file it
+// was made from still holds exactly the same bytes (compared in full: a
+// modification time can miss a rewrite within the clock's granularity). The
+// cache holds at most its byte limit, the kept file bytes included, dropping
+// the least recently used chains first.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +16,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
-#include "os/OS_Image.h"
 #include "renderer/Renderer_Surface.h"
 
 namespace Renderer {
@@ -34,7 +35,8 @@ public:
     static PictureCache& GetGlobal();
 
     // The chain LoadImageMipChain makes of the file with these settings:
-    // the kept one when the file is unchanged, else decoded now and kept.
+    // the kept one when the file's bytes are unchanged, else decoded now and
+    // kept.
     // Null when the name is not an image name or the file does not decode.
     std::shared_ptr<const MipChain> Load(const char* fileName, bool mipmaps, bool nonPowerOfTwo, int32_t largestSize);
 
@@ -52,7 +54,7 @@ public:
 private:
     struct Entry {
         std::string key;
-        OS::FileStamp stamp;
+        std::vector<uint8_t> fileBytes;
         std::shared_ptr<const MipChain> chain;
         size_t bytes = 0;
     };

@@ -285,8 +285,31 @@ void ResampleWeighted(const OS::Image& source, const float* weighted, int32_t wi
     float* across = scratch.across.Get(acrossRow * size_t(source.height));
     const Tap* columnTaps = columns.taps.data();
     const int32_t* columnStart = columns.start.data();
-    for (int32_t y = 0; y < source.height; ++y) {
-        const float* row = weighted + size_t(y) * size_t(source.width) * 4;
+    // Four source rows at once share each tap's weight and give the processor
+    // four independent sums to work on; each sum still adds its taps in order.
+    const size_t sourceRow = size_t(source.width) * 4;
+    int32_t y = 0;
+    for (; y + 4 <= source.height; y += 4) {
+        const float* row = weighted + size_t(y) * sourceRow;
+        float* o = across + size_t(y) * acrossRow;
+        for (int32_t x = 0; x < width; ++x, o += 4) {
+            Float4 s0 = {0.0f, 0.0f, 0.0f, 0.0f}, s1 = s0, s2 = s0, s3 = s0;
+            for (int32_t k = columnStart[x]; k < columnStart[x + 1]; ++k) {
+                const Tap tap = columnTaps[k];
+                const float* p = row + size_t(tap.index) * 4;
+                s0 += tap.weight * Load4(p);
+                s1 += tap.weight * Load4(p + sourceRow);
+                s2 += tap.weight * Load4(p + 2 * sourceRow);
+                s3 += tap.weight * Load4(p + 3 * sourceRow);
+            }
+            Store4(o, s0);
+            Store4(o + acrossRow, s1);
+            Store4(o + 2 * acrossRow, s2);
+            Store4(o + 3 * acrossRow, s3);
+        }
+    }
+    for (; y < source.height; ++y) {
+        const float* row = weighted + size_t(y) * sourceRow;
         float* o = across + size_t(y) * acrossRow;
         for (int32_t x = 0; x < width; ++x, o += 4) {
             Float4 s = {0.0f, 0.0f, 0.0f, 0.0f};
