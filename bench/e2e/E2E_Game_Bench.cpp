@@ -128,6 +128,7 @@ void LevelChange(benchmark::State& state, uint32_t from, uint32_t to, bool cold)
     }
     state.SetLabel(std::string(MyLevelFactory::GetLevelName(from)) + " > " + MyLevelFactory::GetLevelName(to) +
                    (cold ? " (cold)" : ""));
+    state.counters["cacheMiB"] = double(Renderer::PictureCache::GetGlobal().GetByteCount()) / double(1 << 20);
 }
 BENCHMARK_CAPTURE(LevelChange, MenuToPlayLevel, MENU_LEVEL, PLAY_LEVEL, false)
     ->Unit(benchmark::kMillisecond)

@@ -11,6 +11,7 @@
 
 #include "game/levels/MyGame_MyGame.h"
 #include "game/levels/MyGame_MyLevelFactory.h"
+#include "renderer/Renderer_PictureCache.h"
 
 namespace {
 
@@ -40,5 +41,27 @@ void LevelChange(benchmark::State& state) {
     state.SetLabel(MyLevelFactory::GetLevelName(index));
 }
 BENCHMARK(LevelChange)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+// The same change with the picture cache emptied first: every picture decoded
+// and resampled, as on a level's first visit.
+void LevelChangeCold(benchmark::State& state) {
+    MyGame* game = TheGame();
+    if (!game) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const auto index = static_cast<uint32_t>(state.range(0));
+    game->GoToLevel(index);
+    game->ChangeLevel();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Renderer::PictureCache::GetGlobal().Clear();
+        state.ResumeTiming();
+        game->GoToLevel(index);
+        game->ChangeLevel();
+    }
+    state.SetLabel(MyLevelFactory::GetLevelName(index));
+}
+BENCHMARK(LevelChangeCold)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
