@@ -1,13 +1,18 @@
 #include "renderer/Renderer_Surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "os/OS_Image.h"
 #include "os/OS_Path.h"
+#include "pal/PAL_ThreadManager.h"
 #include "renderer/Renderer_PowerOfTwo.h"
 
 namespace Renderer {
@@ -389,6 +394,101 @@ size_t MipChain::GetByteCount() const {
     return bytes;
 }
 
+namespace {
+
+// Makes the levels of one chain, each from the whole source alone, so a level
+// comes out the same whichever thread makes it and in whatever order.
+class LevelBuilder {
+public:
+    LevelBuilder(const OS::Image& source, const float* weighted, MipChain& chain)
+        : m_source(source), m_weighted(weighted), m_chain(chain), m_opaque(chain.levels.size(), 0) {}
+
+    // Takes levels not yet taken until none is left.
+    void Run() {
+        ResampleScratch scratch;
+        std::vector<uint8_t> resampled;
+        for (;;) {
+            const size_t i = m_next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= m_chain.levels.size()) return;
+            MipLevel& level = m_chain.levels[i];
+            level.pixels.resize(size_t(level.width) * size_t(level.height) * 4);
+            const uint8_t* pixels = m_source.pixels.data();
+            if (level.width != m_source.width || level.height != m_source.height) {
+                resampled.resize(level.pixels.size());
+                ResampleWeighted(m_source, m_weighted, level.width, level.height, resampled.data(), scratch);
+                pixels = resampled.data();
+            }
+            FlipAndBleed(pixels, level.width, level.height, level.pixels.data());
+            m_opaque[i] = AllOpaque(level.pixels);
+        }
+    }
+
+    bool AllLevelsOpaque() const {
+        return std::all_of(m_opaque.begin(), m_opaque.end(), [](uint8_t opaque) { return opaque != 0; });
+    }
+
+private:
+    const OS::Image& m_source;
+    const float* m_weighted;
+    MipChain& m_chain;
+    std::vector<uint8_t> m_opaque;  // one flag per level, each written by one thread
+    std::atomic<size_t> m_next{0};
+};
+
+// Helper threads for the levels of large pictures: one chain at a time uses
+// them; a chain built meanwhile on another thread is built on that thread.
+struct LevelHelpers {
+    static constexpr unsigned kMostHelpers = 3;
+    std::mutex busy;
+    std::mutex mutex;
+    std::condition_variable finished;
+    unsigned running = 0;
+    PAL::ThreadManager threads;
+
+    static LevelHelpers& Get() {
+        static LevelHelpers helpers;
+        return helpers;
+    }
+
+    static void Body(PAL::Thread* thread) {
+        static_cast<LevelBuilder*>(thread->GetUserData())->Run();
+        LevelHelpers& helpers = Get();
+        std::lock_guard<std::mutex> lock(helpers.mutex);
+        --helpers.running;
+        helpers.finished.notify_all();
+    }
+
+    // Runs the builder on this thread and up to count helpers; returns when
+    // every level is made.
+    void Run(LevelBuilder& builder, unsigned count) {
+        std::unique_lock<std::mutex> alone(busy, std::try_to_lock);
+        if (alone.owns_lock()) {
+            for (unsigned i = 0; i < count; ++i) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ++running;
+                }
+                const int32_t priority = PAL::ThreadManager::GetPriority(PAL::ThreadManager::PRIORITY_NORMAL);
+                if (!threads.CreateThread(&Body, nullptr, &builder, priority, true)) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    --running;
+                    break;
+                }
+            }
+        }
+        builder.Run();
+        if (!alone.owns_lock()) return;
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [this] { return running == 0; });
+    }
+};
+
+// Below this many resampled pixels a chain is made on the calling thread
+// alone: starting helpers would cost more than they save.
+constexpr int64_t kPixelsWorthHelpers = int64_t(1) << 18;
+
+}  // namespace
+
 void BuildMipChain(const OS::Image& source, bool mipmaps, bool nonPowerOfTwo, int32_t largestSize, MipChain& chain) {
     chain = MipChain();
     chain.width = source.width;
@@ -400,33 +500,35 @@ void BuildMipChain(const OS::Image& source, bool mipmaps, bool nonPowerOfTwo, in
     if (targetWidth > largestSize) targetWidth = largestSize;
     if (targetHeight > largestSize) targetHeight = largestSize;
 
-    // Every level is drawn from the whole source, not from the level before.
-    std::unique_ptr<float[]> weighted;
-    ResampleScratch scratch;
-    std::vector<uint8_t> resampled;
-    chain.opaque = true;
+    unsigned resampledLevels = 0;
     for (int i = 0;; ++i) {
         const float scale = std::ldexp(1.0f, i);
         const int32_t levelWidth = std::max(int32_t(std::floor(float(targetWidth) / scale)), int32_t(1));
         const int32_t levelHeight = std::max(int32_t(std::floor(float(targetHeight) / scale)), int32_t(1));
-        MipLevel& level = chain.levels.emplace_back();
-        level.width = levelWidth;
-        level.height = levelHeight;
-        level.pixels.resize(size_t(levelWidth) * size_t(levelHeight) * 4);
-        const uint8_t* pixels = source.pixels.data();
-        if (levelWidth != source.width || levelHeight != source.height) {
-            if (!weighted) {
-                weighted.reset(new float[source.pixels.size()]);
-                WeightByAlpha(source, weighted.get());
-            }
-            resampled.resize(level.pixels.size());
-            ResampleWeighted(source, weighted.get(), levelWidth, levelHeight, resampled.data(), scratch);
-            pixels = resampled.data();
-        }
-        FlipAndBleed(pixels, levelWidth, levelHeight, level.pixels.data());
-        chain.opaque = chain.opaque && AllOpaque(level.pixels);
+        chain.levels.push_back({levelWidth, levelHeight, {}});
+        if (levelWidth != source.width || levelHeight != source.height) ++resampledLevels;
         if (!mipmaps || (levelWidth == 1 && levelHeight == 1)) break;
     }
+
+    // Every level is drawn from the whole source, not from the level before.
+    std::unique_ptr<float[]> weighted;
+    if (resampledLevels > 0) {
+        weighted.reset(new float[source.pixels.size()]);
+        WeightByAlpha(source, weighted.get());
+    }
+    LevelBuilder builder(source, weighted.get(), chain);
+    // Resampling reads the whole source once per level.
+    const int64_t work = int64_t(source.width) * source.height * resampledLevels;
+    unsigned helpers = 0;
+    if (resampledLevels >= 2 && work >= kPixelsWorthHelpers) {
+        const unsigned processors = std::max(std::thread::hardware_concurrency(), 1u);
+        helpers = std::min({resampledLevels - 1, processors - 1, LevelHelpers::kMostHelpers});
+    }
+    if (helpers == 0)
+        builder.Run();
+    else
+        LevelHelpers::Get().Run(builder, helpers);
+    chain.opaque = builder.AllLevelsOpaque();
 }
 
 bool LoadImageMipChain(const char* fileName, bool mipmaps, bool nonPowerOfTwo, int32_t largestSize, MipChain& chain) {

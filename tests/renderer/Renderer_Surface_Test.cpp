@@ -505,11 +505,12 @@ TEST(MipChain, OptimisedResamplingGivesThePlainFiltersBytes) {
 
 TEST(MipChain, EveryLevelIsThePlainResampleOfTheWholeSourceBled) {
     for (const bool nonPowerOfTwo : {false, true}) {
-        const OS::Image source = nonPowerOfTwo ? Noise(190, 130, 7) : Bands(190, 130);
+        // Large enough for the levels to be made side by side on helper threads.
+        const OS::Image source = nonPowerOfTwo ? Noise(330, 210, 7) : Bands(330, 210);
         Renderer::MipChain chain;
         Renderer::BuildMipChain(source, true, nonPowerOfTwo, 2048, chain);
-        EXPECT_EQ(chain.width, 190);
-        EXPECT_EQ(chain.height, 130);
+        EXPECT_EQ(chain.width, 330);
+        EXPECT_EQ(chain.height, 210);
         EXPECT_FALSE(chain.opaque);
         ASSERT_FALSE(chain.levels.empty());
         for (size_t i = 0; i < chain.levels.size(); ++i) {
