@@ -39,6 +39,7 @@ void LevelChange(benchmark::State& state) {
         game->ChangeLevel();
     }
     state.SetLabel(MyLevelFactory::GetLevelName(index));
+    state.counters["cacheMiB"] = double(Renderer::PictureCache::GetGlobal().GetByteCount()) / double(1 << 20);
 }
 BENCHMARK(LevelChange)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 

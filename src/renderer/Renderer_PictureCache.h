@@ -24,8 +24,9 @@ namespace Renderer {
 
 class PictureCache {
 public:
-    // Room for every picture of the game with its mip levels.
-    static constexpr size_t kDefaultByteLimit = size_t(96) << 20;
+    // Room for every picture of the game with its mip levels (about 46 MiB)
+    // and some to spare.
+    static constexpr size_t kDefaultByteLimit = size_t(64) << 20;
 
     explicit PictureCache(size_t byteLimit = kDefaultByteLimit) : m_byteLimit(byteLimit) {}
     PictureCache(const PictureCache&) = delete;
