@@ -276,28 +276,17 @@ struct ResampleScratch {
     FloatBuffer sum;
 };
 
-// Resamples the alpha-weighted source into width x height RGBA bytes at out
-// (top row first, like the source). The source must not be empty and the
-// sizes must differ from the source's.
-void ResampleWeighted(const OS::Image& source, const float* weighted, int32_t width, int32_t height, uint8_t* out,
-                      ResampleScratch& scratch) {
-    TapTable columns, rows;
-    BuildTapTable(source.width, width, columns);
-    BuildTapTable(source.height, height, rows);
-
-    // Across: every source row resampled to the new width.
-    const size_t acrossRow = size_t(width) * 4;
-    float* across = scratch.across.Get(acrossRow * size_t(source.height));
+// Resamples up to four consecutive rows of the alpha-weighted source across
+// to the new width, row first + r going to out[r]. Four rows at once share
+// each tap's weight and give the processor four independent sums to work on;
+// each sum still adds its taps in order.
+void ResampleRowsAcross(const float* weighted, size_t sourceRow, int32_t first, int32_t count, const TapTable& columns,
+                        int32_t width, float* const out[4]) {
     const Tap* columnTaps = columns.taps.data();
     const int32_t* columnStart = columns.start.data();
-    // Four source rows at once share each tap's weight and give the processor
-    // four independent sums to work on; each sum still adds its taps in order.
-    const size_t sourceRow = size_t(source.width) * 4;
-    int32_t y = 0;
-    for (; y + 4 <= source.height; y += 4) {
-        const float* row = weighted + size_t(y) * sourceRow;
-        float* o = across + size_t(y) * acrossRow;
-        for (int32_t x = 0; x < width; ++x, o += 4) {
+    const float* row = weighted + size_t(first) * sourceRow;
+    if (count == 4) {
+        for (int32_t x = 0; x < width; ++x) {
             Float4 s0 = {0.0f, 0.0f, 0.0f, 0.0f}, s1 = s0, s2 = s0, s3 = s0;
             for (int32_t k = columnStart[x]; k < columnStart[x + 1]; ++k) {
                 const Tap tap = columnTaps[k];
@@ -307,41 +296,78 @@ void ResampleWeighted(const OS::Image& source, const float* weighted, int32_t wi
                 s2 += tap.weight * Load4(p + 2 * sourceRow);
                 s3 += tap.weight * Load4(p + 3 * sourceRow);
             }
-            Store4(o, s0);
-            Store4(o + acrossRow, s1);
-            Store4(o + 2 * acrossRow, s2);
-            Store4(o + 3 * acrossRow, s3);
+            Store4(out[0] + size_t(x) * 4, s0);
+            Store4(out[1] + size_t(x) * 4, s1);
+            Store4(out[2] + size_t(x) * 4, s2);
+            Store4(out[3] + size_t(x) * 4, s3);
         }
+        return;
     }
-    for (; y < source.height; ++y) {
-        const float* row = weighted + size_t(y) * sourceRow;
-        float* o = across + size_t(y) * acrossRow;
-        for (int32_t x = 0; x < width; ++x, o += 4) {
+    for (int32_t r = 0; r < count; ++r, row += sourceRow) {
+        for (int32_t x = 0; x < width; ++x) {
             Float4 s = {0.0f, 0.0f, 0.0f, 0.0f};
             for (int32_t k = columnStart[x]; k < columnStart[x + 1]; ++k) {
                 const Tap tap = columnTaps[k];
                 s += tap.weight * Load4(row + size_t(tap.index) * 4);
             }
-            Store4(o, s);
+            Store4(out[r] + size_t(x) * 4, s);
         }
     }
-    // Down: the rows of the new height, then back to bytes.
+}
+
+// Resamples the alpha-weighted source into width x height RGBA bytes at out
+// (top row first, like the source). The source must not be empty and the
+// sizes must differ from the source's.
+void ResampleWeighted(const OS::Image& source, const float* weighted, int32_t width, int32_t height, uint8_t* out,
+                      ResampleScratch& scratch) {
+    TapTable columns, rows;
+    BuildTapTable(source.width, width, columns);
+    BuildTapTable(source.height, height, rows);
+
+    // The source rows an output row reads form a range whose ends never move
+    // back, so the rows resampled across are kept in a ring just large enough
+    // for the widest range and the rows made ahead of it: each is made once,
+    // when first needed, and is still in the processor's cache when read.
+    int32_t span = 1;
+    for (int32_t y = 0; y < height; ++y) {
+        int32_t low = source.height, high = -1;
+        for (int32_t k = rows.start[size_t(y)]; k < rows.start[size_t(y) + 1]; ++k) {
+            low = std::min(low, rows.taps[size_t(k)].index);
+            high = std::max(high, rows.taps[size_t(k)].index);
+        }
+        span = std::max(span, high - low + 1);
+    }
+    const int32_t ringRows = std::min(span + 3, source.height);
+    const size_t acrossRow = size_t(width) * 4;
+    float* ring = scratch.across.Get(acrossRow * size_t(ringRows));
+    auto ringRow = [&](int32_t r) { return ring + size_t(r % ringRows) * acrossRow; };
+    const size_t sourceRow = size_t(source.width) * 4;
+    int32_t made = 0;  // rows 0 .. made - 1 have been resampled across
+
     float* sum = scratch.sum.Get(acrossRow);
     for (int32_t y = 0; y < height; ++y) {
         int32_t k = rows.start[size_t(y)];
         const int32_t end = rows.start[size_t(y) + 1];
+        int32_t high = -1;
+        for (int32_t t = k; t < end; ++t) high = std::max(high, rows.taps[size_t(t)].index);
+        while (made <= high) {
+            const int32_t count = std::min(4, source.height - made);
+            float* const targets[4] = {ringRow(made), ringRow(made + 1), ringRow(made + 2), ringRow(made + 3)};
+            ResampleRowsAcross(weighted, sourceRow, made, count, columns, width, targets);
+            made += count;
+        }
         if (k == end) {
             std::fill(sum, sum + acrossRow, 0.0f);
         } else {
             // The first tap's product added to zero, as the running sum would.
             const Tap first = rows.taps[size_t(k++)];
-            const float* in = across + size_t(first.index) * acrossRow;
+            const float* in = ringRow(first.index);
             for (size_t i = 0; i < acrossRow; i += 4)
                 Store4(sum + i, Float4{0.0f, 0.0f, 0.0f, 0.0f} + first.weight * Load4(in + i));
         }
         for (; k < end; ++k) {
             const Tap tap = rows.taps[size_t(k)];
-            const float* in = across + size_t(tap.index) * acrossRow;
+            const float* in = ringRow(tap.index);
             for (size_t i = 0; i < acrossRow; i += 4) Store4(sum + i, Load4(sum + i) + tap.weight * Load4(in + i));
         }
         for (int32_t x = 0; x < width; ++x, out += 4) {
