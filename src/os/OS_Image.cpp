@@ -142,8 +142,13 @@ bool DecodeImage(const std::vector<uint8_t>& data, Image& image, std::string* er
         SetError(error, IMG_GetError());
         return false;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
+    // A picture decoded straight to RGBA without a colour key is used as it
+    // is: converting it would only copy it.
+    SDL_Surface* rgba = decoded;
+    if (decoded->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_HasColorKey(decoded)) {
+        rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(decoded);
+    }
     if (!rgba) {
         SetError(error, SDL_GetError());
         return false;
