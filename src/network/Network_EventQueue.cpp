@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "os/OS_Clock.h"
 #include "pal/PAL_ThreadManager.h"
 
 namespace Network {
@@ -228,11 +229,13 @@ void EventQueue::DispatchEvents(uint32_t budgetMs, uint32_t idleBudgetMs, int32_
     Core::Timer local;
     local.Start();
     double oversleep = 0.0;
-    // A clock that stands still (a test's fixed clock) never shows either
-    // budget passing. While no time passes from one round to the next, the
-    // call gets one round per event queued at its start and one more, then
-    // ends; the real clock always moves between two rounds, so it is held to
-    // the budgets alone. The rounds read the clock no more often than before.
+    // A clock put in front of the monotonic one (a test's fixed clock) may
+    // stand still and never show either budget passing. With such a clock,
+    // while no time passes from one round to the next, the call gets one
+    // round per event queued at its start and one more, then ends. The
+    // monotonic clock is held to the budgets alone, and the rounds read the
+    // clock no more often than before.
+    const bool clockMayStandStill = OS::IsClockSourceReplaced();
     const size_t stillRoundsAllowed = GetQueuedCount() + 1;
     size_t stillRounds = 0;
     double lastReading = 0.0;
@@ -259,6 +262,7 @@ void EventQueue::DispatchEvents(uint32_t budgetMs, uint32_t idleBudgetMs, int32_
         }
         const double now = m_timer.GetElapsedTime();
         if (now >= budgetMs) return;
+        if (!clockMayStandStill) continue;
         if (now != lastReading) {
             lastReading = now;
             stillRounds = 0;

@@ -57,8 +57,8 @@ public:
     // Caller-driven dispatch: delivers queued events until budgetMs has
     // passed, or until the queue is empty once idleBudgetMs has passed, and
     // reports how many were delivered and how many remain queued. Under a
-    // clock that stands still it ends after one round per event queued at
-    // its start and one more.
+    // replaced clock (a test's) that stands still it ends after one round per
+    // event queued at its start and one more.
     void DispatchEvents(uint32_t budgetMs, uint32_t idleBudgetMs, int32_t* delivered, int32_t* remaining);
     // Delivers every queued event, in order, on the calling thread.
     int32_t DeliverAll();

@@ -51,4 +51,6 @@ void YieldThread() { sched_yield(); }
 
 void SetClockSource(ClockSource source) { g_source.store(source, std::memory_order_release); }
 
+bool IsClockSourceReplaced() { return g_source.load(std::memory_order_acquire) != nullptr; }
+
 }  // namespace OS

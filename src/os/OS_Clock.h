@@ -26,5 +26,7 @@ void YieldThread();
 // time-dependent behaviour deterministic with it); null restores the real one.
 using ClockSource = double (*)();
 void SetClockSource(ClockSource source);
+// Whether such a clock is in front of the monotonic one now.
+bool IsClockSourceReplaced();
 
 }  // namespace OS
