@@ -514,6 +514,144 @@ class Hold(Step):
             time.sleep(REST)
 
 
+# ------------------------------------------------------------ the play level
+# Played in real time, the game's frames take what the machine gives them, so
+# where the agent stands after a held key, and where a robot's patrol has
+# taken it, depend on the machine's load. The player's own way is steadier:
+# look, then act. Drive holds keys by what the screen shows: the agent (its
+# blue suit), the robot (its orange belt) and brick walls, seen on the play
+# level's camera, which stands at its lowest while the agent is low.
+
+# The pixel row of the agent's middle while it stands on a level's floor.
+FLOOR_ROW = 625
+# Rows above this one hold the heads-up display (lives, energy).
+HUD_ROWS = 70
+
+
+def agent_on_screen(image):
+    """The middle (x, y) of the agent's suit, or None: the 48 pixels wide
+    column band holding the most dark saturated blue below the heads-up
+    display (pick-ups show a little of it too, never as much)."""
+    part = image[HUD_ROWS:]
+    r, g, b = part[..., 0], part[..., 1], part[..., 2]
+    suit = (b > r + 60) & (b > g + 30) & (r < 90)
+    return densest(suit, HUD_ROWS, 120)
+
+
+def robot_on_screen(image, agent):
+    """The middle of the orange belt of a robot about the agent's height (at
+    it, or below it by up to a robot's height), or None. The agent's own jet
+    flame and the orange pick-ups higher up are left out."""
+    top = max(HUD_ROWS, agent[1] - 40)
+    part = image[top:agent[1] + 90]
+    r, g, b = part[..., 0], part[..., 1], part[..., 2]
+    belt = (r > 200) & (g > 110) & (g < 190) & (b < 90)
+    belt[:, max(0, agent[0] - 30):agent[0] + 30] = False
+    return densest(belt, top, 30)
+
+
+def densest(mask, top, least):
+    columns = mask.sum(axis=0)
+    band = np.convolve(columns, np.ones(48), mode="same")
+    x = int(np.argmax(band))
+    if band[x] < least:
+        return None
+    left = max(0, x - 24)
+    ys, xs = np.nonzero(mask[:, left:x + 24])
+    return (left + int(xs.mean()), top + int(ys.mean()))
+
+
+def bricks_ahead(image, agent):
+    """Whether a brick wall stands just right of the agent, at its height."""
+    x, y = agent
+    part = image[max(0, y - 20):y + 20, x + 18:x + 50]
+    if not part.size:
+        return False
+    r, g, b = part[..., 0], part[..., 1], part[..., 2]
+    brick = (r - g > 25) & (g - b > 8) & (r > 90) & (r < 210) & (b > 50)
+    return float(brick.mean()) > 0.3
+
+
+class Drive(Step):
+    """Plays the level towards a screen by what the screen shows, until a
+    region shows that screen's colour. Right is held; a wall just ahead of a
+    resting agent is climbed with the jet; with goal "win" a robot close
+    ahead on the floor is hopped over, with goal "lose" the agent stops on
+    the floor in a robot's sight (walking off the robot first when it landed
+    on it) and waits for its shots."""
+
+    # How close ahead a robot is hopped over, and the hop's length; how near
+    # a robot the agent stops to be shot (its sight reaches 200 to each side).
+    HOP_AT = 260
+    HOP = 0.5
+    SHOT_AT = 150
+
+    def __init__(self, goal, until, within, region=FULL, share=0.5):
+        self.goal, self.until, self.within, self.region, self.share = goal, until, within, region, share
+        self.text = "play to %s, until %s shows (at most %.0f s)" % (goal, until[0], within)
+
+    def run(self, ctx):
+        held = set()
+
+        def hold(keys):
+            for key in sorted(held - keys):
+                xdotool("keyup", key)
+            for key in sorted(keys - held):
+                xdotool("keydown", key)
+            held.clear()
+            held.update(keys)
+
+        name, colour = self.until
+        deadline = time.monotonic() + self.within
+        climbing = False
+        hop_until = 0.0
+        last_y = None
+        image = None
+        try:
+            while True:
+                image = ctx.screen.grab()
+                if shade_share(crop(image, self.region)[::4, ::4], colour) >= self.share:
+                    return
+                now = time.monotonic()
+                if now >= deadline:
+                    ctx.keep()
+                    raise StepFailed("%s not seen within %.0f s; last seen: %s"
+                                     % (name, self.within, describe(crop(image, self.region))))
+                agent = agent_on_screen(image)
+                if agent is None:
+                    # A level change under way, or the agent off the screen.
+                    last_y = None
+                    time.sleep(0.03)
+                    continue
+                robot = robot_on_screen(image, agent)
+                resting = last_y is not None and abs(agent[1] - last_y) <= 2
+                on_floor = resting and agent[1] >= FLOOR_ROW - 12
+                last_y = agent[1]
+                ahead = bricks_ahead(image, agent)
+                climbing = ahead and (climbing or resting)
+                keys = {"d"}
+                if now < hop_until or climbing:
+                    keys = {"d", "w"}
+                elif self.goal == "win":
+                    if robot is not None and 0 < robot[0] - agent[0] < self.HOP_AT and on_floor:
+                        hop_until = now + self.HOP
+                        keys = {"d", "w"}
+                elif robot is not None and abs(robot[0] - agent[0]) < self.SHOT_AT:
+                    # Beside the robot on the floor: stand in its sight. On
+                    # top of it (or falling onto it): walk off to its right.
+                    on_top = not on_floor and abs(robot[0] - agent[0]) < 50
+                    keys = {"d"} if on_top else set()
+                if keys != held:
+                    print("journey:    %.1fs hold %s: agent %s, robot %s%s" % (
+                        self.within - (deadline - now), "+".join(sorted(keys)) or "nothing", agent, robot,
+                        ", a wall ahead" if ahead else ""), flush=True)
+                hold(keys)
+                time.sleep(0.03)
+        finally:
+            hold(set())
+            time.sleep(REST)
+
+
 class Wait(Step):
     def __init__(self, seconds):
         self.seconds = seconds
@@ -618,34 +756,24 @@ JOURNEY = [
         Click("back", *SELECTION_BACK),
         Colour("the menu background", MENU_BACKGROUND),
     ]),
-    # Played in real time, the route depends on where the robot's patrol
-    # stands when the keys go down, which the screen does not tell: on a
-    # loaded machine a hop timed as the replay times it has landed on the
-    # robot. The replays play these levels at a fixed frame time instead
-    # (tutorial, custom1, custom4_checkpoint); here each leg passes by its
-    # detour until the driver can see the agent and the robot.
+    # Played in real time: the keys follow what the screen shows (see
+    # Drive), so the route holds however the machine's load spaces the
+    # frames and wherever the robot's patrol stands.
     Leg("the tutorial", play(0) + [
-        Hold(["d"], 7.3),
-        Hold(["d", "w"], 0.5),
-        Hold(["d"], 40.0, until=("the end screen", END_SCREEN)),
+        Drive("win", ("the end screen", END_SCREEN), 60.0),
         Colour("the win text", WIN_TEXT, region=region_at(0, 212, 256, 64), share=0.3),
         Click("back", *WIN_BACK),
         Colour("the menu background", MENU_BACKGROUND),
         Title("Pyrdon"),
-    ], waits="a route that does not depend on the frame times", detour=play(0) + LEAVE_PLAY),
+    ]),
     Leg("custom1 lost, reset, left", play(1) + [
-        # Over the step in two short bursts, then into the robot until every
-        # life is lost.
-        Hold(["d"], 3.0),
-        Hold(["d", "w"], 0.25),
-        Hold(["d"], 2.0),
-        Hold(["d", "w"], 0.33),
-        Hold(["d"], 60.0, until=("the end screen", END_SCREEN)),
+        # Over the step, then in the robot's sight until every life is lost.
+        Drive("lose", ("the end screen", END_SCREEN), 60.0),
         Colour("the lose text", LOSE_TEXT, region=region_at(0, 252, 128, 32), share=0.3),
         Click("resetlevel", *LOSE_RESET),
         Colour("the loading picture", LOADING, hold=1.5),
         Colour("the sky", SKY, share=0.3, within=5.0),
-    ] + LEAVE_PLAY, waits="a route that does not depend on the frame times", detour=play(1) + LEAVE_PLAY),
+    ] + LEAVE_PLAY),
     Leg("credits, then back", [
         Click("credit", *MENU_CREDIT),
         Colour("the credits", CREDITS),
