@@ -62,6 +62,16 @@ SHOW_WITHIN = 10.0
 # A rest long enough for several frames at 60 frames a second: the mouse
 # reads nothing after a level change until it finds itself at rest.
 REST = 0.15
+# The game reads its devices once a frame, so a key or button must stay down
+# for more than a frame, and a loaded machine spaces the frames: 0.1 to 0.2 s
+# has been seen with two cores shared with a build, 0.5 s on a busy one.
+# Each pointer move measures how long the game takes to draw its cursor at
+# the new place (a frame or two), and presses last a few times that.
+FRAMES_SEEN_WITHIN = 3.0
+PRESS_FRAMES = 3
+# Held keys repeat after the X server's delay (660 ms by default): a press
+# stays shorter.
+LONGEST_PRESS = 0.5
 
 
 def region_at(x, y, width, height):
@@ -307,21 +317,51 @@ class Colour(Step):
             time.sleep(0.05)
 
 
+def point_at(ctx, x, y):
+    """Moves the pointer to a window pixel and waits until the game has
+    drawn its cursor (or a button's hover picture) there: the game has then
+    read the pointer at rest, which it needs after a level change before it
+    reads any button. The wait gives the time a frame takes now."""
+    if ctx.pointer == (x, y):
+        time.sleep(max(REST, ctx.frame))
+        return
+    box = (x - 24, y - 24, 48, 48)
+    before = crop(ctx.screen.grab(), box).copy()
+    moved = time.monotonic()
+    xdotool("mousemove", x, y)
+    ctx.pointer = (x, y)
+    drawn = poll(FRAMES_SEEN_WITHIN, lambda: np.abs(crop(ctx.screen.grab(), box) - before).max() > 40)
+    if drawn:
+        ctx.frame = min(LONGEST_PRESS, time.monotonic() - moved)
+        if ctx.frame > 2 * REST:
+            print("journey:    the game drew its cursor %.2f s after the move" % ctx.frame, flush=True)
+    else:
+        print("journey:    no cursor drawn within %.0f s of the move" % FRAMES_SEEN_WITHIN, flush=True)
+    # A frame or two more, so the collision pass has seen the cursor there.
+    time.sleep(max(REST, ctx.frame))
+
+
+def press(ctx, down, up):
+    """Holds a key or button down for a few of the frames the game takes
+    now, then rests as long."""
+    held = min(LONGEST_PRESS, max(REST, PRESS_FRAMES * ctx.frame))
+    xdotool(*down)
+    time.sleep(held)
+    xdotool(*up)
+    time.sleep(held)
+
+
 class Click(Step):
-    """Moves the pointer onto a world position, rests, clicks and rests."""
+    """Moves the pointer onto a world position, waits until the game has
+    seen it there, clicks and rests."""
 
     def __init__(self, name, x, y, button=1):
         self.x, self.y, self.button = x, y, button
         self.text = 'click "%s" at world (%d, %d), pixel %s' % (name, x, y, pixel(x, y))
 
     def run(self, ctx):
-        px, py = pixel(self.x, self.y)
-        xdotool("mousemove", px, py)
-        time.sleep(REST)
-        xdotool("mousedown", self.button)
-        time.sleep(REST)
-        xdotool("mouseup", self.button)
-        time.sleep(REST)
+        point_at(ctx, *pixel(self.x, self.y))
+        press(ctx, ("mousedown", self.button), ("mouseup", self.button))
 
 
 class Key(Step):
@@ -332,10 +372,7 @@ class Key(Step):
         self.text = "key %s" % name
 
     def run(self, ctx):
-        xdotool("keydown", self.name)
-        time.sleep(REST)
-        xdotool("keyup", self.name)
-        time.sleep(REST)
+        press(ctx, ("keydown", self.name), ("keyup", self.name))
 
 
 class Drag(Step):
@@ -347,14 +384,14 @@ class Drag(Step):
         self.text = "drag %s from %s to %s" % (name, points[0], points[-1])
 
     def run(self, ctx):
-        xdotool("mousemove", *pixel(*self.points[0]))
-        time.sleep(REST)
+        point_at(ctx, *pixel(*self.points[0]))
         xdotool("mousedown", self.button)
         for point in self.points:
             xdotool("mousemove", *pixel(*point))
-            time.sleep(REST)
+            time.sleep(min(LONGEST_PRESS, max(REST, PRESS_FRAMES * ctx.frame)))
+        ctx.pointer = pixel(*self.points[-1])
         xdotool("mouseup", self.button)
-        time.sleep(REST)
+        time.sleep(min(LONGEST_PRESS, max(REST, PRESS_FRAMES * ctx.frame)))
 
 
 class PanelRests(Step):
@@ -419,8 +456,7 @@ class Hover(Step):
         self.text = 'pointer on "%s" at world (%d, %d)' % (name, x, y)
 
     def run(self, ctx):
-        xdotool("mousemove", *pixel(self.x, self.y))
-        time.sleep(REST)
+        point_at(ctx, *pixel(self.x, self.y))
 
 
 class LevelFile(Step):
@@ -578,7 +614,7 @@ class Drive(Step):
     resting agent is climbed with the jet; with goal "win" a robot close
     ahead on the floor is hopped over, with goal "lose" the agent stops on
     the floor in a robot's sight (walking off the robot first when it landed
-    on it) and waits for its shots."""
+    on it, back when it landed past it) and waits for its shots."""
 
     # How close ahead a robot is hopped over, and the hop's length; how near
     # a robot the agent stops to be shot (its sight reaches 200 to each side).
@@ -637,10 +673,13 @@ class Drive(Step):
                         hop_until = now + self.HOP
                         keys = {"d", "w"}
                 elif robot is not None and abs(robot[0] - agent[0]) < self.SHOT_AT:
-                    # Beside the robot on the floor: stand in its sight. On
-                    # top of it (or falling onto it): walk off to its right.
-                    on_top = not on_floor and abs(robot[0] - agent[0]) < 50
-                    keys = {"d"} if on_top else set()
+                    # Beside the robot on the floor: stand in its sight. In
+                    # the air: fall. Resting higher (on the robot, out of its
+                    # sight): walk off to the right.
+                    keys = {"d"} if resting and not on_floor else set()
+                elif robot is not None and robot[0] < agent[0] and on_floor:
+                    # Past it, nearer the exit: back into its sight.
+                    keys = {"a"}
                 if keys != held:
                     print("journey:    %.1fs hold %s: agent %s, robot %s%s" % (
                         self.within - (deadline - now), "+".join(sorted(keys)) or "nothing", agent, robot,
@@ -760,7 +799,7 @@ JOURNEY = [
     # Drive), so the route holds however the machine's load spaces the
     # frames and wherever the robot's patrol stands.
     Leg("the tutorial", play(0) + [
-        Drive("win", ("the end screen", END_SCREEN), 60.0),
+        Drive("win", ("the end screen", END_SCREEN), 120.0),
         Colour("the win text", WIN_TEXT, region=region_at(0, 212, 256, 64), share=0.3),
         Click("back", *WIN_BACK),
         Colour("the menu background", MENU_BACKGROUND),
@@ -768,7 +807,7 @@ JOURNEY = [
     ]),
     Leg("custom1 lost, reset, left", play(1) + [
         # Over the step, then in the robot's sight until every life is lost.
-        Drive("lose", ("the end screen", END_SCREEN), 60.0),
+        Drive("lose", ("the end screen", END_SCREEN), 90.0),
         Colour("the lose text", LOSE_TEXT, region=region_at(0, 252, 128, 32), share=0.3),
         Click("resetlevel", *LOSE_RESET),
         Colour("the loading picture", LOADING, hold=1.5),
@@ -828,6 +867,10 @@ class Context:
         self.game, self.screen, self.shots, self.levels = game, screen, shots, levels
         self.panel_shift = 0
         self.count = 0
+        # Where the pointer was sent last, and how long the game last took
+        # to draw its cursor at a new place.
+        self.pointer = None
+        self.frame = REST
 
     def keep(self):
         """Keeps the screen of a failed check, for the reader of the log."""
