@@ -577,13 +577,28 @@ def agent_on_screen(image):
 def robot_on_screen(image, agent):
     """The middle of the orange belt of a robot about the agent's height (at
     it, or below it by up to a robot's height), or None. The agent's own jet
-    flame and the orange pick-ups higher up are left out."""
+    flame is left out, and so is the orange flamer pick-up: a robot's belt
+    has its grey body above it."""
     top = max(HUD_ROWS, agent[1] - 40)
     part = image[top:agent[1] + 90]
     r, g, b = part[..., 0], part[..., 1], part[..., 2]
     belt = (r > 200) & (g > 110) & (g < 190) & (b < 90)
     belt[:, max(0, agent[0] - 30):agent[0] + 30] = False
-    return densest(belt, top, 30)
+    found = densest(belt, top, 30)
+    if found is None:
+        return None
+    x, y = found
+    body = image[max(0, y - 50):max(0, y - 5), max(0, x - 30):x + 30]
+    brightest, darkest = body.max(axis=-1), body.min(axis=-1)
+    grey = (brightest - darkest < 20) & (brightest > 120) & (brightest < 235)
+    return found if grey.sum() >= 80 else None
+
+
+def exit_on_screen(image):
+    """The middle of a level exit's green glow, or None."""
+    part = image[HUD_ROWS:]
+    r, g, b = part[..., 0], part[..., 1], part[..., 2]
+    return densest((g > 150) & (g > r + 60) & (g > b + 40), HUD_ROWS, 300)
 
 
 def densest(mask, top, least):
@@ -611,10 +626,11 @@ def bricks_ahead(image, agent):
 class Drive(Step):
     """Plays the level towards a screen by what the screen shows, until a
     region shows that screen's colour. Right is held; a wall just ahead of a
-    resting agent is climbed with the jet; with goal "win" a robot close
-    ahead on the floor is hopped over, with goal "lose" the agent stops on
-    the floor in a robot's sight (walking off the robot first when it landed
-    on it, back when it landed past it) and waits for its shots."""
+    resting agent is climbed with the jet. With goal "win" a robot close
+    ahead on the floor is hopped over, and an exit flown over is walked back
+    into. With goal "lose" the agent stops on the floor in a robot's sight
+    (walking off the robot first when it landed on it, back when it landed
+    past it) and waits for its shots."""
 
     # How close ahead a robot is hopped over, and the hop's length; how near
     # a robot the agent stops to be shot (its sight reaches 200 to each side).
@@ -669,7 +685,11 @@ class Drive(Step):
                 if now < hop_until or climbing:
                     keys = {"d", "w"}
                 elif self.goal == "win":
-                    if robot is not None and 0 < robot[0] - agent[0] < self.HOP_AT and on_floor:
+                    door = exit_on_screen(image)
+                    if door is not None and door[0] < agent[0] - 20 and on_floor:
+                        # Flown over the exit: back into it.
+                        keys = {"a"}
+                    elif robot is not None and 0 < robot[0] - agent[0] < self.HOP_AT and on_floor:
                         hop_until = now + self.HOP
                         keys = {"d", "w"}
                 elif robot is not None and abs(robot[0] - agent[0]) < self.SHOT_AT:
