@@ -4,9 +4,11 @@
 Starts the game as the README's run command does (the build tree's
 bin/pyrdon, from the checkout's root, with the caller's environment) on the
 current X display, and drives it with xdotool: the pointer moves to the pixel
-of a button's world position, rests, presses and releases; keys are pressed
-by name. Screens are told apart by the dominant colour of a region of the
-screen and by marks that must be present, never by exact pixels. The whole
+of a button's world position, waits until the game has drawn its cursor
+there, presses and releases; keys are pressed by name, each held for a few
+of the game's frames. Screens are told apart by the dominant colour of a
+region of the screen and by marks that must be present, never by exact
+pixels; the play levels are played by what the screen shows (Drive). The whole
 run is traced for socket calls: a single-player game opens no internet
 socket.
 
