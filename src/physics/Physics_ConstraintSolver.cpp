@@ -149,7 +149,11 @@ void ConstraintSolver::Solve() {
         m_inverseDiagonal[i] = inverse * m_softness[i];
     }
 
-    // The sweeps.
+    if (!SweepScheduled()) SweepInRowOrder();
+}
+
+void ConstraintSolver::SweepInRowOrder() {
+    const uint32_t rowCount = m_rowCount;
     const float* jacobian = m_jacobian.data();
     const float* inverseMassRows = m_inverseMassRows.data();
     const float* target = m_target.data();
@@ -190,6 +194,171 @@ void ConstraintSolver::Solve() {
     }
 }
 
+// Why regrouping keeps every result: a visit reads its own multiplier, the
+// multiplier of the row bounding it and the accumulators of its two bodies,
+// and writes its multiplier, its bounds and those accumulators. Rows that
+// share none of these commute, so any order that keeps the row order among
+// rows sharing one gives the same floats. A side whose inverse-mass row is
+// all zero adds delta * ±0 to its accumulator: with a finite delta that
+// leaves it as it was (accumulators start at +0 and sums from +0 never give
+// -0), so an accumulator only such sides touch is read-only and binds no
+// order. Only a delta that is not finite writes there (a NaN); the sweeps
+// then start over in row order.
+bool ConstraintSolver::ScheduleRows() {
+    const uint32_t rowCount = m_rowCount;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(m_accumulators.data());
+    const size_t slotCount = m_accumulators.size() / 3;
+    const uintptr_t fixed = reinterpret_cast<uintptr_t>(m_fixedAccumulator);
+
+    // Each side's accumulator as an index of the solver's array; which of
+    // them some row changes.
+    m_sideSlots.resize(2 * static_cast<size_t>(rowCount));
+    m_slotWritten.assign(slotCount, 0);
+    for (uint32_t i = 0; i < rowCount; ++i) {
+        const float* B = &m_inverseMassRows[6 * static_cast<size_t>(i)];
+        for (int side = 0; side < 2; ++side) {
+            const size_t k = 2 * static_cast<size_t>(i) + static_cast<size_t>(side);
+            const uintptr_t address = reinterpret_cast<uintptr_t>(m_rowAccumulators[k]);
+            const bool moves = !(B[3 * side] == 0.0f && B[3 * side + 1] == 0.0f && B[3 * side + 2] == 0.0f);
+            int32_t slot = -1;
+            if (address != fixed) {
+                const uintptr_t offset = address - base;  // wraps below the array: too large
+                if (address < base || offset >= 3 * sizeof(float) * slotCount || offset % (3 * sizeof(float)) != 0)
+                    return false;
+                slot = static_cast<int32_t>(offset / (3 * sizeof(float)));
+                if (moves) m_slotWritten[static_cast<size_t>(slot)] = 1;
+            } else if (moves) {
+                return false;
+            }
+            m_sideSlots[k] = slot;
+        }
+    }
+
+    // Levels: a row goes one past the last row sharing something with it.
+    m_resourceLevels.assign(slotCount + rowCount, 0);
+    m_rowLevels.resize(rowCount);
+    uint32_t levels = 0;
+    for (uint32_t i = 0; i < rowCount; ++i) {
+        size_t resources[4];
+        int count = 0;
+        for (int side = 0; side < 2; ++side) {
+            const int32_t slot = m_sideSlots[2 * static_cast<size_t>(i) + static_cast<size_t>(side)];
+            if (slot >= 0 && m_slotWritten[static_cast<size_t>(slot)]) resources[count++] = static_cast<size_t>(slot);
+        }
+        resources[count++] = slotCount + i;
+        const int32_t dependency = m_records[i].dependencyIndex;
+        if (dependency >= 0 && static_cast<uint32_t>(dependency) < rowCount)
+            resources[count++] = slotCount + static_cast<size_t>(dependency);
+        uint32_t level = 0;
+        for (int r = 0; r < count; ++r) level = std::max(level, m_resourceLevels[resources[r]]);
+        ++level;
+        for (int r = 0; r < count; ++r) m_resourceLevels[resources[r]] = level;
+        m_rowLevels[i] = level;
+        levels = std::max(levels, level);
+    }
+
+    // Rows by level, in row order within one.
+    m_levelStarts.assign(static_cast<size_t>(levels) + 2, 0);
+    for (uint32_t i = 0; i < rowCount; ++i) ++m_levelStarts[m_rowLevels[i] + 1];
+    for (uint32_t level = 1; level <= levels + 1; ++level) m_levelStarts[level] += m_levelStarts[level - 1];
+    m_scheduleOrder.resize(rowCount);
+    m_schedulePlace.resize(rowCount);
+    for (uint32_t i = 0; i < rowCount; ++i) {
+        const uint32_t place = m_levelStarts[m_rowLevels[i]]++;
+        m_scheduleOrder[place] = i;
+        m_schedulePlace[i] = place;
+    }
+
+    m_scheduledRows.resize(rowCount);
+    for (uint32_t place = 0; place < rowCount; ++place) {
+        const uint32_t i = m_scheduleOrder[place];
+        ScheduledRow& row = m_scheduledRows[place];
+        const float* J = &m_jacobian[6 * static_cast<size_t>(i)];
+        const float* B = &m_inverseMassRows[6 * static_cast<size_t>(i)];
+        for (int k = 0; k < 6; ++k) {
+            row.jacobian[k] = J[k];
+            row.inverseMassRow[k] = B[k];
+        }
+        row.target = m_target[i];
+        row.damping = m_inverseDiagonal[i];
+        row.coefficient = m_records[i].coefficient;
+        row.multiplier = m_multipliers[i];
+        row.lower = m_lowerBounds[i];
+        row.upper = m_upperBounds[i];
+        const int32_t dependency = m_records[i].dependencyIndex;
+        row.dependency = dependency >= 0 && static_cast<uint32_t>(dependency) < rowCount
+                             ? static_cast<int32_t>(m_schedulePlace[static_cast<size_t>(dependency)])
+                             : -1;
+        row.accumulator1 = m_rowAccumulators[2 * static_cast<size_t>(i)];
+        row.accumulator2 = m_rowAccumulators[2 * static_cast<size_t>(i) + 1];
+        row.moves = 0;
+        if (!(B[0] == 0.0f && B[1] == 0.0f && B[2] == 0.0f)) row.moves |= MovesSide1;
+        if (!(B[3] == 0.0f && B[4] == 0.0f && B[5] == 0.0f)) row.moves |= MovesSide2;
+    }
+    return true;
+}
+
+bool ConstraintSolver::SweepScheduled() {
+    const uint32_t rowCount = m_rowCount;
+    if (!ScheduleRows()) return false;
+    // The sweeps change accumulators in place; a start over in row order
+    // needs them as they were.
+    m_accumulatorCheckpoint.assign(m_accumulators.begin(), m_accumulators.end());
+    const float fixedCheckpoint[3] = {m_fixedAccumulator[0], m_fixedAccumulator[1], m_fixedAccumulator[2]};
+
+    ScheduledRow* rows = m_scheduledRows.data();
+    bool poisoned = false;
+    for (uint32_t sweep = 0; sweep < m_iterations && !poisoned; ++sweep) {
+        for (uint32_t p = 0; p < rowCount; ++p) {
+            ScheduledRow& row = rows[p];
+            const float* J = row.jacobian;
+            const float* B = row.inverseMassRow;
+            float* a1 = row.accumulator1;
+            float* a2 = row.accumulator2;
+            float delta = row.target - row.damping * row.multiplier - (J[0] * a1[0] + J[1] * a1[1] + J[2] * a1[2]) -
+                          (J[3] * a2[0] + J[4] * a2[1] + J[5] * a2[2]);
+            if (row.dependency >= 0) {
+                row.upper = rows[row.dependency].multiplier * row.coefficient;
+                row.lower = -row.upper;
+            }
+            float next = row.multiplier + delta;
+            if (row.lower > next)
+                next = row.lower;
+            else if (next > row.upper)
+                next = row.upper;
+            delta = next - row.multiplier;
+            row.multiplier = next;
+            const uint32_t moves = row.moves;
+            if (moves & MovesSide1) {
+                a1[0] += delta * B[0];
+                a1[1] += delta * B[1];
+                a1[2] += delta * B[2];
+            }
+            if (moves & MovesSide2) {
+                a2[0] += delta * B[3];
+                a2[1] += delta * B[4];
+                a2[2] += delta * B[5];
+            }
+            if (moves != (MovesSide1 | MovesSide2) && !std::isfinite(delta)) {
+                poisoned = true;
+                break;
+            }
+        }
+    }
+    if (poisoned) {
+        std::copy(m_accumulatorCheckpoint.begin(), m_accumulatorCheckpoint.end(), m_accumulators.begin());
+        for (int k = 0; k < 3; ++k) m_fixedAccumulator[k] = fixedCheckpoint[k];
+        return false;
+    }
+    for (uint32_t p = 0; p < rowCount; ++p) {
+        const uint32_t i = m_scheduleOrder[p];
+        m_multipliers[i] = rows[p].multiplier;
+        m_lowerBounds[i] = rows[p].lower;
+        m_upperBounds[i] = rows[p].upper;
+    }
+    return true;
+}
+
 void ConstraintSolver::Save(Core::File& file) const {
     Core::WriteUInt32(file, m_iterations);
     Core::WriteByte(file, m_warmStart);
@@ -223,6 +392,15 @@ void ConstraintSolver::Release() {
     m_records.shrink_to_fit();
     m_rowAccumulators.clear();
     m_rowAccumulators.shrink_to_fit();
+    m_scheduledRows = {};
+    m_scheduleOrder = {};
+    m_schedulePlace = {};
+    m_rowLevels = {};
+    m_levelStarts = {};
+    m_resourceLevels = {};
+    m_sideSlots = {};
+    m_slotWritten = {};
+    m_accumulatorCheckpoint = {};
     m_rowCount = m_rowCapacity = 0;
     m_bodyCount = m_bodyCapacity = 0;
 }

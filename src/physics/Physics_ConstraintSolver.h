@@ -88,6 +88,35 @@ public:
     void Release();
 
 private:
+    // One row as the scheduled sweeps read it: everything a visit needs in
+    // one place, in the order the rows are visited.
+    struct ScheduledRow {
+        float jacobian[6];
+        float inverseMassRow[6];
+        float target;
+        float damping;
+        float coefficient;
+        float multiplier;
+        float lower;
+        float upper;
+        int32_t dependency;  // the scheduled place of the bounding row, or -1
+        uint32_t moves;      // which sides' accumulators the row changes
+        float* accumulator1;
+        float* accumulator2;
+    };
+    static constexpr uint32_t MovesSide1 = 1;
+    static constexpr uint32_t MovesSide2 = 2;
+
+    // The sweeps in row order, as specified.
+    void SweepInRowOrder();
+    // The same sweeps with the rows regrouped so that rows sharing nothing
+    // follow each other: a row still sees exactly the values it would see
+    // in row order. False, with nothing changed, when the rows cannot be
+    // scheduled (an accumulator the solver does not own) or a row that
+    // leaves its body's accumulator alone would have poisoned it.
+    bool SweepScheduled();
+    bool ScheduleRows();
+
     uint32_t m_iterations;
     uint8_t m_warmStart;
     float m_relaxation;
@@ -112,6 +141,16 @@ private:
     // Stands in for the accumulator of a row's body that has none bound: the
     // row then treats that body as immovable.
     float m_fixedAccumulator[3];
+    // The scheduled sweeps' working arrays; they only grow.
+    std::vector<ScheduledRow> m_scheduledRows;
+    std::vector<uint32_t> m_scheduleOrder;     // scheduled place -> row
+    std::vector<uint32_t> m_schedulePlace;     // row -> scheduled place
+    std::vector<uint32_t> m_rowLevels;
+    std::vector<uint32_t> m_levelStarts;
+    std::vector<uint32_t> m_resourceLevels;    // accumulators, then multipliers
+    std::vector<int32_t> m_sideSlots;          // accumulator index per row side, -1 for the fixed one
+    std::vector<uint8_t> m_slotWritten;
+    std::vector<float> m_accumulatorCheckpoint;
 };
 
 }  // namespace Physics2D
