@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "physics/Physics_ProgramValues.h"
 
 namespace Physics2D {
@@ -16,7 +20,7 @@ ConstraintSolver::ConstraintSolver()
       m_bodyCount(0),
       m_bodyCapacity(0),
       m_positionPass(0),
-      m_fixedAccumulator{0.0f, 0.0f, 0.0f} {}
+      m_fixedAccumulator{0.0f, 0.0f, 0.0f, 0.0f} {}
 
 ConstraintSolver::~ConstraintSolver() { Release(); }
 
@@ -46,7 +50,9 @@ void ConstraintSolver::Begin(uint32_t rowCount, uint32_t bodyCount) {
     m_bodyCount = bodyCount;
     if (bodyCount > m_bodyCapacity) {
         m_bodyCapacity = bodyCount;
-        m_accumulators.assign(static_cast<size_t>(bodyCount) * 3, 0.0f);
+        // One float more than the accumulators, never used: four rows at a
+        // time read every accumulator as four floats.
+        m_accumulators.assign(static_cast<size_t>(bodyCount) * 3 + 1, 0.0f);
     }
     if (rowCount > 0) {
         const size_t rows = rowCount;
@@ -194,6 +200,206 @@ void ConstraintSolver::SweepInRowOrder() {
     }
 }
 
+namespace {
+
+// A side's J . a, the products summed in element order, skipping the
+// elements whose J is zero (mask: the others) so that a visit does not wait
+// for accumulator elements it only multiplies by ±0. The skipped products
+// are ±0 while their elements are finite, and adding ±0 to a sum changes it
+// only when the sum is itself zero; so a finite skipped element and a sum
+// that is not zero (NaN included) give exactly the full sum. Anything else
+// takes the full sum.
+[[gnu::always_inline]] inline float SideTerm(const float* J, const float* a, uint32_t mask) {
+    float sum = 0.0f;
+    bool sure = false;
+    switch (mask & 7u) {
+        case 7:
+            return J[0] * a[0] + J[1] * a[1] + J[2] * a[2];
+        case 6:
+            sum = J[1] * a[1] + J[2] * a[2];
+            sure = std::isfinite(a[0]);
+            break;
+        case 5:
+            sum = J[0] * a[0] + J[2] * a[2];
+            sure = std::isfinite(a[1]);
+            break;
+        case 3:
+            sum = J[0] * a[0] + J[1] * a[1];
+            sure = std::isfinite(a[2]);
+            break;
+        case 4:
+            sum = J[2] * a[2];
+            sure = std::isfinite(a[0]) && std::isfinite(a[1]);
+            break;
+        case 2:
+            sum = J[1] * a[1];
+            sure = std::isfinite(a[0]) && std::isfinite(a[2]);
+            break;
+        case 1:
+            sum = J[0] * a[0];
+            sure = std::isfinite(a[1]) && std::isfinite(a[2]);
+            break;
+        default:
+            break;
+    }
+    if (__builtin_expect(sure && sum != 0.0f, 1)) return sum;
+    return J[0] * a[0] + J[1] * a[1] + J[2] * a[2];
+}
+
+constexpr uint32_t ReadsFirst = 1;
+constexpr uint32_t ReadsSecond = 2;
+
+// The scheduled rows as the sweeps read them.
+struct ScheduledView {
+    const float* J[6];
+    const float* B[6];
+    const float* target;
+    const float* damping;
+    const float* coefficient;
+    float* multiplier;
+    float* lower;
+    float* upper;
+    const float* term1;
+    const float* term2;
+    const int32_t* dependency;
+    const uint32_t* kind;
+    float* const* accumulators;
+};
+
+// One visit of the row at place p, as the row-order sweep makes it; false
+// when a delta that is not finite would write into an accumulator taken as
+// read-only.
+[[gnu::always_inline]] inline bool VisitRow(const ScheduledView& v, uint32_t p, uint32_t readsBoth) {
+    const uint32_t kind = v.kind[p];
+    float* a1 = v.accumulators[2 * static_cast<size_t>(p)];
+    float* a2 = v.accumulators[2 * static_cast<size_t>(p) + 1];
+    const float J[6] = {v.J[0][p], v.J[1][p], v.J[2][p], v.J[3][p], v.J[4][p], v.J[5][p]};
+    const float term1 = (kind & readsBoth & 1u) ? SideTerm(J, a1, kind >> 4) : v.term1[p];
+    const float term2 = (kind & readsBoth & 2u) ? SideTerm(J + 3, a2, kind >> 7) : v.term2[p];
+    const float lambda = v.multiplier[p];
+    float delta = v.target[p] - v.damping[p] * lambda - term1 - term2;
+    const int32_t dependency = v.dependency[p];
+    if (dependency >= 0) {
+        v.upper[p] = v.multiplier[dependency] * v.coefficient[p];
+        v.lower[p] = -v.upper[p];
+    }
+    float next = lambda + delta;
+    if (v.lower[p] > next)
+        next = v.lower[p];
+    else if (next > v.upper[p])
+        next = v.upper[p];
+    delta = next - lambda;
+    v.multiplier[p] = next;
+    if (__builtin_expect(std::isfinite(delta), 1)) {
+        // delta * ±0 changes nothing: only the elements of a non-zero
+        // inverse-mass entry are written.
+        const uint32_t writes = kind >> 10;
+        if (writes & 1) a1[0] += delta * v.B[0][p];
+        if (writes & 2) a1[1] += delta * v.B[1][p];
+        if (writes & 4) a1[2] += delta * v.B[2][p];
+        if (writes & 8) a2[0] += delta * v.B[3][p];
+        if (writes & 16) a2[1] += delta * v.B[4][p];
+        if (writes & 32) a2[2] += delta * v.B[5][p];
+        return true;
+    }
+    // NaN lands in every element, in order, as in row order; but not in an
+    // accumulator taken as read-only.
+    if ((kind & 3u) != 3u) return false;
+    a1[0] += delta * v.B[0][p];
+    a1[1] += delta * v.B[1][p];
+    a1[2] += delta * v.B[2][p];
+    a2[0] += delta * v.B[3][p];
+    a2[1] += delta * v.B[4][p];
+    a2[2] += delta * v.B[5][p];
+    return true;
+}
+
+#if defined(__SSE2__)
+// Four rows of one level at places p .. p + 3, lane by lane the same float
+// operations as VisitRow: rows of one level share no accumulator that any
+// row changes, so they may be visited at once. Every element of a side read
+// afresh is written back (adding delta * ±0 leaves it as it was, and a NaN
+// lands as it would); a side taken as read-only is never written. Every
+// accumulator is followed by one readable float. False as VisitRow.
+[[gnu::always_inline]] inline bool VisitFourRows(const ScheduledView& v, uint32_t p) {
+    float* const* pointers = v.accumulators + 2 * static_cast<size_t>(p);
+    const uint32_t* kinds = v.kind + p;
+    __m128 x1 = _mm_loadu_ps(pointers[0]), y1 = _mm_loadu_ps(pointers[2]);
+    __m128 w1 = _mm_loadu_ps(pointers[4]), q1 = _mm_loadu_ps(pointers[6]);
+    _MM_TRANSPOSE4_PS(x1, y1, w1, q1);
+    __m128 x2 = _mm_loadu_ps(pointers[1]), y2 = _mm_loadu_ps(pointers[3]);
+    __m128 w2 = _mm_loadu_ps(pointers[5]), q2 = _mm_loadu_ps(pointers[7]);
+    _MM_TRANSPOSE4_PS(x2, y2, w2, q2);
+    const __m128i kind = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds));
+    const __m128 fresh1 = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(kind, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+    const __m128 fresh2 = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(kind, _mm_set1_epi32(2)), _mm_set1_epi32(2)));
+    auto select = [](__m128 mask, __m128 yes, __m128 no) {
+        return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+    };
+    const float* const* J = v.J;
+    __m128 term1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(J[0] + p), x1), _mm_mul_ps(_mm_loadu_ps(J[1] + p), y1)),
+                              _mm_mul_ps(_mm_loadu_ps(J[2] + p), w1));
+    __m128 term2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(J[3] + p), x2), _mm_mul_ps(_mm_loadu_ps(J[4] + p), y2)),
+                              _mm_mul_ps(_mm_loadu_ps(J[5] + p), w2));
+    term1 = select(fresh1, term1, _mm_loadu_ps(v.term1 + p));
+    term2 = select(fresh2, term2, _mm_loadu_ps(v.term2 + p));
+    const __m128 lambda = _mm_loadu_ps(v.multiplier + p);
+    __m128 delta = _mm_sub_ps(
+        _mm_sub_ps(_mm_sub_ps(_mm_loadu_ps(v.target + p), _mm_mul_ps(_mm_loadu_ps(v.damping + p), lambda)), term1),
+        term2);
+    __m128 upper = _mm_loadu_ps(v.upper + p);
+    __m128 lower = _mm_loadu_ps(v.lower + p);
+    const int32_t* dependency = v.dependency + p;
+    if ((dependency[0] & dependency[1] & dependency[2] & dependency[3]) >= 0) {
+        // Some lane is bounded by another row (in another level).
+        const __m128 mask = _mm_castsi128_ps(
+            _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dependency)), _mm_set1_epi32(-1)));
+        auto bounding = [&](int l) { return v.multiplier[dependency[l] >= 0 ? dependency[l] : 0]; };
+        const __m128 bound =
+            _mm_mul_ps(_mm_setr_ps(bounding(0), bounding(1), bounding(2), bounding(3)), _mm_loadu_ps(v.coefficient + p));
+        upper = select(mask, bound, upper);
+        lower = select(mask, _mm_xor_ps(bound, _mm_set1_ps(-0.0f)), lower);
+        _mm_storeu_ps(v.upper + p, upper);
+        _mm_storeu_ps(v.lower + p, lower);
+    }
+    __m128 next = _mm_add_ps(lambda, delta);
+    // As the row-order test: lower first, then upper; a NaN is inside.
+    const __m128 below = _mm_cmpgt_ps(lower, next);
+    const __m128 above = _mm_cmpgt_ps(next, upper);
+    next = select(below, lower, select(above, upper, next));
+    delta = _mm_sub_ps(next, lambda);
+    _mm_storeu_ps(v.multiplier + p, next);
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), delta);
+    const int finite = _mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_set1_ps(3.4028235e38f)));
+    if (__builtin_expect(finite != 15, 0)) {
+        for (int l = 0; l < 4; ++l)
+            if (!((finite >> l) & 1) && (kinds[l] & 3u) != 3u) return false;
+    }
+    const float* const* B = v.B;
+    x1 = _mm_add_ps(x1, _mm_mul_ps(delta, _mm_loadu_ps(B[0] + p)));
+    y1 = _mm_add_ps(y1, _mm_mul_ps(delta, _mm_loadu_ps(B[1] + p)));
+    w1 = _mm_add_ps(w1, _mm_mul_ps(delta, _mm_loadu_ps(B[2] + p)));
+    x2 = _mm_add_ps(x2, _mm_mul_ps(delta, _mm_loadu_ps(B[3] + p)));
+    y2 = _mm_add_ps(y2, _mm_mul_ps(delta, _mm_loadu_ps(B[4] + p)));
+    w2 = _mm_add_ps(w2, _mm_mul_ps(delta, _mm_loadu_ps(B[5] + p)));
+    _MM_TRANSPOSE4_PS(x1, y1, w1, q1);
+    _MM_TRANSPOSE4_PS(x2, y2, w2, q2);
+    const __m128 lanes1[4] = {x1, y1, w1, q1};
+    const __m128 lanes2[4] = {x2, y2, w2, q2};
+    auto store = [](float* a, __m128 value) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(a), value);
+        _mm_store_ss(a + 2, _mm_movehl_ps(value, value));
+    };
+    for (int l = 0; l < 4; ++l) {
+        if (kinds[l] & ReadsFirst) store(pointers[2 * l], lanes1[l]);
+        if (kinds[l] & ReadsSecond) store(pointers[2 * l + 1], lanes2[l]);
+    }
+    return true;
+}
+#endif
+
+}  // namespace
+
 // Why regrouping keeps every result: a visit reads its own multiplier, the
 // multiplier of the row bounding it and the accumulators of its two bodies,
 // and writes its multiplier, its bounds and those accumulators. Rows that
@@ -201,9 +407,10 @@ void ConstraintSolver::SweepInRowOrder() {
 // rows sharing one gives the same floats. A side whose inverse-mass row is
 // all zero adds delta * ±0 to its accumulator: with a finite delta that
 // leaves it as it was (accumulators start at +0 and sums from +0 never give
-// -0), so an accumulator only such sides touch is read-only and binds no
-// order. Only a delta that is not finite writes there (a NaN); the sweeps
-// then start over in row order.
+// -0), so an accumulator only such sides touch (the static body's) is
+// read-only, binds no order, and what a row reads from it is the same in
+// every sweep. Only a delta that is not finite writes there (a NaN); the
+// sweeps then start over in row order.
 bool ConstraintSolver::ScheduleRows() {
     const uint32_t rowCount = m_rowCount;
     const uintptr_t base = reinterpret_cast<uintptr_t>(m_accumulators.data());
@@ -234,26 +441,44 @@ bool ConstraintSolver::ScheduleRows() {
         }
     }
 
-    // Levels: a row goes one past the last row sharing something with it.
+    // What each row does with its sides, and its level: one past the last
+    // row sharing something with it.
     m_resourceLevels.assign(slotCount + rowCount, 0);
     m_rowLevels.resize(rowCount);
+    m_rowKinds.resize(rowCount);
     uint32_t levels = 0;
     for (uint32_t i = 0; i < rowCount; ++i) {
+        const float* J = &m_jacobian[6 * static_cast<size_t>(i)];
+        const float* B = &m_inverseMassRows[6 * static_cast<size_t>(i)];
         size_t resources[4];
         int count = 0;
-        for (int side = 0; side < 2; ++side) {
-            const int32_t slot = m_sideSlots[2 * static_cast<size_t>(i) + static_cast<size_t>(side)];
-            if (slot >= 0 && m_slotWritten[static_cast<size_t>(slot)]) resources[count++] = static_cast<size_t>(slot);
+        uint32_t kind = 0;
+        const int32_t slot1 = m_sideSlots[2 * static_cast<size_t>(i)];
+        const int32_t slot2 = m_sideSlots[2 * static_cast<size_t>(i) + 1];
+        if (slot1 >= 0 && m_slotWritten[static_cast<size_t>(slot1)]) {
+            resources[count++] = static_cast<size_t>(slot1);
+            kind |= ReadsSide1;
+        }
+        if (slot2 >= 0 && m_slotWritten[static_cast<size_t>(slot2)]) {
+            if (slot2 != slot1) resources[count++] = static_cast<size_t>(slot2);
+            kind |= ReadsSide2;
+        }
+        if (m_rowAccumulators[2 * static_cast<size_t>(i)] == m_rowAccumulators[2 * static_cast<size_t>(i) + 1])
+            kind |= SameSides;
+        for (int k = 0; k < 6; ++k) {
+            if (J[k] != 0.0f) kind |= 1u << (ReadMaskShift + k);
+            if (B[k] != 0.0f) kind |= 1u << (WriteMaskShift + k);
         }
         resources[count++] = slotCount + i;
         const int32_t dependency = m_records[i].dependencyIndex;
-        if (dependency >= 0 && static_cast<uint32_t>(dependency) < rowCount)
+        if (dependency >= 0 && static_cast<uint32_t>(dependency) < rowCount && static_cast<uint32_t>(dependency) != i)
             resources[count++] = slotCount + static_cast<size_t>(dependency);
         uint32_t level = 0;
         for (int r = 0; r < count; ++r) level = std::max(level, m_resourceLevels[resources[r]]);
         ++level;
         for (int r = 0; r < count; ++r) m_resourceLevels[resources[r]] = level;
         m_rowLevels[i] = level;
+        m_rowKinds[i] = kind;
         levels = std::max(levels, level);
     }
 
@@ -261,6 +486,7 @@ bool ConstraintSolver::ScheduleRows() {
     m_levelStarts.assign(static_cast<size_t>(levels) + 2, 0);
     for (uint32_t i = 0; i < rowCount; ++i) ++m_levelStarts[m_rowLevels[i] + 1];
     for (uint32_t level = 1; level <= levels + 1; ++level) m_levelStarts[level] += m_levelStarts[level - 1];
+    m_levelBounds.assign(m_levelStarts.begin() + 1, m_levelStarts.end());
     m_scheduleOrder.resize(rowCount);
     m_schedulePlace.resize(rowCount);
     for (uint32_t i = 0; i < rowCount; ++i) {
@@ -269,31 +495,42 @@ bool ConstraintSolver::ScheduleRows() {
         m_schedulePlace[i] = place;
     }
 
-    m_scheduledRows.resize(rowCount);
+    // The rows' fields in visiting order.
+    if (m_scheduledStride < rowCount) {
+        m_scheduledStride = rowCount;
+        m_scheduledFloats.assign(FieldCount * m_scheduledStride, 0.0f);
+    }
+    m_scheduledDependencies.resize(rowCount);
+    m_scheduledKinds.resize(rowCount);
+    m_scheduledAccumulators.resize(2 * static_cast<size_t>(rowCount));
+    float* fields[FieldCount];
+    for (size_t f = 0; f < FieldCount; ++f) fields[f] = ScheduledArray(f);
     for (uint32_t place = 0; place < rowCount; ++place) {
         const uint32_t i = m_scheduleOrder[place];
-        ScheduledRow& row = m_scheduledRows[place];
         const float* J = &m_jacobian[6 * static_cast<size_t>(i)];
         const float* B = &m_inverseMassRows[6 * static_cast<size_t>(i)];
         for (int k = 0; k < 6; ++k) {
-            row.jacobian[k] = J[k];
-            row.inverseMassRow[k] = B[k];
+            fields[FieldJacobian + k][place] = J[k];
+            fields[FieldInverseMassRow + k][place] = B[k];
         }
-        row.target = m_target[i];
-        row.damping = m_inverseDiagonal[i];
-        row.coefficient = m_records[i].coefficient;
-        row.multiplier = m_multipliers[i];
-        row.lower = m_lowerBounds[i];
-        row.upper = m_upperBounds[i];
+        fields[FieldTarget][place] = m_target[i];
+        fields[FieldDamping][place] = m_inverseDiagonal[i];
+        fields[FieldCoefficient][place] = m_records[i].coefficient;
+        fields[FieldMultiplier][place] = m_multipliers[i];
+        fields[FieldLower][place] = m_lowerBounds[i];
+        fields[FieldUpper][place] = m_upperBounds[i];
         const int32_t dependency = m_records[i].dependencyIndex;
-        row.dependency = dependency >= 0 && static_cast<uint32_t>(dependency) < rowCount
-                             ? static_cast<int32_t>(m_schedulePlace[static_cast<size_t>(dependency)])
-                             : -1;
-        row.accumulator1 = m_rowAccumulators[2 * static_cast<size_t>(i)];
-        row.accumulator2 = m_rowAccumulators[2 * static_cast<size_t>(i) + 1];
-        row.moves = 0;
-        if (!(B[0] == 0.0f && B[1] == 0.0f && B[2] == 0.0f)) row.moves |= MovesSide1;
-        if (!(B[3] == 0.0f && B[4] == 0.0f && B[5] == 0.0f)) row.moves |= MovesSide2;
+        m_scheduledDependencies[place] = dependency >= 0 && static_cast<uint32_t>(dependency) < rowCount
+                                             ? static_cast<int32_t>(m_schedulePlace[static_cast<size_t>(dependency)])
+                                             : -1;
+        float* a1 = m_rowAccumulators[2 * static_cast<size_t>(i)];
+        float* a2 = m_rowAccumulators[2 * static_cast<size_t>(i) + 1];
+        m_scheduledAccumulators[2 * static_cast<size_t>(place)] = a1;
+        m_scheduledAccumulators[2 * static_cast<size_t>(place) + 1] = a2;
+        m_scheduledKinds[place] = m_rowKinds[i];
+        // A read-only side's share of the row, the same in every sweep.
+        fields[FieldTerm1][place] = J[0] * a1[0] + J[1] * a1[1] + J[2] * a1[2];
+        fields[FieldTerm2][place] = J[3] * a2[0] + J[4] * a2[1] + J[5] * a2[2];
     }
     return true;
 }
@@ -306,43 +543,42 @@ bool ConstraintSolver::SweepScheduled() {
     m_accumulatorCheckpoint.assign(m_accumulators.begin(), m_accumulators.end());
     const float fixedCheckpoint[3] = {m_fixedAccumulator[0], m_fixedAccumulator[1], m_fixedAccumulator[2]};
 
-    ScheduledRow* rows = m_scheduledRows.data();
+    ScheduledView view;
+    for (int k = 0; k < 6; ++k) {
+        view.J[k] = ScheduledArray(FieldJacobian + static_cast<size_t>(k));
+        view.B[k] = ScheduledArray(FieldInverseMassRow + static_cast<size_t>(k));
+    }
+    view.target = ScheduledArray(FieldTarget);
+    view.damping = ScheduledArray(FieldDamping);
+    view.coefficient = ScheduledArray(FieldCoefficient);
+    view.multiplier = ScheduledArray(FieldMultiplier);
+    view.lower = ScheduledArray(FieldLower);
+    view.upper = ScheduledArray(FieldUpper);
+    view.term1 = ScheduledArray(FieldTerm1);
+    view.term2 = ScheduledArray(FieldTerm2);
+    view.dependency = m_scheduledDependencies.data();
+    view.kind = m_scheduledKinds.data();
+    view.accumulators = m_scheduledAccumulators.data();
+
     bool poisoned = false;
     for (uint32_t sweep = 0; sweep < m_iterations && !poisoned; ++sweep) {
-        for (uint32_t p = 0; p < rowCount; ++p) {
-            ScheduledRow& row = rows[p];
-            const float* J = row.jacobian;
-            const float* B = row.inverseMassRow;
-            float* a1 = row.accumulator1;
-            float* a2 = row.accumulator2;
-            float delta = row.target - row.damping * row.multiplier - (J[0] * a1[0] + J[1] * a1[1] + J[2] * a1[2]) -
-                          (J[3] * a2[0] + J[4] * a2[1] + J[5] * a2[2]);
-            if (row.dependency >= 0) {
-                row.upper = rows[row.dependency].multiplier * row.coefficient;
-                row.lower = -row.upper;
+        uint32_t p = 0;
+        for (const uint32_t end : m_levelBounds) {
+#if defined(__SSE2__)
+            // Groups of four rows of one level, unless a row of the group
+            // has one accumulator on both sides (its second side must see
+            // the first side's write).
+            for (; p + 4 <= end && !poisoned; p += 4) {
+                const uint32_t* kind = view.kind + p;
+                if (((kind[0] | kind[1] | kind[2] | kind[3]) & SameSides) == 0) {
+                    poisoned = !VisitFourRows(view, p);
+                } else {
+                    for (uint32_t q = p; q < p + 4 && !poisoned; ++q) poisoned = !VisitRow(view, q, 3u);
+                }
             }
-            float next = row.multiplier + delta;
-            if (row.lower > next)
-                next = row.lower;
-            else if (next > row.upper)
-                next = row.upper;
-            delta = next - row.multiplier;
-            row.multiplier = next;
-            const uint32_t moves = row.moves;
-            if (moves & MovesSide1) {
-                a1[0] += delta * B[0];
-                a1[1] += delta * B[1];
-                a1[2] += delta * B[2];
-            }
-            if (moves & MovesSide2) {
-                a2[0] += delta * B[3];
-                a2[1] += delta * B[4];
-                a2[2] += delta * B[5];
-            }
-            if (moves != (MovesSide1 | MovesSide2) && !std::isfinite(delta)) {
-                poisoned = true;
-                break;
-            }
+#endif
+            for (; p < end && !poisoned; ++p) poisoned = !VisitRow(view, p, 3u);
+            if (poisoned) break;
         }
     }
     if (poisoned) {
@@ -350,11 +586,14 @@ bool ConstraintSolver::SweepScheduled() {
         for (int k = 0; k < 3; ++k) m_fixedAccumulator[k] = fixedCheckpoint[k];
         return false;
     }
+    const float* multipliers = ScheduledArray(FieldMultiplier);
+    const float* lowers = ScheduledArray(FieldLower);
+    const float* uppers = ScheduledArray(FieldUpper);
     for (uint32_t p = 0; p < rowCount; ++p) {
         const uint32_t i = m_scheduleOrder[p];
-        m_multipliers[i] = rows[p].multiplier;
-        m_lowerBounds[i] = rows[p].lower;
-        m_upperBounds[i] = rows[p].upper;
+        m_multipliers[i] = multipliers[p];
+        m_lowerBounds[i] = lowers[p];
+        m_upperBounds[i] = uppers[p];
     }
     return true;
 }
@@ -392,10 +631,16 @@ void ConstraintSolver::Release() {
     m_records.shrink_to_fit();
     m_rowAccumulators.clear();
     m_rowAccumulators.shrink_to_fit();
-    m_scheduledRows = {};
+    m_scheduledFloats = {};
+    m_scheduledStride = 0;
+    m_scheduledDependencies = {};
+    m_scheduledKinds = {};
+    m_scheduledAccumulators = {};
+    m_levelBounds = {};
     m_scheduleOrder = {};
     m_schedulePlace = {};
     m_rowLevels = {};
+    m_rowKinds = {};
     m_levelStarts = {};
     m_resourceLevels = {};
     m_sideSlots = {};

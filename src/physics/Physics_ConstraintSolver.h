@@ -88,24 +88,30 @@ public:
     void Release();
 
 private:
-    // One row as the scheduled sweeps read it: everything a visit needs in
-    // one place, in the order the rows are visited.
-    struct ScheduledRow {
-        float jacobian[6];
-        float inverseMassRow[6];
-        float target;
-        float damping;
-        float coefficient;
-        float multiplier;
-        float lower;
-        float upper;
-        int32_t dependency;  // the scheduled place of the bounding row, or -1
-        uint32_t moves;      // which sides' accumulators the row changes
-        float* accumulator1;
-        float* accumulator2;
+    // What the scheduled sweeps keep per row, one array per field, in the
+    // order the rows are visited.
+    enum ScheduledField : size_t {
+        FieldJacobian = 0,         // six arrays
+        FieldInverseMassRow = 6,   // six arrays
+        FieldTarget = 12,
+        FieldDamping,
+        FieldCoefficient,
+        FieldMultiplier,
+        FieldLower,
+        FieldUpper,
+        FieldTerm1,  // a read-only side's J . a, the same in every sweep
+        FieldTerm2,
+        FieldCount
     };
-    static constexpr uint32_t MovesSide1 = 1;
-    static constexpr uint32_t MovesSide2 = 2;
+    // A side is read afresh when some row changes its accumulator (the
+    // accumulator is then ordered between rows); a row's two sides may be
+    // one accumulator. Above these bits: which of the six J elements are
+    // not zero, then which of the six inverse-mass elements.
+    static constexpr uint32_t ReadsSide1 = 1;
+    static constexpr uint32_t ReadsSide2 = 2;
+    static constexpr uint32_t SameSides = 4;
+    static constexpr uint32_t ReadMaskShift = 4;
+    static constexpr uint32_t WriteMaskShift = 10;
 
     // The sweeps in row order, as specified.
     void SweepInRowOrder();
@@ -116,6 +122,7 @@ private:
     // leaves its body's accumulator alone would have poisoned it.
     bool SweepScheduled();
     bool ScheduleRows();
+    float* ScheduledArray(size_t field) { return m_scheduledFloats.data() + field * m_scheduledStride; }
 
     uint32_t m_iterations;
     uint8_t m_warmStart;
@@ -140,12 +147,18 @@ private:
     uint8_t m_positionPass;
     // Stands in for the accumulator of a row's body that has none bound: the
     // row then treats that body as immovable.
-    float m_fixedAccumulator[3];
+    float m_fixedAccumulator[4];  // one float more, as the accumulators
     // The scheduled sweeps' working arrays; they only grow.
-    std::vector<ScheduledRow> m_scheduledRows;
+    std::vector<float> m_scheduledFloats;  // FieldCount arrays of the stride
+    size_t m_scheduledStride = 0;
+    std::vector<int32_t> m_scheduledDependencies;  // scheduled place of the bounding row, or -1
+    std::vector<uint32_t> m_scheduledKinds;
+    std::vector<float*> m_scheduledAccumulators;  // two per row
+    std::vector<uint32_t> m_levelBounds;           // first place of each level, and the end
     std::vector<uint32_t> m_scheduleOrder;     // scheduled place -> row
     std::vector<uint32_t> m_schedulePlace;     // row -> scheduled place
     std::vector<uint32_t> m_rowLevels;
+    std::vector<uint32_t> m_rowKinds;
     std::vector<uint32_t> m_levelStarts;
     std::vector<uint32_t> m_resourceLevels;    // accumulators, then multipliers
     std::vector<int32_t> m_sideSlots;          // accumulator index per row side, -1 for the fixed one
