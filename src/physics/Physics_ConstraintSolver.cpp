@@ -202,52 +202,15 @@ void ConstraintSolver::SweepInRowOrder() {
 
 namespace {
 
-// A side's J . a, the products summed in element order, skipping the
-// elements whose J is zero (mask: the others) so that a visit does not wait
-// for accumulator elements it only multiplies by ±0. The skipped products
-// are ±0 while their elements are finite, and adding ±0 to a sum changes it
-// only when the sum is itself zero; so a finite skipped element and a sum
-// that is not zero (NaN included) give exactly the full sum. Anything else
-// takes the full sum.
-[[gnu::always_inline]] inline float SideTerm(const float* J, const float* a, uint32_t mask) {
-    float sum = 0.0f;
-    bool sure = false;
-    switch (mask & 7u) {
-        case 7:
-            return J[0] * a[0] + J[1] * a[1] + J[2] * a[2];
-        case 6:
-            sum = J[1] * a[1] + J[2] * a[2];
-            sure = std::isfinite(a[0]);
-            break;
-        case 5:
-            sum = J[0] * a[0] + J[2] * a[2];
-            sure = std::isfinite(a[1]);
-            break;
-        case 3:
-            sum = J[0] * a[0] + J[1] * a[1];
-            sure = std::isfinite(a[2]);
-            break;
-        case 4:
-            sum = J[2] * a[2];
-            sure = std::isfinite(a[0]) && std::isfinite(a[1]);
-            break;
-        case 2:
-            sum = J[1] * a[1];
-            sure = std::isfinite(a[0]) && std::isfinite(a[2]);
-            break;
-        case 1:
-            sum = J[0] * a[0];
-            sure = std::isfinite(a[1]) && std::isfinite(a[2]);
-            break;
-        default:
-            break;
-    }
-    if (__builtin_expect(sure && sum != 0.0f, 1)) return sum;
-    return J[0] * a[0] + J[1] * a[1] + J[2] * a[2];
-}
-
+// What a scheduled row does with its sides. A side is read afresh when some
+// row changes its accumulator (the accumulator is then ordered between
+// rows); a row's two sides may be one accumulator. Above these bits: which
+// of the six inverse-mass elements are not zero (the only ones a finite
+// delta changes).
 constexpr uint32_t ReadsFirst = 1;
 constexpr uint32_t ReadsSecond = 2;
+constexpr uint32_t SameSides = 4;
+constexpr uint32_t WriteMaskShift = 4;
 
 // The scheduled rows as the sweeps read them.
 struct ScheduledView {
@@ -269,13 +232,13 @@ struct ScheduledView {
 // One visit of the row at place p, as the row-order sweep makes it; false
 // when a delta that is not finite would write into an accumulator taken as
 // read-only.
-[[gnu::always_inline]] inline bool VisitRow(const ScheduledView& v, uint32_t p, uint32_t readsBoth) {
+[[gnu::always_inline]] inline bool VisitRow(const ScheduledView& v, uint32_t p) {
     const uint32_t kind = v.kind[p];
     float* a1 = v.accumulators[2 * static_cast<size_t>(p)];
     float* a2 = v.accumulators[2 * static_cast<size_t>(p) + 1];
     const float J[6] = {v.J[0][p], v.J[1][p], v.J[2][p], v.J[3][p], v.J[4][p], v.J[5][p]};
-    const float term1 = (kind & readsBoth & 1u) ? SideTerm(J, a1, kind >> 4) : v.term1[p];
-    const float term2 = (kind & readsBoth & 2u) ? SideTerm(J + 3, a2, kind >> 7) : v.term2[p];
+    const float term1 = (kind & ReadsFirst) ? J[0] * a1[0] + J[1] * a1[1] + J[2] * a1[2] : v.term1[p];
+    const float term2 = (kind & ReadsSecond) ? J[3] * a2[0] + J[4] * a2[1] + J[5] * a2[2] : v.term2[p];
     const float lambda = v.multiplier[p];
     float delta = v.target[p] - v.damping[p] * lambda - term1 - term2;
     const int32_t dependency = v.dependency[p];
@@ -293,7 +256,7 @@ struct ScheduledView {
     if (__builtin_expect(std::isfinite(delta), 1)) {
         // delta * ±0 changes nothing: only the elements of a non-zero
         // inverse-mass entry are written.
-        const uint32_t writes = kind >> 10;
+        const uint32_t writes = kind >> WriteMaskShift;
         if (writes & 1) a1[0] += delta * v.B[0][p];
         if (writes & 2) a1[1] += delta * v.B[1][p];
         if (writes & 4) a1[2] += delta * v.B[2][p];
@@ -448,7 +411,6 @@ bool ConstraintSolver::ScheduleRows() {
     m_rowKinds.resize(rowCount);
     uint32_t levels = 0;
     for (uint32_t i = 0; i < rowCount; ++i) {
-        const float* J = &m_jacobian[6 * static_cast<size_t>(i)];
         const float* B = &m_inverseMassRows[6 * static_cast<size_t>(i)];
         size_t resources[4];
         int count = 0;
@@ -457,18 +419,16 @@ bool ConstraintSolver::ScheduleRows() {
         const int32_t slot2 = m_sideSlots[2 * static_cast<size_t>(i) + 1];
         if (slot1 >= 0 && m_slotWritten[static_cast<size_t>(slot1)]) {
             resources[count++] = static_cast<size_t>(slot1);
-            kind |= ReadsSide1;
+            kind |= ReadsFirst;
         }
         if (slot2 >= 0 && m_slotWritten[static_cast<size_t>(slot2)]) {
             if (slot2 != slot1) resources[count++] = static_cast<size_t>(slot2);
-            kind |= ReadsSide2;
+            kind |= ReadsSecond;
         }
         if (m_rowAccumulators[2 * static_cast<size_t>(i)] == m_rowAccumulators[2 * static_cast<size_t>(i) + 1])
             kind |= SameSides;
-        for (int k = 0; k < 6; ++k) {
-            if (J[k] != 0.0f) kind |= 1u << (ReadMaskShift + k);
+        for (int k = 0; k < 6; ++k)
             if (B[k] != 0.0f) kind |= 1u << (WriteMaskShift + k);
-        }
         resources[count++] = slotCount + i;
         const int32_t dependency = m_records[i].dependencyIndex;
         if (dependency >= 0 && static_cast<uint32_t>(dependency) < rowCount && static_cast<uint32_t>(dependency) != i)
@@ -481,6 +441,9 @@ bool ConstraintSolver::ScheduleRows() {
         m_rowKinds[i] = kind;
         levels = std::max(levels, level);
     }
+
+    // Rows that mostly wait for each other gain nothing from regrouping.
+    if (levels > rowCount / 2) return false;
 
     // Rows by level, in row order within one.
     m_levelStarts.assign(static_cast<size_t>(levels) + 2, 0);
@@ -573,11 +536,11 @@ bool ConstraintSolver::SweepScheduled() {
                 if (((kind[0] | kind[1] | kind[2] | kind[3]) & SameSides) == 0) {
                     poisoned = !VisitFourRows(view, p);
                 } else {
-                    for (uint32_t q = p; q < p + 4 && !poisoned; ++q) poisoned = !VisitRow(view, q, 3u);
+                    for (uint32_t q = p; q < p + 4 && !poisoned; ++q) poisoned = !VisitRow(view, q);
                 }
             }
 #endif
-            for (; p < end && !poisoned; ++p) poisoned = !VisitRow(view, p, 3u);
+            for (; p < end && !poisoned; ++p) poisoned = !VisitRow(view, p);
             if (poisoned) break;
         }
     }

@@ -103,15 +103,6 @@ private:
         FieldTerm2,
         FieldCount
     };
-    // A side is read afresh when some row changes its accumulator (the
-    // accumulator is then ordered between rows); a row's two sides may be
-    // one accumulator. Above these bits: which of the six J elements are
-    // not zero, then which of the six inverse-mass elements.
-    static constexpr uint32_t ReadsSide1 = 1;
-    static constexpr uint32_t ReadsSide2 = 2;
-    static constexpr uint32_t SameSides = 4;
-    static constexpr uint32_t ReadMaskShift = 4;
-    static constexpr uint32_t WriteMaskShift = 10;
 
     // The sweeps in row order, as specified.
     void SweepInRowOrder();
