@@ -442,8 +442,13 @@ bool ConstraintSolver::ScheduleRows() {
         levels = std::max(levels, level);
     }
 
-    // Rows that mostly wait for each other gain nothing from regrouping.
-    if (levels > rowCount / 2) return false;
+    // Rows that mostly wait for each other gain nothing from regrouping; a
+    // world like that stays so for a while, so the next few solves keep row
+    // order without looking (the floats are the same either way).
+    if (levels > rowCount / 2) {
+        m_rowOrderSolves = RowOrderSolvesAfterSerial;
+        return false;
+    }
 
     // Rows by level, in row order within one.
     m_levelStarts.assign(static_cast<size_t>(levels) + 2, 0);
@@ -500,6 +505,10 @@ bool ConstraintSolver::ScheduleRows() {
 
 bool ConstraintSolver::SweepScheduled() {
     const uint32_t rowCount = m_rowCount;
+    if (m_rowOrderSolves > 0) {
+        --m_rowOrderSolves;
+        return false;
+    }
     if (!ScheduleRows()) return false;
     // The sweeps change accumulators in place; a start over in row order
     // needs them as they were.

@@ -155,6 +155,9 @@ private:
     std::vector<int32_t> m_sideSlots;          // accumulator index per row side, -1 for the fixed one
     std::vector<uint8_t> m_slotWritten;
     std::vector<float> m_accumulatorCheckpoint;
+    // Solves left that keep row order without scheduling.
+    static constexpr uint32_t RowOrderSolvesAfterSerial = 7;
+    uint32_t m_rowOrderSolves = 0;
 };
 
 }  // namespace Physics2D

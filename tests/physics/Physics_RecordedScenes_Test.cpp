@@ -154,8 +154,9 @@ TEST_F(RecordedScenes, APileOfBoxes) {
 // Turning bodies of every integrator under joints of every kind, dropped on
 // the static floor and on each other with off-centre contacts, friction and
 // restitution; an immovable body, a body removed halfway and a contact whose
-// two sides are the same body.
-uint64_t Machine(bool warmStart, float relaxation, float dt) {
+// two sides are the same body. Copies stand side by side, sharing only the
+// static body.
+uint64_t Machine(bool warmStart, float relaxation, float dt, int copies = 1) {
     PhysicsEngine engine;
     engine.SetScale(15.0f);
     engine.SetAccuracy(40);
@@ -176,69 +177,80 @@ uint64_t Machine(bool warmStart, float relaxation, float dt) {
         {3.0f, 120.0f, INTEGRATOR_EULER, {100, 40}, {-1, 1}, 45.0f},
         {1.0f, 30.0f, INTEGRATOR_HEUN, {120, 25}, {0, 0}, 5.0f},
     };
-    std::vector<uint32_t> ids;
-    for (const Part& part : parts) {
-        auto body = MakeBody(part.mass, part.inertia, part.kind, nullptr, part.centre);
-        body->SetPosition(part.position);
-        body->SetOrientation(part.degrees);
-        const uint32_t id = engine.AddRigidBody(body);
-        uint32_t forceId = 0;
-        engine.AddRigidBodyForce(id, new GravityForce(Vector2D(0, -1), 9.8f), forceId);
-        engine.AddRigidBodyForce(id, new DragForce(0.1f, 0.05f), forceId);
-        ids.push_back(id);
-    }
-    engine.SetRigidBodyVelocity(ids[4], Vector2D(3.0f, 0.0f));
-    engine.SetRigidBodyAngularVelocity(ids[2], 90.0f);
+    std::vector<std::vector<uint32_t>> machines;
+    for (int copy = 0; copy < copies; ++copy) {
+        const Vector2D shift(300.0f * static_cast<float>(copy), 0.0f);
+        std::vector<uint32_t> ids;
+        for (const Part& part : parts) {
+            auto body = MakeBody(part.mass, part.inertia, part.kind, nullptr, part.centre);
+            body->SetPosition(part.position + shift);
+            body->SetOrientation(part.degrees);
+            const uint32_t id = engine.AddRigidBody(body);
+            uint32_t forceId = 0;
+            engine.AddRigidBodyForce(id, new GravityForce(Vector2D(0, -1), 9.8f), forceId);
+            engine.AddRigidBodyForce(id, new DragForce(0.1f, 0.05f), forceId);
+            ids.push_back(id);
+        }
+        engine.SetRigidBodyVelocity(ids[4], Vector2D(3.0f, 0.0f));
+        engine.SetRigidBodyAngularVelocity(ids[2], 90.0f);
 
-    auto nail = new JointNail(Vector2D(10, 32), Vector2D(10, 32), Vector2D(1, 0), 15.0f, 0.2f);
-    engine.AddJoint(ids[0], ids[1], nail);
-    auto spring = new JointSpring(Vector2D(30, 31), Vector2D(30, 31), Vector2D(0, 1), 30.0f, 0.3f);
-    spring->SetSpring(50.0f, 2.0f);
-    engine.AddJoint(ids[1], ids[2], spring);
-    engine.AddJoint(ids[2], ids[3], new JointSlider(Vector2D(1, 1), 0.4f));
-    engine.AddJoint(ids[5], 0, new JointFixed(0.6f));
-    engine.AddJoint(ids[5], ids[6], new JointAngularMotor(2.0f, 50.0f));
-    engine.AddJoint(ids[6], 0, new JointHinge(Vector2D(125, 40), Vector2D(125, 40), Vector2D(0, 1), 5.0f, 0.5f));
-    auto idle = new JointNail(Vector2D(0, 0), Vector2D(0, 0), Vector2D(1, 0), 0.0f, 0.1f);
-    engine.AddJoint(ids[4], ids[0], idle)->SetActive(false);
+        auto nail = new JointNail(Vector2D(10, 32) + shift, Vector2D(10, 32) + shift, Vector2D(1, 0), 15.0f, 0.2f);
+        engine.AddJoint(ids[0], ids[1], nail);
+        auto spring = new JointSpring(Vector2D(30, 31) + shift, Vector2D(30, 31) + shift, Vector2D(0, 1), 30.0f, 0.3f);
+        spring->SetSpring(50.0f, 2.0f);
+        engine.AddJoint(ids[1], ids[2], spring);
+        engine.AddJoint(ids[2], ids[3], new JointSlider(Vector2D(1, 1), 0.4f));
+        engine.AddJoint(ids[5], 0, new JointFixed(0.6f));
+        engine.AddJoint(ids[5], ids[6], new JointAngularMotor(2.0f, 50.0f));
+        engine.AddJoint(ids[6], 0,
+                        new JointHinge(Vector2D(125, 40) + shift, Vector2D(125, 40) + shift, Vector2D(0, 1), 5.0f, 0.5f));
+        auto idle = new JointNail(shift, shift, Vector2D(1, 0), 0.0f, 0.1f);
+        engine.AddJoint(ids[4], ids[0], idle)->SetActive(false);
+        machines.push_back(ids);
+    }
 
     Builder builder{[&](PhysicsEngine& e) {
-        for (size_t k = 0; k < ids.size(); ++k) {
-            const auto body = e.GetRigidBody(ids[k]);
-            if (!body) continue;
-            const Vector2D p = body->GetPosition();
-            // The floor at y = 0 under bodies of radius 8, two points apart.
-            const float depth = 8.0f - p.y;
-            if (depth > -1.0f) {
-                for (float dx : {-5.0f, 4.0f})
-                    e.AddContact(ids[k], 0,
-                                 new Contact(Vector2D(p.x + dx, 0.0f), Vector2D(0.1f, 1.0f), p, Vector2D(),
-                                             std::max(depth, 0.0f), 0.2f + 0.1f * static_cast<float>(k), 0.6f, 0));
+        for (const std::vector<uint32_t>& ids : machines) {
+            for (size_t k = 0; k < ids.size(); ++k) {
+                const auto body = e.GetRigidBody(ids[k]);
+                if (!body) continue;
+                const Vector2D p = body->GetPosition();
+                // The floor at y = 0 under bodies of radius 8, two points apart.
+                const float depth = 8.0f - p.y;
+                if (depth > -1.0f) {
+                    for (float dx : {-5.0f, 4.0f})
+                        e.AddContact(ids[k], 0,
+                                     new Contact(Vector2D(p.x + dx, 0.0f), Vector2D(0.1f, 1.0f), p, Vector2D(),
+                                                 std::max(depth, 0.0f), 0.2f + 0.1f * static_cast<float>(k), 0.6f, 0));
+                }
+                // Neighbours closer than 16 touch along the line between them.
+                if (k + 1 < ids.size()) {
+                    const auto next = e.GetRigidBody(ids[k + 1]);
+                    if (!next) continue;
+                    const Vector2D q = next->GetPosition();
+                    const Vector2D d = q - p;
+                    const float gap = d.Length() - 16.0f;
+                    if (gap < 1.0f)
+                        e.AddContact(ids[k + 1], ids[k],
+                                     new Contact((p + q) * 0.5f + Vector2D(0.0f, 2.0f), d, q, p, std::max(-gap, 0.0f),
+                                                 0.4f, -0.3f, 1));
+                }
             }
-            // Neighbours closer than 16 touch along the line between them.
-            if (k + 1 < ids.size()) {
-                const auto next = e.GetRigidBody(ids[k + 1]);
-                if (!next) continue;
-                const Vector2D q = next->GetPosition();
-                const Vector2D d = q - p;
-                const float gap = d.Length() - 16.0f;
-                if (gap < 1.0f)
-                    e.AddContact(ids[k + 1], ids[k],
-                                 new Contact((p + q) * 0.5f + Vector2D(0.0f, 2.0f), d, q, p, std::max(-gap, 0.0f),
-                                             0.4f, -0.3f, 1));
-            }
+            // A contact of a body with itself, and one with an inactive twin.
+            e.AddContact(ids[0], ids[0], new Contact(Vector2D(1, 1), Vector2D(0, 1), Vector2D(), Vector2D(), 0.5f,
+                                                     0.1f, 0.2f, 1));
+            e.AddContact(ids[1], 0,
+                         new Contact(Vector2D(), Vector2D(1, 0), Vector2D(), Vector2D(), 1.0f, 0.0f, 0.0f, 0))
+                ->SetActive(false);
         }
-        // A contact of a body with itself, and one with an inactive twin.
-        e.AddContact(ids[0], ids[0], new Contact(Vector2D(1, 1), Vector2D(0, 1), Vector2D(), Vector2D(), 0.5f, 0.1f,
-                                                 0.2f, 1));
-        e.AddContact(ids[1], 0, new Contact(Vector2D(), Vector2D(1, 0), Vector2D(), Vector2D(), 1.0f, 0.0f, 0.0f, 0))
-            ->SetActive(false);
     }};
     engine.SetContactListUpdate(&Builder::Update);
     engine.SetContactListUpdateData(&builder);
     return RunFrames(engine, 120, dt, [&](int frame) {
-        if (frame == 60) engine.RemoveRigidBody(ids[4]);
-        if (frame == 90) engine.AddRigidBody(MakeBody(2.0f, 10.0f));  // takes the freed id
+        for (const std::vector<uint32_t>& ids : machines) {
+            if (frame == 60) engine.RemoveRigidBody(ids[4]);
+            if (frame == 90) engine.AddRigidBody(MakeBody(2.0f, 10.0f));  // takes a freed id
+        }
     });
 }
 
@@ -247,6 +259,8 @@ TEST_F(RecordedScenes, TurningBodiesUnderJoints) {
     Expect(Machine(true, 1.0f, 0.02f), 0x84c64e65f6fb17a9ull, "machine, warm start");
     Expect(Machine(false, 0.7f, 0.016666668f), 0x555228a8b587ccf4ull, "machine, relaxed, 60 Hz");
     Expect(Machine(true, 1.3f, 0.05f), 0x44646db4b522728bull, "machine, warm start, over-relaxed, long frames");
+    Expect(Machine(false, 1.0f, 0.02f, 6), 0x1c332be2c7733bd1ull, "six machines");
+    Expect(Machine(true, 0.9f, 0.02f, 6), 0xd24a4f8b191fce40ull, "six machines, warm start, relaxed");
 }
 
 // A contact whose overlap is not a number turns the static body's
