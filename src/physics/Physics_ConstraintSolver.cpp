@@ -284,28 +284,68 @@ struct ScheduledView {
 // afresh is written back (adding delta * ±0 leaves it as it was, and a NaN
 // lands as it would); a side taken as read-only is never written. Every
 // accumulator is followed by one readable float. False as VisitRow.
+// The four rows' accumulators on one side, as x, y and w of the four lanes.
+struct FourSides {
+    __m128 x, y, w, spare;
+
+    [[gnu::always_inline]] void Load(float* const* pointers) {
+        x = _mm_loadu_ps(pointers[0]);
+        y = _mm_loadu_ps(pointers[2]);
+        w = _mm_loadu_ps(pointers[4]);
+        spare = _mm_loadu_ps(pointers[6]);
+        _MM_TRANSPOSE4_PS(x, y, w, spare);
+    }
+    // J . a lane by lane, in element order.
+    [[gnu::always_inline]] __m128 Term(const float* const* J, uint32_t p) const {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(J[0] + p), x), _mm_mul_ps(_mm_loadu_ps(J[1] + p), y)),
+                          _mm_mul_ps(_mm_loadu_ps(J[2] + p), w));
+    }
+    // a += delta * B, then back to the lanes whose side is read afresh.
+    [[gnu::always_inline]] void Store(float* const* pointers, const uint32_t* kinds, uint32_t side, __m128 delta,
+                                      const float* const* B, uint32_t p) {
+        x = _mm_add_ps(x, _mm_mul_ps(delta, _mm_loadu_ps(B[0] + p)));
+        y = _mm_add_ps(y, _mm_mul_ps(delta, _mm_loadu_ps(B[1] + p)));
+        w = _mm_add_ps(w, _mm_mul_ps(delta, _mm_loadu_ps(B[2] + p)));
+        _MM_TRANSPOSE4_PS(x, y, w, spare);
+        const __m128 lanes[4] = {x, y, w, spare};
+        for (int l = 0; l < 4; ++l) {
+            if (!(kinds[l] & side)) continue;
+            float* a = pointers[2 * l];
+            _mm_storel_pi(reinterpret_cast<__m64*>(a), lanes[l]);
+            _mm_store_ss(a + 2, _mm_movehl_ps(lanes[l], lanes[l]));
+        }
+    }
+};
+
+// Four rows of one level at places p .. p + 3, lane by lane the same float
+// operations as VisitRow: rows of one level share no accumulator that any
+// row changes, so they may be visited at once. Every element of a side read
+// afresh is written back (adding delta * ±0 leaves it as it was, and a NaN
+// lands as it would); a side taken as read-only is never written. Every
+// accumulator is followed by one readable float. False as VisitRow.
 [[gnu::always_inline]] inline bool VisitFourRows(const ScheduledView& v, uint32_t p) {
     float* const* pointers = v.accumulators + 2 * static_cast<size_t>(p);
     const uint32_t* kinds = v.kind + p;
-    __m128 x1 = _mm_loadu_ps(pointers[0]), y1 = _mm_loadu_ps(pointers[2]);
-    __m128 w1 = _mm_loadu_ps(pointers[4]), q1 = _mm_loadu_ps(pointers[6]);
-    _MM_TRANSPOSE4_PS(x1, y1, w1, q1);
-    __m128 x2 = _mm_loadu_ps(pointers[1]), y2 = _mm_loadu_ps(pointers[3]);
-    __m128 w2 = _mm_loadu_ps(pointers[5]), q2 = _mm_loadu_ps(pointers[7]);
-    _MM_TRANSPOSE4_PS(x2, y2, w2, q2);
-    const __m128i kind = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds));
-    const __m128 fresh1 = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(kind, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
-    const __m128 fresh2 = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(kind, _mm_set1_epi32(2)), _mm_set1_epi32(2)));
+    const uint32_t anyKind = kinds[0] | kinds[1] | kinds[2] | kinds[3];
     auto select = [](__m128 mask, __m128 yes, __m128 no) {
         return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
     };
-    const float* const* J = v.J;
-    __m128 term1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(J[0] + p), x1), _mm_mul_ps(_mm_loadu_ps(J[1] + p), y1)),
-                              _mm_mul_ps(_mm_loadu_ps(J[2] + p), w1));
-    __m128 term2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(J[3] + p), x2), _mm_mul_ps(_mm_loadu_ps(J[4] + p), y2)),
-                              _mm_mul_ps(_mm_loadu_ps(J[5] + p), w2));
-    term1 = select(fresh1, term1, _mm_loadu_ps(v.term1 + p));
-    term2 = select(fresh2, term2, _mm_loadu_ps(v.term2 + p));
+    auto freshLanes = [kinds](uint32_t side) {
+        const __m128i kind = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds));
+        const __m128i bit = _mm_set1_epi32(static_cast<int32_t>(side));
+        return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(kind, bit), bit));
+    };
+    FourSides first{}, second{};
+    __m128 term1 = _mm_loadu_ps(v.term1 + p);
+    __m128 term2 = _mm_loadu_ps(v.term2 + p);
+    if (anyKind & ReadsFirst) {
+        first.Load(pointers);
+        term1 = select(freshLanes(ReadsFirst), first.Term(v.J, p), term1);
+    }
+    if (anyKind & ReadsSecond) {
+        second.Load(pointers + 1);
+        term2 = select(freshLanes(ReadsSecond), second.Term(v.J + 3, p), term2);
+    }
     const __m128 lambda = _mm_loadu_ps(v.multiplier + p);
     __m128 delta = _mm_sub_ps(
         _mm_sub_ps(_mm_sub_ps(_mm_loadu_ps(v.target + p), _mm_mul_ps(_mm_loadu_ps(v.damping + p), lambda)), term1),
@@ -338,25 +378,8 @@ struct ScheduledView {
         for (int l = 0; l < 4; ++l)
             if (!((finite >> l) & 1) && (kinds[l] & 3u) != 3u) return false;
     }
-    const float* const* B = v.B;
-    x1 = _mm_add_ps(x1, _mm_mul_ps(delta, _mm_loadu_ps(B[0] + p)));
-    y1 = _mm_add_ps(y1, _mm_mul_ps(delta, _mm_loadu_ps(B[1] + p)));
-    w1 = _mm_add_ps(w1, _mm_mul_ps(delta, _mm_loadu_ps(B[2] + p)));
-    x2 = _mm_add_ps(x2, _mm_mul_ps(delta, _mm_loadu_ps(B[3] + p)));
-    y2 = _mm_add_ps(y2, _mm_mul_ps(delta, _mm_loadu_ps(B[4] + p)));
-    w2 = _mm_add_ps(w2, _mm_mul_ps(delta, _mm_loadu_ps(B[5] + p)));
-    _MM_TRANSPOSE4_PS(x1, y1, w1, q1);
-    _MM_TRANSPOSE4_PS(x2, y2, w2, q2);
-    const __m128 lanes1[4] = {x1, y1, w1, q1};
-    const __m128 lanes2[4] = {x2, y2, w2, q2};
-    auto store = [](float* a, __m128 value) {
-        _mm_storel_pi(reinterpret_cast<__m64*>(a), value);
-        _mm_store_ss(a + 2, _mm_movehl_ps(value, value));
-    };
-    for (int l = 0; l < 4; ++l) {
-        if (kinds[l] & ReadsFirst) store(pointers[2 * l], lanes1[l]);
-        if (kinds[l] & ReadsSecond) store(pointers[2 * l + 1], lanes2[l]);
-    }
+    if (anyKind & ReadsFirst) first.Store(pointers, kinds, ReadsFirst, delta, v.B, p);
+    if (anyKind & ReadsSecond) second.Store(pointers + 1, kinds, ReadsSecond, delta, v.B + 3, p);
     return true;
 }
 #endif
