@@ -358,8 +358,8 @@ struct FourSides {
         const __m128 mask = _mm_castsi128_ps(
             _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dependency)), _mm_set1_epi32(-1)));
         auto bounding = [&](int l) { return v.multiplier[dependency[l] >= 0 ? dependency[l] : 0]; };
-        const __m128 bound =
-            _mm_mul_ps(_mm_setr_ps(bounding(0), bounding(1), bounding(2), bounding(3)), _mm_loadu_ps(v.coefficient + p));
+        const __m128 bounds = _mm_setr_ps(bounding(0), bounding(1), bounding(2), bounding(3));
+        const __m128 bound = _mm_mul_ps(bounds, _mm_loadu_ps(v.coefficient + p));
         upper = select(mask, bound, upper);
         lower = select(mask, _mm_xor_ps(bound, _mm_set1_ps(-0.0f)), lower);
         _mm_storeu_ps(v.upper + p, upper);

@@ -81,7 +81,9 @@ public:
     // Gauss-Seidel sweeps in row order: each row's multiplier moves to meet
     // its target and is clamped into its bounds (a friction row's bounds
     // follow its normal row's current multiplier). Every sum runs in float
-    // in element order, so a result does not depend on the build.
+    // in element order, so a result does not depend on the build. Rows
+    // sharing nothing may be visited together or out of row order: every
+    // float comes out as row order gives it.
     void Solve();
 
     // Frees every array; the row records let their bodies go.
@@ -130,7 +132,7 @@ private:
     std::vector<float> m_lowerBounds;
     std::vector<float> m_upperBounds;
     std::vector<float> m_multipliers;
-    std::vector<float> m_accumulators;  // three floats per body
+    std::vector<float> m_accumulators;  // three floats per body, and one spare at the end
     // The accumulators of each row's two bodies, found once per solve.
     std::vector<float*> m_rowAccumulators;
     uint32_t m_bodyCount;
@@ -145,7 +147,7 @@ private:
     std::vector<int32_t> m_scheduledDependencies;  // scheduled place of the bounding row, or -1
     std::vector<uint32_t> m_scheduledKinds;
     std::vector<float*> m_scheduledAccumulators;  // two per row
-    std::vector<uint32_t> m_levelBounds;           // first place of each level, and the end
+    std::vector<uint32_t> m_levelBounds;           // the place each level ends at, level 0 (empty) first
     std::vector<uint32_t> m_scheduleOrder;     // scheduled place -> row
     std::vector<uint32_t> m_schedulePlace;     // row -> scheduled place
     std::vector<uint32_t> m_rowLevels;

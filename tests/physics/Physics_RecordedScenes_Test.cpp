@@ -202,8 +202,8 @@ uint64_t Machine(bool warmStart, float relaxation, float dt, int copies = 1) {
         engine.AddJoint(ids[2], ids[3], new JointSlider(Vector2D(1, 1), 0.4f));
         engine.AddJoint(ids[5], 0, new JointFixed(0.6f));
         engine.AddJoint(ids[5], ids[6], new JointAngularMotor(2.0f, 50.0f));
-        engine.AddJoint(ids[6], 0,
-                        new JointHinge(Vector2D(125, 40) + shift, Vector2D(125, 40) + shift, Vector2D(0, 1), 5.0f, 0.5f));
+        const Vector2D hinge = Vector2D(125, 40) + shift;
+        engine.AddJoint(ids[6], 0, new JointHinge(hinge, hinge, Vector2D(0, 1), 5.0f, 0.5f));
         auto idle = new JointNail(shift, shift, Vector2D(1, 0), 0.0f, 0.1f);
         engine.AddJoint(ids[4], ids[0], idle)->SetActive(false);
         machines.push_back(ids);
