@@ -20,7 +20,7 @@ ConstraintSolver::ConstraintSolver()
       m_bodyCount(0),
       m_bodyCapacity(0),
       m_positionPass(0),
-      m_fixedAccumulator{0.0f, 0.0f, 0.0f, 0.0f} {}
+      m_fixedAccumulator{0.0f, 0.0f, 0.0f} {}
 
 ConstraintSolver::~ConstraintSolver() { Release(); }
 
@@ -50,9 +50,7 @@ void ConstraintSolver::Begin(uint32_t rowCount, uint32_t bodyCount) {
     m_bodyCount = bodyCount;
     if (bodyCount > m_bodyCapacity) {
         m_bodyCapacity = bodyCount;
-        // One float more than the accumulators, never used: four rows at a
-        // time read every accumulator as four floats.
-        m_accumulators.assign(static_cast<size_t>(bodyCount) * 3 + 1, 0.0f);
+        m_accumulators.assign(static_cast<size_t>(bodyCount) * 3, 0.0f);
     }
     if (rowCount > 0) {
         const size_t rows = rowCount;
@@ -278,22 +276,18 @@ struct ScheduledView {
 }
 
 #if defined(__SSE2__)
-// Four rows of one level at places p .. p + 3, lane by lane the same float
-// operations as VisitRow: rows of one level share no accumulator that any
-// row changes, so they may be visited at once. Every element of a side read
-// afresh is written back (adding delta * ±0 leaves it as it was, and a NaN
-// lands as it would); a side taken as read-only is never written. Every
-// accumulator is followed by one readable float. False as VisitRow.
 // The four rows' accumulators on one side, as x, y and w of the four lanes.
 struct FourSides {
     __m128 x, y, w, spare;
 
+    // Element by element: a read no wider than the writes before it takes
+    // their values while they are still on their way to memory.
     [[gnu::always_inline]] void Load(float* const* pointers) {
-        x = _mm_loadu_ps(pointers[0]);
-        y = _mm_loadu_ps(pointers[2]);
-        w = _mm_loadu_ps(pointers[4]);
-        spare = _mm_loadu_ps(pointers[6]);
-        _MM_TRANSPOSE4_PS(x, y, w, spare);
+        const float* a[4] = {pointers[0], pointers[2], pointers[4], pointers[6]};
+        x = _mm_setr_ps(a[0][0], a[1][0], a[2][0], a[3][0]);
+        y = _mm_setr_ps(a[0][1], a[1][1], a[2][1], a[3][1]);
+        w = _mm_setr_ps(a[0][2], a[1][2], a[2][2], a[3][2]);
+        spare = _mm_setzero_ps();
     }
     // J . a lane by lane, in element order.
     [[gnu::always_inline]] __m128 Term(const float* const* J, uint32_t p) const {
@@ -321,8 +315,8 @@ struct FourSides {
 // operations as VisitRow: rows of one level share no accumulator that any
 // row changes, so they may be visited at once. Every element of a side read
 // afresh is written back (adding delta * ±0 leaves it as it was, and a NaN
-// lands as it would); a side taken as read-only is never written. Every
-// accumulator is followed by one readable float. False as VisitRow.
+// lands as it would); a side taken as read-only is never written. False as
+// VisitRow.
 [[gnu::always_inline]] inline bool VisitFourRows(const ScheduledView& v, uint32_t p) {
     float* const* pointers = v.accumulators + 2 * static_cast<size_t>(p);
     const uint32_t* kinds = v.kind + p;

@@ -132,7 +132,7 @@ private:
     std::vector<float> m_lowerBounds;
     std::vector<float> m_upperBounds;
     std::vector<float> m_multipliers;
-    std::vector<float> m_accumulators;  // three floats per body, and one spare at the end
+    std::vector<float> m_accumulators;  // three floats per body
     // The accumulators of each row's two bodies, found once per solve.
     std::vector<float*> m_rowAccumulators;
     uint32_t m_bodyCount;
@@ -140,7 +140,7 @@ private:
     uint8_t m_positionPass;
     // Stands in for the accumulator of a row's body that has none bound: the
     // row then treats that body as immovable.
-    float m_fixedAccumulator[4];  // one float more, as the accumulators
+    float m_fixedAccumulator[3];
     // The scheduled sweeps' working arrays; they only grow.
     std::vector<float> m_scheduledFloats;  // FieldCount arrays of the stride
     size_t m_scheduledStride = 0;
