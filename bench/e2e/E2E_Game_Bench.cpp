@@ -18,6 +18,7 @@
 #include "app/Engine_EngineMain.h"
 #include "game/levels/MyGame_MyGame.h"
 #include "game/levels/MyGame_MyLevelFactory.h"
+#include "renderer/Renderer_PictureCache.h"
 
 namespace {
 
@@ -83,7 +84,11 @@ void CreateGameToFirstFrame(benchmark::State& state) {
         state.SkipWithError("another game exists");
         return;
     }
+    // A cold start unless asked otherwise: the process has seen no picture
+    // yet, as when the player starts the game.
+    const bool warm = state.range(0) != 0;
     for (auto _ : state) {
+        if (!warm) Renderer::PictureCache::GetGlobal().Clear();
         const Clock::time_point start = Clock::now();
         Core::SmartPointer<Engine::Application> application = CreateGame();
         auto* game = static_cast<MyGame*>(application.Get());
@@ -97,11 +102,16 @@ void CreateGameToFirstFrame(benchmark::State& state) {
         application.Release();
     }
 }
-BENCHMARK(CreateGameToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// Argument 0: every picture decoded afresh; 1: the pictures kept by the
+// picture cache from the game made before.
+BENCHMARK(CreateGameToFirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The frame that carries out a pending change from one level to another:
 // teardown, build, the level's start, the first update and the picture.
-void LevelChange(benchmark::State& state, uint32_t from, uint32_t to) {
+// Warm: the pictures were seen before and are kept by the picture cache (any
+// later visit of a level); cold: the cache is emptied first, as on the first
+// visit after start-up.
+void LevelChange(benchmark::State& state, uint32_t from, uint32_t to, bool cold) {
     MyGame* game = SharedGame::Get();
     if (!game) {
         state.SkipWithError("no display");
@@ -111,14 +121,27 @@ void LevelChange(benchmark::State& state, uint32_t from, uint32_t to) {
         state.PauseTiming();
         Settle(game, from, "custom1.txt", 3);
         game->GoToLevel(to);
+        if (cold) Renderer::PictureCache::GetGlobal().Clear();
         state.ResumeTiming();
         game->UpdateWorld(FRAME_TIME);
         game->EndFrame();
     }
-    state.SetLabel(std::string(MyLevelFactory::GetLevelName(from)) + " > " + MyLevelFactory::GetLevelName(to));
+    state.SetLabel(std::string(MyLevelFactory::GetLevelName(from)) + " > " + MyLevelFactory::GetLevelName(to) +
+                   (cold ? " (cold)" : ""));
+    state.counters["cacheMiB"] = double(Renderer::PictureCache::GetGlobal().GetByteCount()) / double(1 << 20);
 }
-BENCHMARK_CAPTURE(LevelChange, MenuToPlayLevel, MENU_LEVEL, PLAY_LEVEL)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(LevelChange, PlayLevelToWin, PLAY_LEVEL, WIN_LEVEL)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(LevelChange, MenuToPlayLevel, MENU_LEVEL, PLAY_LEVEL, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(LevelChange, PlayLevelToWin, PLAY_LEVEL, WIN_LEVEL, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(LevelChange, MenuToPlayLevelCold, MENU_LEVEL, PLAY_LEVEL, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(LevelChange, PlayLevelToWinCold, PLAY_LEVEL, WIN_LEVEL, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // The frame's steps from the level pass to the physics post-collision step,
 // timed through the game's step observer.

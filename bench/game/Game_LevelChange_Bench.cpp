@@ -11,6 +11,7 @@
 
 #include "game/levels/MyGame_MyGame.h"
 #include "game/levels/MyGame_MyLevelFactory.h"
+#include "renderer/Renderer_PictureCache.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ MyGame* TheGame() {
     return game.Get();
 }
 
-void LevelChange(benchmark::State& state) {
+// The change to the level of the state's index, timed after one change that
+// builds it first. Cold: the picture cache is emptied before each change.
+void ChangeLevels(benchmark::State& state, bool cold) {
     MyGame* game = TheGame();
     if (!game) {
         state.SkipWithError("no display");
@@ -34,11 +37,24 @@ void LevelChange(benchmark::State& state) {
     game->GoToLevel(index);
     game->ChangeLevel();
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            Renderer::PictureCache::GetGlobal().Clear();
+            state.ResumeTiming();
+        }
         game->GoToLevel(index);
         game->ChangeLevel();
     }
     state.SetLabel(MyLevelFactory::GetLevelName(index));
+    state.counters["cacheMiB"] = double(Renderer::PictureCache::GetGlobal().GetByteCount()) / double(1 << 20);
 }
+
+// A level seen before: its pictures are kept by the picture cache.
+void LevelChange(benchmark::State& state) { ChangeLevels(state, false); }
 BENCHMARK(LevelChange)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+// A level's first visit: every picture decoded and resampled.
+void LevelChangeCold(benchmark::State& state) { ChangeLevels(state, true); }
+BENCHMARK(LevelChangeCold)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

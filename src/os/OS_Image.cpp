@@ -107,7 +107,18 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::str
 bool LoadImageFile(const std::string& enginePath, Image& image, std::string* error) {
     image = Image();
     std::vector<uint8_t> data;
-    if (!ReadWholeFile(ResolvePath(enginePath), data, error)) return false;
+    return ReadImageFile(enginePath, data, error) && DecodeImage(data, image, error);
+}
+
+bool ReadImageFile(const std::string& enginePath, std::vector<uint8_t>& data, std::string* error) {
+    data.clear();
+    if (ReadWholeFile(ResolvePath(enginePath), data, error)) return true;
+    data.clear();
+    return false;
+}
+
+bool DecodeImage(const std::vector<uint8_t>& data, Image& image, std::string* error) {
+    image = Image();
 
     int64_t width = 0, height = 0;
     const char* type = nullptr;
@@ -131,8 +142,13 @@ bool LoadImageFile(const std::string& enginePath, Image& image, std::string* err
         SetError(error, IMG_GetError());
         return false;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
+    // A picture decoded straight to RGBA without a colour key is used as it
+    // is: converting it would only copy it.
+    SDL_Surface* rgba = decoded;
+    if (decoded->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_HasColorKey(decoded)) {
+        rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(decoded);
+    }
     if (!rgba) {
         SetError(error, SDL_GetError());
         return false;

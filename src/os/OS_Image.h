@@ -29,6 +29,11 @@ constexpr int64_t kMaxImagePixels = int64_t(1) << 24;
 // empty and, when error is given, it receives the reason.
 bool LoadImageFile(const std::string& enginePath, Image& image, std::string* error = nullptr);
 
+// LoadImageFile in two steps: the whole file read (up to a size no picture
+// the engine draws exceeds), then its bytes decoded.
+bool ReadImageFile(const std::string& enginePath, std::vector<uint8_t>& data, std::string* error = nullptr);
+bool DecodeImage(const std::vector<uint8_t>& data, Image& image, std::string* error = nullptr);
+
 // Writes the picture as the named kind. BMP and JPG keep no alpha; quality
 // (1..100) applies to JPG only.
 bool WriteImageFile(const std::string& enginePath, const Image& image, ImageFileKind kind, int quality = 95);

@@ -6,6 +6,7 @@
 #include "core/Core_InstanceSlot.h"
 #include "core/Core_MemoryPool.h"
 #include "renderer/Renderer_IRenderer.h"
+#include "renderer/Renderer_PictureCache.h"
 #include "renderer/Renderer_PowerOfTwo.h"
 
 namespace Renderer {
@@ -104,12 +105,14 @@ bool TextureOGL::LoadImageFile(const Core::String& fileName, bool mipmaps, bool 
     m_width = 0;
     m_height = 0;
     m_format = 0;
-    std::vector<Core::SmartPointer<Surface>> levels;
-    int32_t width = 0, height = 0;
-    if (!LoadImageMipChain(fileName.c_str(), mipmaps, nonPowerOfTwo, largestSize, levels, width, height)) return false;
-    m_width = width;
-    m_height = height;
-    Upload(levels);
+    const std::shared_ptr<const MipChain> chain =
+        PictureCache::GetGlobal().Load(fileName.c_str(), mipmaps, nonPowerOfTwo, largestSize);
+    if (!chain) return false;
+    m_width = chain->width;
+    m_height = chain->height;
+    std::vector<LevelPixels> levels;
+    for (const MipLevel& level : chain->levels) levels.push_back({level.width, level.height, level.pixels.data()});
+    UploadLevels(levels, chain->opaque);
     return true;
 }
 
@@ -148,20 +151,29 @@ void TextureOGL::UploadSurface(Core::SmartPointer<Surface> surface, bool mipmaps
 }
 
 void TextureOGL::Upload(std::vector<Core::SmartPointer<Surface>>& levels) {
+    bool opaque = !levels.empty();
+    std::vector<LevelPixels> pixels;
+    for (const auto& level : levels) {
+        opaque = opaque && level && level->IsOpaque();
+        if (level) pixels.push_back({level->GetWidth(), level->GetHeight(), level->GetPixels()});
+    }
+    UploadLevels(pixels, opaque);
+    levels.clear();
+}
+
+void TextureOGL::UploadLevels(const std::vector<LevelPixels>& levels, bool opaque) {
     m_handle = 0;
-    m_opaque = !levels.empty();
-    for (const auto& level : levels) m_opaque = m_opaque && level && level->IsOpaque();
+    m_opaque = opaque;
     UploadScope scope;
     GLuint handle = 0;
     glGenTextures(1, &handle);
     m_handle = handle;
     glBindTexture(GL_TEXTURE_2D, handle);
     for (size_t i = 0; i < levels.size(); ++i) {
-        const Surface& level = *levels[i];
-        glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA, level.GetWidth(), level.GetHeight(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, level.GetPixels());
+        const LevelPixels& level = levels[i];
+        glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.pixels);
     }
-    levels.clear();
 }
 
 }  // namespace Renderer

@@ -39,8 +39,8 @@ public:
     // Decodes and uploads the file: as an image file when it is one, else as
     // a raw surface file or the default picture.
     void Load(const Core::String& fileName, bool mipmaps);
-    // Decodes an image file into its mip chain and uploads it; false when the
-    // name or the decoder refuses it.
+    // Uploads the image file's mip chain, decoded now or kept from before by
+    // the picture cache; false when the name or the decoder refuses it.
     bool LoadImageFile(const Core::String& fileName, bool mipmaps, bool nonPowerOfTwo, int32_t largestSize);
     // Uploads one surface, resampled to powers of two or the largest size
     // where the device needs it, or as a mip chain built by GLU.
@@ -49,7 +49,15 @@ public:
     void Upload(std::vector<Core::SmartPointer<Surface>>& levels);
 
 private:
+    // One level's pixels, owned elsewhere.
+    struct LevelPixels {
+        int32_t width;
+        int32_t height;
+        const uint8_t* pixels;
+    };
+
     TextureOGL(const Core::String& fileName, bool mipmaps);
+    void UploadLevels(const std::vector<LevelPixels>& levels, bool opaque);
 
     int32_t m_width = 0;
     int32_t m_height = 0;

@@ -3,6 +3,7 @@
 // the loaders that fill one from a PNG, BMP or JPG file, from the engine's raw
 // surface file or, when nothing can be read, from the built-in checker picture.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
     explicit Surface(const Core::String& fileName) : Surface(fileName.c_str()) {}
     // A surface of that size with every pixel zero.
     Surface(int32_t width, int32_t height, int32_t format);
+    // A surface of format 0 taking over width * height RGBA pixels, bottom
+    // row first.
+    Surface(int32_t width, int32_t height, std::vector<uint8_t>&& pixels);
 
     // Turns the surface into the 256 x 256 default picture.
     void MakeCheckerImage();
@@ -70,6 +74,31 @@ void BleedTransparentTexels(const uint8_t* pixels, int32_t width, int32_t height
 // Resamples RGBA rows to another size with a tent filter over alpha-weighted
 // colour (clamped at the edges); equal sizes copy exactly.
 void ResampleImage(const OS::Image& source, int32_t width, int32_t height, OS::Image& target);
+
+// One level of a texture's mip chain: RGBA rows, bottom row first, bled.
+struct MipLevel {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// Every level of one picture's texture, as LoadImageMipChain makes them.
+struct MipChain {
+    int32_t width = 0;  // the decoded picture's size
+    int32_t height = 0;
+    std::vector<MipLevel> levels;
+    bool opaque = false;  // every level has pixels and all of them alpha 255
+    // The memory the chain holds, its own record included.
+    size_t GetByteCount() const;
+};
+
+// The levels of a texture made from a decoded picture (top row first), as
+// LoadImageMipChain describes them; no levels for an empty picture.
+void BuildMipChain(const OS::Image& source, bool mipmaps, bool nonPowerOfTwo, int32_t largestSize, MipChain& chain);
+
+// LoadImageMipChain's levels as plain pixels; false, with an empty chain,
+// when the name is not an image name or the file does not decode.
+bool LoadImageMipChain(const char* fileName, bool mipmaps, bool nonPowerOfTwo, int32_t largestSize, MipChain& chain);
 
 // Decodes an image file into the levels of a texture: level 0 at the source
 // size, or at its nearest powers of two without nonPowerOfTwo, either side

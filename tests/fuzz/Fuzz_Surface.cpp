@@ -9,11 +9,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "os/OS_Image.h"
+#include "renderer/Renderer_PictureCache.h"
 #include "renderer/Renderer_Surface.h"
 #include "support/TestSupport_FixtureFiles.h"
 #include "support/TestSupport_TempFolder.h"
@@ -89,13 +91,31 @@ void FuzzOne(const uint8_t* data, size_t size) {
     }
     std::vector<Core::SmartPointer<Renderer::Surface>> levels;
     int32_t width = 0, height = 0;
-    if (Renderer::LoadImageMipChain(path.c_str(), mipmaps, nonPowerOfTwo, largestSize, levels, width, height)) {
+    const bool loaded =
+        Renderer::LoadImageMipChain(path.c_str(), mipmaps, nonPowerOfTwo, largestSize, levels, width, height);
+    if (loaded) {
         if (levels.empty() || levels.size() > 32 || width <= 0 || height <= 0) std::abort();
         for (const auto& level : levels) {
             CheckSurface(*level);
             if (level->GetWidth() > largestSize || level->GetHeight() > largestSize) std::abort();
         }
     }
+    // The picture cache hands out the same levels, kept or decoded, and
+    // refuses what the loader refuses.
+    Renderer::PictureCache cache(size_t(8) << 20);
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto chain = cache.Load(path.c_str(), mipmaps, nonPowerOfTwo, largestSize);
+        if ((chain != nullptr) != loaded) std::abort();
+        if (!chain) continue;
+        if (chain->levels.size() != levels.size() || chain->width != width || chain->height != height) std::abort();
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const Renderer::MipLevel& level = chain->levels[i];
+            if (level.width != levels[i]->GetWidth() || level.height != levels[i]->GetHeight() ||
+                !std::equal(level.pixels.begin(), level.pixels.end(), levels[i]->GetPixels()))
+                std::abort();
+        }
+    }
+    if (cache.GetByteCount() > cache.GetByteLimit()) std::abort();
 }
 
 void FuzzWriteSeeds(Fuzz::Seeds& seeds) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -366,4 +368,165 @@ TEST(MipChain, ResamplingKeepsRegionsAndIgnoresInvisibleColour) {
     const uint8_t middle = pixel(small, 1, 0).a;
     EXPECT_GT(middle, 60);
     EXPECT_LT(middle, 200);
+}
+
+namespace {
+
+// The tent filter written plainly, one channel and one tap at a time, as a
+// yardstick for the optimised resampler: the bytes must be the same.
+OS::Image PlainResample(const OS::Image& source, int32_t width, int32_t height) {
+    struct Tap {
+        int32_t index;
+        float weight;
+    };
+    auto taps = [](int32_t in, int32_t out) {
+        std::vector<std::vector<Tap>> all;
+        all.resize(size_t(out));
+        const double scale = double(in) / double(out);
+        const double radius = std::max(1.0, scale);
+        for (int32_t o = 0; o < out; ++o) {
+            if (in == out) {
+                all[size_t(o)].push_back({o, 1.0f});
+                continue;
+            }
+            const double centre = (o + 0.5) * scale - 0.5;
+            std::vector<double> weights;
+            double sum = 0.0;
+            for (int64_t s = int64_t(std::ceil(centre - radius)); s <= int64_t(std::floor(centre + radius)); ++s) {
+                const double w = 1.0 - std::fabs(double(s) - centre) / radius;
+                if (w <= 0.0) continue;
+                all[size_t(o)].push_back({int32_t(std::clamp<int64_t>(s, 0, in - 1)), 0.0f});
+                weights.push_back(w);
+                sum += w;
+            }
+            for (size_t i = 0; i < weights.size(); ++i) all[size_t(o)][i].weight = float(weights[i] / sum);
+        }
+        return all;
+    };
+    OS::Image target;
+    target.width = width;
+    target.height = height;
+    target.pixels.assign(size_t(width) * size_t(height) * 4, 0);
+    if (width == source.width && height == source.height) {
+        target.pixels = source.pixels;
+        return target;
+    }
+    std::vector<float> weighted(source.pixels.size());
+    for (size_t i = 0; i < weighted.size(); ++i) {
+        const float a = source.pixels[i | 3];
+        weighted[i] = (i & 3) == 3 ? a : a * source.pixels[i];
+    }
+    const auto columns = taps(source.width, width);
+    const auto rows = taps(source.height, height);
+    std::vector<float> across(size_t(width) * size_t(source.height) * 4);
+    for (int32_t y = 0; y < source.height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                float sum = 0.0f;
+                for (const Tap& tap : columns[size_t(x)])
+                    sum += tap.weight * weighted[(size_t(y) * size_t(source.width) + size_t(tap.index)) * 4 + size_t(c)];
+                across[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(c)] = sum;
+            }
+    auto toByte = [](float v) { return uint8_t(std::clamp(std::floor(v + 0.5f), 0.0f, 255.0f)); };
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            float s[4];
+            for (int c = 0; c < 4; ++c) {
+                s[c] = 0.0f;
+                for (const Tap& tap : rows[size_t(y)])
+                    s[c] += tap.weight * across[(size_t(tap.index) * size_t(width) + size_t(x)) * 4 + size_t(c)];
+            }
+            uint8_t* out = target.pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            if (s[3] > 0.0f)
+                for (int c = 0; c < 3; ++c) out[c] = toByte(s[c] / s[3]);
+            out[3] = toByte(s[3]);
+        }
+    return target;
+}
+
+// Noise with every kind of alpha: invisible, opaque and partly visible runs.
+OS::Image Noise(int32_t width, int32_t height, uint32_t seed) {
+    OS::Image image;
+    image.width = width;
+    image.height = height;
+    uint32_t state = seed;
+    auto next = [&state] { return (state = state * 1664525u + 1013904223u) >> 24; };
+    for (int32_t i = 0; i < width * height; ++i) {
+        const uint32_t kind = next() % 4;
+        const uint8_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(next());
+        image.pixels.insert(image.pixels.end(), {uint8_t(next()), uint8_t(next()), uint8_t(next()), alpha});
+    }
+    return image;
+}
+
+// Hard edges: bands of full and no alpha and of extreme colours, whose
+// filtered sums land exactly on halves, where a changed order of additions
+// flips the rounding.
+OS::Image Bands(int32_t width, int32_t height) {
+    OS::Image image;
+    image.width = width;
+    image.height = height;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const bool visible = ((x / 3) + (y / 2)) % 3 != 0;
+            const uint8_t level = ((x / 2) ^ (y / 5)) & 1 ? 255 : 0;
+            image.pixels.insert(image.pixels.end(), {level, uint8_t(255 - level), uint8_t(x * 7), uint8_t(visible ? 255 : 0)});
+        }
+    return image;
+}
+
+}  // namespace
+
+TEST(MipChain, OptimisedResamplingGivesThePlainFiltersBytes) {
+    struct Case {
+        int32_t width, height, toWidth, toHeight;
+    };
+    // Shrinking by powers of two and odd factors, enlarging, one axis only,
+    // single rows and columns, row counts around the four-row blocks, and
+    // wide filters whose many taps make any change of order show.
+    const Case cases[] = {{64, 64, 32, 32}, {100, 60, 128, 64}, {37, 23, 5, 3},  {7, 5, 1, 1},
+                          {1, 9, 1, 4},     {9, 1, 3, 1},       {13, 6, 13, 3},  {6, 13, 3, 13},
+                          {3, 3, 17, 11},   {255, 7, 64, 2},    {5, 11, 2, 10}, {40, 40, 40, 40},
+                          {300, 200, 9, 7}, {257, 129, 128, 64}, {512, 96, 3, 2}};
+    uint32_t seed = 1;
+    for (const Case& c : cases) {
+        const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height) + " to " +
+                                  std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight);
+        for (const OS::Image& source : {Noise(c.width, c.height, seed++), Bands(c.width, c.height)}) {
+            OS::Image fast;
+            Renderer::ResampleImage(source, c.toWidth, c.toHeight, fast);
+            const OS::Image plain = PlainResample(source, c.toWidth, c.toHeight);
+            ASSERT_EQ(fast.width, plain.width) << where;
+            ASSERT_EQ(fast.height, plain.height) << where;
+            EXPECT_TRUE(fast.pixels == plain.pixels) << where;
+        }
+    }
+}
+
+TEST(MipChain, EveryLevelIsThePlainResampleOfTheWholeSourceBled) {
+    for (const bool nonPowerOfTwo : {false, true}) {
+        // Large enough for the levels to be made side by side on helper threads.
+        const OS::Image source = nonPowerOfTwo ? Noise(330, 210, 7) : Bands(330, 210);
+        Renderer::MipChain chain;
+        Renderer::BuildMipChain(source, true, nonPowerOfTwo, 2048, chain);
+        EXPECT_EQ(chain.width, 330);
+        EXPECT_EQ(chain.height, 210);
+        EXPECT_FALSE(chain.opaque);
+        ASSERT_FALSE(chain.levels.empty());
+        for (size_t i = 0; i < chain.levels.size(); ++i) {
+            const Renderer::MipLevel& level = chain.levels[i];
+            const SmartPointer<Surface> expected =
+                Surface::FromImage(PlainResample(source, level.width, level.height));
+            ASSERT_EQ(level.pixels.size(), size_t(expected->GetWidth()) * size_t(expected->GetHeight()) * 4);
+            EXPECT_TRUE(std::equal(level.pixels.begin(), level.pixels.end(), expected->GetPixels()))
+                << "level " << i << (nonPowerOfTwo ? " (any size)" : " (powers of two)");
+        }
+        EXPECT_EQ(chain.levels.back().width, 1);
+        EXPECT_EQ(chain.levels.back().height, 1);
+    }
+    // Opaque when every texel of every level is.
+    OS::Image solid = MakeQuarters(9, 5, kRed, kGreen, kBlue, kWhite);
+    Renderer::MipChain chain;
+    Renderer::BuildMipChain(solid, true, true, 2048, chain);
+    EXPECT_TRUE(chain.opaque);
 }

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "renderer/Internal_TextureOGL.h"
 #include "renderer/Renderer_CurrentColorState.h"
 #include "renderer/Renderer_Effect.h"
+#include "renderer/Renderer_PictureCache.h"
 #include "Renderer_TestFiles.h"
 #include "support/TestSupport_GLDevice.h"
 
@@ -329,6 +331,38 @@ TEST_F(TextureTest, OneTexturePerFileNameWhileSomeoneHoldsIt) {
     int32_t width = 0, height = 0;
     const std::vector<uint8_t> texels = TexelsOf(*again, width, height);
     ExpectColour(TexelAt(texels, width, 0, 0), kBlue, 0, "decoded again");
+}
+
+TEST_F(TextureTest, ATextureMadeAgainFromAKeptPictureUploadsTheSameLevels) {
+    const std::string path = folder.File("kept.png");
+    ASSERT_TRUE(OS::WriteImageFile(path, MakeQuarters(24, 10, kRed, kGreen, {0, 0, 0, 0}, kWhite),
+                                   OS::ImageFileKind::PNG));
+    const Core::String name = path.c_str();
+    PictureCache& cache = PictureCache::GetGlobal();
+    std::vector<SmartPointer<Surface>> expected;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(LoadImageMipChain(path.c_str(), true, true, 4096, expected, width, height));
+
+    SmartPointer<ITexture> first = TextureOGL::Create(name, true);
+    const uint32_t firstHandle = first->GetHandle();
+    first.Release();
+    // Released when the engine lets go, kept picture or not.
+    EXPECT_EQ(glIsTexture(firstHandle), GL_FALSE);
+    EXPECT_EQ(TextureRegistry::GetInstance()->Find(name), nullptr);
+
+    const uint64_t hits = cache.GetHitCount();
+    SmartPointer<ITexture> again = TextureOGL::Create(name, true);
+    EXPECT_EQ(cache.GetHitCount(), hits + 1);
+    EXPECT_EQ(again->GetWidth(), 24);
+    EXPECT_EQ(again->GetHeight(), 10);
+    EXPECT_FALSE(again->IsOpaque());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        int32_t w = 0, h = 0;
+        const std::vector<uint8_t> texels = TexelsOf(*again, w, h, int32_t(i));
+        ASSERT_EQ(w, expected[i]->GetWidth()) << "level " << i;
+        ASSERT_EQ(h, expected[i]->GetHeight()) << "level " << i;
+        EXPECT_TRUE(std::equal(texels.begin(), texels.end(), expected[i]->GetPixels())) << "level " << i;
+    }
 }
 
 TEST_F(TextureTest, UnreadableFilesGiveTheCheckerPicture) {
