@@ -4,7 +4,9 @@
 // screen, each the frame that carries it out (goal under 100 ms); the whole
 // frame of the play level on custom3 (goal under 5 ms), of which the
 // objects' update, the physics step, the collision pass and the physics
-// post-collision step (goal under 0.5 ms together). Frames run at the fixed
+// post-collision step (goal under 0.5 ms together), the two physics steps
+// among them on their own, and the CPU time of all the process's threads per
+// frame (the software rasteriser's included). Frames run at the fixed
 // frame time with the frame-rate cap and vertical sync off, so the cap's
 // wait is not measured. Needs a display (Xvfb with llvmpipe) and the
 // generated resources beside the program.
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "app/Engine_EngineMain.h"
 #include "game/levels/MyGame_MyGame.h"
@@ -31,6 +34,14 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
+}
+
+// CPU time of every thread of the process, the rasteriser's included: on a
+// shared machine it varies less than the wall time.
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // The game's main loop, once.
@@ -144,17 +155,29 @@ BENCHMARK_CAPTURE(LevelChange, PlayLevelToWinCold, PLAY_LEVEL, WIN_LEVEL, true)
     ->Iterations(10);
 
 // The frame's steps from the level pass to the physics post-collision step,
-// timed through the game's step observer.
+// timed through the game's step observer, and of them the two physics steps.
 struct StepClock {
     static inline Clock::time_point began;
+    static inline Clock::time_point physicsBegan;
     static inline double total = 0.0;
+    static inline double physics = 0.0;
     static inline bool inside = false;
+    static inline bool inPhysics = false;
     static void Observe(const char* step, float) {
+        const Clock::time_point now = Clock::now();
+        if (inPhysics) {
+            physics += Seconds(physicsBegan, now);
+            inPhysics = false;
+        }
+        if (std::strncmp(step, "PhysicsEngine::", 15) == 0) {
+            physicsBegan = now;
+            inPhysics = true;
+        }
         if (std::strcmp(step, "Level::UpdateLayers") == 0) {
-            began = Clock::now();
+            began = now;
             inside = true;
         } else if (inside && std::strcmp(step, "KivNet::Update") == 0) {
-            total += Seconds(began, Clock::now());
+            total += Seconds(began, now);
             inside = false;
         }
     }
@@ -169,15 +192,22 @@ void PlayLevelFrame(benchmark::State& state) {
     // Past the 2.5 s of loading, the agent placed on the map.
     Settle(game, PLAY_LEVEL, "custom3.txt", 200);
     StepClock::total = 0.0;
+    StepClock::physics = 0.0;
     Brimwork::Game::SetStepObserver(&StepClock::Observe);
+    const double processStart = ProcessSeconds();
     for (auto _ : state) {
         game->BeginFrame();
         game->UpdateWorld(FRAME_TIME);
         game->EndFrame();
     }
+    const double processTime = ProcessSeconds() - processStart;
     Brimwork::Game::SetStepObserver(nullptr);
+    state.counters["all_threads_cpu_ms"] =
+        benchmark::Counter(processTime * 1000.0 / static_cast<double>(state.iterations()));
     state.counters["update_collision_physics_ms"] =
         benchmark::Counter(StepClock::total * 1000.0 / static_cast<double>(state.iterations()));
+    state.counters["of_which_physics_ms"] =
+        benchmark::Counter(StepClock::physics * 1000.0 / static_cast<double>(state.iterations()));
     state.SetLabel(game->currentLevelFile.c_str());
 }
 BENCHMARK(PlayLevelFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);

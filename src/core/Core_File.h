@@ -188,6 +188,10 @@ public:
     // Appends count bytes; grows by half its size when full. Fails (returns
     // false, appends nothing) when the buffer would pass 2 GiB.
     bool Append(const void* bytes, int32_t count);
+    // Room for count bytes in all without growing again; the bytes stay.
+    void Reserve(int32_t count) {
+        if (count > 0) m_bytes.reserve(static_cast<size_t>(count));
+    }
     int32_t GetSize() const { return static_cast<int32_t>(m_bytes.size()); }
     const uint8_t* GetData() const { return m_bytes.data(); }
     uint8_t* GetData() { return m_bytes.data(); }

@@ -79,6 +79,7 @@ public:
 
     const PoolVector<Math::Vector3D>& GetPositions() const { return m_positions; }
     PoolVector<Math::Vector3D>& GetSecondPositions() { return m_secondPositions; }
+    const PoolVector<Math::Vector3D>& GetSecondPositions() const { return m_secondPositions; }
     PoolVector<Math::Vector3D>& GetNormals() { return m_normals; }
     PoolVector<Math::Vector3D>& GetSecondNormals() { return m_secondNormals; }
     const PoolVector<Math::Color>& GetColors() const { return m_colors; }

@@ -394,7 +394,6 @@ void RenderQueue::DrawEntries(const DrawList& list) {
             DrawRun(list, i, end, savedView);
             i = end;
         } else {
-            RestoreClearedDepth();
             DrawEntry(list.At(i), savedView);
             ++i;
         }
@@ -425,6 +424,22 @@ void RenderQueue::DrawEntry(RenderEntry& entry, const Math::Matrix4x4& savedView
     }
     if (technique) technique->SaveStates();
     if (pass) pass->Apply();
+    // After opaque runs, an entry that lies wholly nearer than the cleared
+    // depth draws without the test it would pass everywhere, rather than
+    // have the depth put back first.
+    Renderer::DepthBufferState savedDepth;
+    bool untested = false;
+    if (m_depthWritten) {
+        untested = PassesClearedDepth() && LiesBelowClearedDepth(entry);
+        if (untested) {
+            r->GetDepthBufferState(savedDepth);
+            Renderer::DepthBufferState depth = savedDepth;
+            depth.test = false;
+            r->SetDepthBufferState(depth);
+        } else {
+            RestoreClearedDepth();
+        }
+    }
     if (m_clearedDepth.known) {
         Renderer::DepthBufferState depth;
         r->GetDepthBufferState(depth);
@@ -460,9 +475,43 @@ void RenderQueue::DrawEntry(RenderEntry& entry, const Math::Matrix4x4& savedView
         r->SetColorArray(nullptr);
     }
 
+    if (untested) r->SetDepthBufferState(savedDepth);
     if (technique) technique->RestoreStates();
     r->SetTexture(0, nullptr);
     if (entry.identityView) r->SetViewMatrix(savedView);
+}
+
+bool RenderQueue::LiesBelowClearedDepth(const RenderEntry& entry) const {
+    // Triangles only: the fragments of wide points and lines may fall outside
+    // the viewport, where the cleared depth is not known.
+    if (entry.primitiveType != Renderer::PRIMITIVE_TRIANGLES) return false;
+    const float* positions = nullptr;
+    size_t count = 0;
+    if (entry.mesh) {
+        const Mesh* mesh = entry.mesh.Get();
+        if (mesh->GetVertexBuffer() || mesh->GetPrimitiveType() != Renderer::PRIMITIVE_TRIANGLES) return false;
+        // Every vertex the mesh holds, a superset of what the part draws.
+        const PoolVector<Math::Vector3D>& second = mesh->GetSecondPositions();
+        const PoolVector<Math::Vector3D>& chosen = second.empty() ? mesh->GetPositions() : second;
+        positions = &chosen.data()->x;
+        count = chosen.size();
+    } else {
+        positions = entry.vertexArray;
+        count = entry.vertexArray && entry.vertexCount > 0 ? static_cast<size_t>(entry.vertexCount) : 0;
+    }
+    if (count == 0) return false;
+    const Math::Matrix4x4 m = m_renderer->GetProjectionMatrix() * m_renderer->GetViewMatrix() * entry.worldMatrix;
+    const float* e = m.m;
+    const float limit = 2.0f * (m_clearedDepth.depth - DEPTH_MARGIN) - 1.0f;
+    for (size_t i = 0; i < count; ++i) {
+        const float x = positions[3 * i];
+        const float y = positions[3 * i + 1];
+        const float z = positions[3 * i + 2];
+        const float clipZ = e[2] * x + e[6] * y + e[10] * z + e[14];
+        const float clipW = e[3] * x + e[7] * y + e[11] * z + e[15];
+        if (!(clipW > 0.0f && clipZ > -clipW && clipZ < limit * clipW)) return false;
+    }
+    return true;
 }
 
 bool RenderQueue::IsBatchable(const RenderEntry& entry) const {
@@ -492,6 +541,7 @@ bool RenderQueue::BuildRun(const DrawList& list, size_t first, size_t end, const
     const size_t n = list.Size();
     const double step = static_cast<double>(m_clearedDepth.depth) / static_cast<double>(n + 1);
     const float limit = 2.0f * (m_clearedDepth.depth - DEPTH_MARGIN) - 1.0f;
+    bool inside = true;
     for (size_t k = 0; k < count; ++k) {
         const RenderEntry& entry = list.At(first + k);
         const size_t slot = depths ? count - 1 - k : k;
@@ -509,46 +559,54 @@ bool RenderQueue::BuildRun(const DrawList& list, size_t first, size_t end, const
             p[1] = e[1] * x + e[5] * y + e[13];
             p[2] = e[2] * x + e[6] * y + e[14];
             p[3] = e[3] * x + e[7] * y + e[15];
-            if (depths) {
-                // Only where the quad lies wholly inside the depth range does a
-                // depth of its own leave the clipping as it was.
-                if (!(p[3] > 0.0f && p[2] > -p[3] && p[2] < limit * p[3])) return false;
-                p[2] = depth * p[3];
+            // Only where the quad lies wholly inside the depth range does a
+            // depth of its own leave the clipping as it was.
+            if (!(p[3] > 0.0f && p[2] > -p[3] && p[2] < limit * p[3])) {
+                if (depths) return false;
+                inside = false;
             }
+            if (depths) p[2] = depth * p[3];
             const float u = QUAD_COORDINATES[c][0];
             const float v = QUAD_COORDINATES[c][1];
             coordinate[2 * c] = t[0] * u + t[4] * v + t[12];
             coordinate[2 * c + 1] = t[1] * u + t[5] * v + t[13];
         }
     }
-    return true;
+    return inside;
 }
 
-bool RenderQueue::CanDrawOpaque(const RenderEntry& head, size_t listSize) {
-    if (!m_clearedDepth.known || !head.texture || !head.texture->IsOpaque() || head.color.a != 1.0f) return false;
+bool RenderQueue::PassesClearedDepth() const {
+    if (!m_clearedDepth.known) return false;
     Renderer::IRenderer* r = m_renderer;
     const Renderer::ViewportRect viewport = r->GetViewport();
     if (viewport.x != m_clearedDepth.x || viewport.y != m_clearedDepth.y || viewport.width != m_clearedDepth.width ||
         viewport.height != m_clearedDepth.height || viewport.nearDepth != 0.0f || viewport.farDepth != 1.0f) {
         return false;
     }
-    // Blending the run back to front with these states gives each pixel the
-    // colour of the last quad over it, which the depth test picks as well.
+    // A test that passes what lies nearer than the cleared depth, writing
+    // nothing; no stencil and no offset that would see the test or move depths.
     Renderer::DepthBufferState depth;
     r->GetDepthBufferState(depth);
     if (!depth.test || depth.write || (depth.compareFunction != COMPARE_LESS && depth.compareFunction != COMPARE_LESS_EQUAL))
         return false;
+    Renderer::StencilBufferState stencil;
+    r->GetStencilBufferState(stencil);
+    Renderer::TriangleOffsetState offset;
+    r->GetTriangleOffsetState(offset);
+    return !stencil.enabled && !offset.enabled;
+}
+
+bool RenderQueue::CanDrawOpaque(const RenderEntry& head, size_t listSize) {
+    if (!head.texture || !head.texture->IsOpaque() || head.color.a != 1.0f || !PassesClearedDepth()) return false;
+    Renderer::IRenderer* r = m_renderer;
+    // Blending the run back to front with these states gives each pixel the
+    // colour of the last quad over it, which the depth test picks as well.
     Renderer::AlphaBlendingState blending;
     r->GetAlphaBlendingState(blending);
     if (!blending.enabled || blending.sourceFactor != BLEND_SOURCE_ALPHA ||
         blending.destinationFactor != BLEND_ONE_MINUS_SOURCE_ALPHA) {
         return false;
     }
-    Renderer::StencilBufferState stencil;
-    r->GetStencilBufferState(stencil);
-    Renderer::TriangleOffsetState offset;
-    r->GetTriangleOffsetState(offset);
-    if (stencil.enabled || offset.enabled) return false;
     // Neighbouring quads must land on different depth-buffer values.
     const int32_t bits = std::min(r->GetDisplaySettings().depthBits, 24);
     if (bits <= 0) return false;
@@ -585,26 +643,41 @@ void RenderQueue::DrawRun(const DrawList& list, size_t first, size_t end, const 
     const bool opaque = CanDrawOpaque(head, list.Size()) && BuildRun(list, first, end, viewProjection, true);
     ++m_batchedRuns;
     if (opaque) ++m_opaqueRuns;
+    // Where every quad lies nearer than the cleared depth, the test against
+    // it passes every fragment: the run may draw without the test, and then
+    // neither needs the cleared depth put back first (a depth clear of the
+    // whole viewport, the costliest step of a frame on a software rasteriser)
+    // nor, when it is one quad that cannot hide a part of itself, writes depth.
+    bool untested = false;
     if (!opaque) {
-        // A blended run tests against the cleared depth.
-        RestoreClearedDepth();
-        BuildRun(list, first, end, viewProjection, false);
+        untested = BuildRun(list, first, end, viewProjection, false) && PassesClearedDepth();
+        if (!untested) RestoreClearedDepth();
+    } else {
+        untested = count == 1;
     }
 
     Renderer::DepthBufferState savedDepth;
     Renderer::AlphaBlendingState savedBlending;
     Renderer::AlphaTestingState savedAlphaTest;
+    if (untested || opaque) r->GetDepthBufferState(savedDepth);
+    if (untested) {
+        Renderer::DepthBufferState depth = savedDepth;
+        depth.test = false;
+        depth.write = false;
+        r->SetDepthBufferState(depth);
+    }
     if (opaque) {
         // Nearest first, each pixel shaded once: no blending, no alpha test,
         // the depth test keeping what lies behind hidden.
-        r->GetDepthBufferState(savedDepth);
         r->GetAlphaBlendingState(savedBlending);
         r->GetAlphaTestingState(savedAlphaTest);
-        Renderer::DepthBufferState depth;
-        depth.compareFunction = COMPARE_LESS;
-        depth.test = true;
-        depth.write = true;
-        r->SetDepthBufferState(depth);
+        if (!untested) {
+            Renderer::DepthBufferState depth;
+            depth.compareFunction = COMPARE_LESS;
+            depth.test = true;
+            depth.write = true;
+            r->SetDepthBufferState(depth);
+        }
         Renderer::AlphaBlendingState blending = savedBlending;
         blending.enabled = false;
         r->SetAlphaBlendingState(blending);
@@ -634,12 +707,12 @@ void RenderQueue::DrawRun(const DrawList& list, size_t first, size_t end, const 
 
     if (opaque) {
         // The cleared depth is put back before the next draw of the list that
-        // is not an opaque run, and when the list ends.
-        m_depthWritten = true;
+        // tests it, and when the list ends.
+        if (!untested) m_depthWritten = true;
         r->SetAlphaTestingState(savedAlphaTest);
         r->SetAlphaBlendingState(savedBlending);
-        r->SetDepthBufferState(savedDepth);
     }
+    if (untested || opaque) r->SetDepthBufferState(savedDepth);
     if (technique) technique->RestoreStates();
     r->SetTexture(0, nullptr);
     // The matrices as drawing entry by entry leaves them: the last entry's.

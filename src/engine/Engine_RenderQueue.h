@@ -177,10 +177,18 @@ private:
     // Fills the run's corners (clip coordinates) and texture coordinates; with
     // depths set, each quad gets a depth of its own from its place in the
     // list, later entries nearer, and the quads are laid out nearest first.
-    // False when a quad reaches outside the depth range, where a depth of its
-    // own would change what is clipped.
+    // False when a quad reaches outside the depth range below the cleared
+    // depth (with depths set, where a depth of its own would change what is
+    // clipped, it stops there).
     bool BuildRun(const DrawList& list, size_t first, size_t end, const Math::Matrix4x4& viewProjection,
                   bool depths);
+    // Whether the viewport holds the cleared depth and the current depth test
+    // passes, without writing, everything nearer than it.
+    bool PassesClearedDepth() const;
+    // Whether every vertex the entry may draw lies inside the depth range and
+    // nearer than the cleared depth by the margin: triangles of a mesh
+    // without buffers or of the entry's own vertices only.
+    bool LiesBelowClearedDepth(const RenderEntry& entry) const;
     // Whether the run may draw opaque: see NoteDepthCleared.
     bool CanDrawOpaque(const RenderEntry& head, size_t listSize);
     // After opaque runs: the device puts the cleared depth back over the

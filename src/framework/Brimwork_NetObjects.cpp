@@ -20,6 +20,10 @@ namespace Brimwork {
 
 namespace {
 
+// Bytes a sync block's buffer holds before it first grows: a game object's
+// placement and state with room to spare.
+constexpr int32_t SYNC_BLOCK_ROOM = 256;
+
 // Sets the object's current network file for the length of one hook.
 class NetworkFileScope {
 public:
@@ -104,6 +108,10 @@ void NetObjects::SendObjectStates() {
         NetObjectID* id = object->GetNetworkId();
         if (!id) continue;
         NetworkFile file;
+        // A sync block is small: room for it at once spares the buffer a
+        // dozen growth steps, each a trip through the locked heap, for each
+        // of the objects on every send tick.
+        file.GetBuffer().Reserve(SYNC_BLOCK_ROOM);
         Core::WriteInt32(file, static_cast<int32_t>(objects.size()));
         Core::WriteInt32(file, id->GetOwnerId());
         Core::WriteInt32(file, id->GetNumber());

@@ -81,13 +81,42 @@ public:
     // Gauss-Seidel sweeps in row order: each row's multiplier moves to meet
     // its target and is clamped into its bounds (a friction row's bounds
     // follow its normal row's current multiplier). Every sum runs in float
-    // in element order, so a result does not depend on the build.
+    // in element order, so a result does not depend on the build. Rows
+    // sharing nothing may be visited together or out of row order: every
+    // float comes out as row order gives it.
     void Solve();
 
     // Frees every array; the row records let their bodies go.
     void Release();
 
 private:
+    // What the scheduled sweeps keep per row, one array per field, in the
+    // order the rows are visited.
+    enum ScheduledField : size_t {
+        FieldJacobian = 0,         // six arrays
+        FieldInverseMassRow = 6,   // six arrays
+        FieldTarget = 12,
+        FieldDamping,
+        FieldCoefficient,
+        FieldMultiplier,
+        FieldLower,
+        FieldUpper,
+        FieldTerm1,  // a read-only side's J . a, the same in every sweep
+        FieldTerm2,
+        FieldCount
+    };
+
+    // The sweeps in row order, as specified.
+    void SweepInRowOrder();
+    // The same sweeps with the rows regrouped so that rows sharing nothing
+    // follow each other: a row still sees exactly the values it would see
+    // in row order. False, with nothing changed, when the rows cannot be
+    // scheduled (an accumulator the solver does not own) or a row that
+    // leaves its body's accumulator alone would have poisoned it.
+    bool SweepScheduled();
+    bool ScheduleRows();
+    float* ScheduledArray(size_t field) { return m_scheduledFloats.data() + field * m_scheduledStride; }
+
     uint32_t m_iterations;
     uint8_t m_warmStart;
     float m_relaxation;
@@ -112,6 +141,25 @@ private:
     // Stands in for the accumulator of a row's body that has none bound: the
     // row then treats that body as immovable.
     float m_fixedAccumulator[3];
+    // The scheduled sweeps' working arrays; they only grow.
+    std::vector<float> m_scheduledFloats;  // FieldCount arrays of the stride
+    size_t m_scheduledStride = 0;
+    std::vector<int32_t> m_scheduledDependencies;  // scheduled place of the bounding row, or -1
+    std::vector<uint32_t> m_scheduledKinds;
+    std::vector<float*> m_scheduledAccumulators;  // two per row
+    std::vector<uint32_t> m_levelBounds;           // the place each level ends at, level 0 (empty) first
+    std::vector<uint32_t> m_scheduleOrder;     // scheduled place -> row
+    std::vector<uint32_t> m_schedulePlace;     // row -> scheduled place
+    std::vector<uint32_t> m_rowLevels;
+    std::vector<uint32_t> m_rowKinds;
+    std::vector<uint32_t> m_levelStarts;
+    std::vector<uint32_t> m_resourceLevels;    // accumulators, then multipliers
+    std::vector<int32_t> m_sideSlots;          // accumulator index per row side, -1 for the fixed one
+    std::vector<uint8_t> m_slotWritten;
+    std::vector<float> m_accumulatorCheckpoint;
+    // Solves left that keep row order without scheduling.
+    static constexpr uint32_t RowOrderSolvesAfterSerial = 7;
+    uint32_t m_rowOrderSolves = 0;
 };
 
 }  // namespace Physics2D

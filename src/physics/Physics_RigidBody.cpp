@@ -1,6 +1,9 @@
 #include "physics/Physics_RigidBody.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <iterator>
 
 #include "core/Core_File.h"
 #include "physics/Physics_ProgramValues.h"
@@ -98,6 +101,15 @@ void RigidBody::MakeIntegrators(int32_t kind, const std::vector<float>& velocity
 }
 
 void RigidBody::RecomputeMatrices() {
+    // The same position, orientation and centre (bit for bit) give the same
+    // matrices: the owner's callbacks write back what the body just had.
+    const Math::Vector2D& centre = m_massProperties.GetCenterOfMass();
+    const uint32_t inputs[5] = {std::bit_cast<uint32_t>(m_position.x), std::bit_cast<uint32_t>(m_position.y),
+                                std::bit_cast<uint32_t>(m_orientation), std::bit_cast<uint32_t>(centre.x),
+                                std::bit_cast<uint32_t>(centre.y)};
+    if (m_matricesValid && std::equal(std::begin(inputs), std::end(inputs), m_matrixInputs)) return;
+    std::copy(std::begin(inputs), std::end(inputs), m_matrixInputs);
+    m_matricesValid = true;
     m_rotationMatrix = Math::Matrix3::Rotation(m_orientation * RadiansToDegrees);
     const Math::Vector2D& c = m_massProperties.GetCenterOfMass();
     m_matrix = Math::Matrix3::Translation(m_position - c) * Math::Matrix3::Translation(c) * m_rotationMatrix *
@@ -307,6 +319,7 @@ void RigidBody::Load(Core::File& file) {
     m_matrix = matrix;
     m_inverseMatrix = inverse;
     m_worldCentreOfMass = worldCentre;
+    m_matricesValid = false;  // the record's matrices stand until the next change
     g_programValues.angularSpeedLimit = angularLimit;
     m_integratorKind = kind;
     for (ODESolver* integrator : {m_velocityIntegrator.Get(), m_positionIntegrator.Get()}) {

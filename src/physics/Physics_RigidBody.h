@@ -162,6 +162,10 @@ private:
     BodyCallback m_oldPositionCallback;
     void* m_data;
     uint32_t m_gatherMark;
+    // The position, orientation and centre of mass (their bits) the
+    // matrices were last computed from.
+    uint32_t m_matrixInputs[5] = {0, 0, 0, 0, 0};
+    bool m_matricesValid = false;
 };
 
 }  // namespace Physics2D

@@ -29,6 +29,7 @@
 #include "framework/Brimwork_GameObject.h"
 #include "game/levels/MyGame_MyGame.h"
 #include "game/levels/MyGame_MyLevelFactory.h"
+#include "game/objects/MyGame_Agent.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "input/Input_KeyTable.h"
 #include "input/Input_Keyboard.h"
@@ -361,8 +362,12 @@ TEST_P(ScriptedReplay, ReachesItsLevels) {
         const std::string level = game.Level();
         if (every && frame % every == 0) {
             const Brimwork::GameObject* agent = GetObjectByName<Brimwork::GameObject>("agent");
-            std::printf("frame %d %s agent %.0f %.0f\n", frame, level.c_str(), agent ? agent->GetPositionX() : 0.0f,
+            std::printf("frame %d %s agent %.0f %.0f", frame, level.c_str(), agent ? agent->GetPositionX() : 0.0f,
                         agent ? agent->GetPositionY() : 0.0f);
+            // The player's lives and energy, where the level has a player.
+            if (const Agent* player = GetObjectByName<Agent>("agent"))
+                std::printf(" lives %d energy %.0f", player->lives, player->energy);
+            std::printf("\n");
         }
         if (visited.empty() || visited.back() != level) visited.push_back(level);
         if (reached < wanted.size() && level == wanted[reached]) ++reached;

@@ -4,9 +4,11 @@
 Starts the game as the README's run command does (the build tree's
 bin/pyrdon, from the checkout's root, with the caller's environment) on the
 current X display, and drives it with xdotool: the pointer moves to the pixel
-of a button's world position, rests, presses and releases; keys are pressed
-by name. Screens are told apart by the dominant colour of a region of the
-screen and by marks that must be present, never by exact pixels. The whole
+of a button's world position, waits until the game has drawn its cursor
+there, presses and releases; keys are pressed by name, each held for a few
+of the game's frames. Screens are told apart by the dominant colour of a
+region of the screen and by marks that must be present, never by exact
+pixels; the play levels are played by what the screen shows (Drive). The whole
 run is traced for socket calls: a single-player game opens no internet
 socket.
 
@@ -62,6 +64,16 @@ SHOW_WITHIN = 10.0
 # A rest long enough for several frames at 60 frames a second: the mouse
 # reads nothing after a level change until it finds itself at rest.
 REST = 0.15
+# The game reads its devices once a frame, so a key or button must stay down
+# for more than a frame, and a loaded machine spaces the frames: 0.1 to 0.2 s
+# has been seen with two cores shared with a build, 0.5 s on a busy one.
+# Each pointer move measures how long the game takes to draw its cursor at
+# the new place (a frame or two), and presses last a few times that.
+FRAMES_SEEN_WITHIN = 3.0
+PRESS_FRAMES = 3
+# Held keys repeat after the X server's delay (660 ms by default): a press
+# stays shorter.
+LONGEST_PRESS = 0.5
 
 
 def region_at(x, y, width, height):
@@ -307,21 +319,51 @@ class Colour(Step):
             time.sleep(0.05)
 
 
+def point_at(ctx, x, y):
+    """Moves the pointer to a window pixel and waits until the game has
+    drawn its cursor (or a button's hover picture) there: the game has then
+    read the pointer at rest, which it needs after a level change before it
+    reads any button. The wait gives the time a frame takes now."""
+    if ctx.pointer == (x, y):
+        time.sleep(max(REST, ctx.frame))
+        return
+    box = (x - 24, y - 24, 48, 48)
+    before = crop(ctx.screen.grab(), box).copy()
+    moved = time.monotonic()
+    xdotool("mousemove", x, y)
+    ctx.pointer = (x, y)
+    drawn = poll(FRAMES_SEEN_WITHIN, lambda: np.abs(crop(ctx.screen.grab(), box) - before).max() > 40)
+    if drawn:
+        ctx.frame = min(LONGEST_PRESS, time.monotonic() - moved)
+        if ctx.frame > 2 * REST:
+            print("journey:    the game drew its cursor %.2f s after the move" % ctx.frame, flush=True)
+    else:
+        print("journey:    no cursor drawn within %.0f s of the move" % FRAMES_SEEN_WITHIN, flush=True)
+    # A frame or two more, so the collision pass has seen the cursor there.
+    time.sleep(max(REST, ctx.frame))
+
+
+def press(ctx, down, up):
+    """Holds a key or button down for a few of the frames the game takes
+    now, then rests as long."""
+    held = min(LONGEST_PRESS, max(REST, PRESS_FRAMES * ctx.frame))
+    xdotool(*down)
+    time.sleep(held)
+    xdotool(*up)
+    time.sleep(held)
+
+
 class Click(Step):
-    """Moves the pointer onto a world position, rests, clicks and rests."""
+    """Moves the pointer onto a world position, waits until the game has
+    seen it there, clicks and rests."""
 
     def __init__(self, name, x, y, button=1):
         self.x, self.y, self.button = x, y, button
         self.text = 'click "%s" at world (%d, %d), pixel %s' % (name, x, y, pixel(x, y))
 
     def run(self, ctx):
-        px, py = pixel(self.x, self.y)
-        xdotool("mousemove", px, py)
-        time.sleep(REST)
-        xdotool("mousedown", self.button)
-        time.sleep(REST)
-        xdotool("mouseup", self.button)
-        time.sleep(REST)
+        point_at(ctx, *pixel(self.x, self.y))
+        press(ctx, ("mousedown", self.button), ("mouseup", self.button))
 
 
 class Key(Step):
@@ -332,10 +374,7 @@ class Key(Step):
         self.text = "key %s" % name
 
     def run(self, ctx):
-        xdotool("keydown", self.name)
-        time.sleep(REST)
-        xdotool("keyup", self.name)
-        time.sleep(REST)
+        press(ctx, ("keydown", self.name), ("keyup", self.name))
 
 
 class Drag(Step):
@@ -347,14 +386,14 @@ class Drag(Step):
         self.text = "drag %s from %s to %s" % (name, points[0], points[-1])
 
     def run(self, ctx):
-        xdotool("mousemove", *pixel(*self.points[0]))
-        time.sleep(REST)
+        point_at(ctx, *pixel(*self.points[0]))
         xdotool("mousedown", self.button)
         for point in self.points:
             xdotool("mousemove", *pixel(*point))
-            time.sleep(REST)
+            time.sleep(min(LONGEST_PRESS, max(REST, PRESS_FRAMES * ctx.frame)))
+        ctx.pointer = pixel(*self.points[-1])
         xdotool("mouseup", self.button)
-        time.sleep(REST)
+        time.sleep(min(LONGEST_PRESS, max(REST, PRESS_FRAMES * ctx.frame)))
 
 
 class PanelRests(Step):
@@ -419,8 +458,7 @@ class Hover(Step):
         self.text = 'pointer on "%s" at world (%d, %d)' % (name, x, y)
 
     def run(self, ctx):
-        xdotool("mousemove", *pixel(self.x, self.y))
-        time.sleep(REST)
+        point_at(ctx, *pixel(self.x, self.y))
 
 
 class LevelFile(Step):
@@ -511,6 +549,167 @@ class Hold(Step):
         finally:
             for key in reversed(self.keys):
                 xdotool("keyup", key)
+            time.sleep(REST)
+
+
+# ------------------------------------------------------------ the play level
+# Played in real time, the game's frames take what the machine gives them, so
+# where the agent stands after a held key, and where a robot's patrol has
+# taken it, depend on the machine's load. The player's own way is steadier:
+# look, then act. Drive holds keys by what the screen shows: the agent (its
+# blue suit), the robot (its orange belt) and brick walls, seen on the play
+# level's camera, which stands at its lowest while the agent is low.
+
+# The pixel row of the agent's middle while it stands on a level's floor.
+FLOOR_ROW = 625
+# Rows above this one hold the heads-up display (lives, energy).
+HUD_ROWS = 70
+
+
+def agent_on_screen(image):
+    """The middle (x, y) of the agent's suit, or None: the 48 pixels wide
+    column band holding the most dark saturated blue below the heads-up
+    display (pick-ups show a little of it too, never as much)."""
+    part = image[HUD_ROWS:]
+    r, g, b = part[..., 0], part[..., 1], part[..., 2]
+    suit = (b > r + 60) & (b > g + 30) & (r < 90)
+    return densest(suit, HUD_ROWS, 120)
+
+
+def robot_on_screen(image, agent):
+    """The middle of the orange belt of a robot about the agent's height (at
+    it, or below it by up to a robot's height), or None. The agent's own jet
+    flame is left out, and so is the orange flamer pick-up: a robot's belt
+    has its grey body above it."""
+    top = max(HUD_ROWS, agent[1] - 40)
+    part = image[top:agent[1] + 90]
+    r, g, b = part[..., 0], part[..., 1], part[..., 2]
+    belt = (r > 200) & (g > 110) & (g < 190) & (b < 90)
+    belt[:, max(0, agent[0] - 30):agent[0] + 30] = False
+    found = densest(belt, top, 30)
+    if found is None:
+        return None
+    x, y = found
+    body = image[max(0, y - 50):max(0, y - 5), max(0, x - 30):x + 30]
+    brightest, darkest = body.max(axis=-1), body.min(axis=-1)
+    grey = (brightest - darkest < 20) & (brightest > 120) & (brightest < 235)
+    return found if grey.sum() >= 80 else None
+
+
+def exit_on_screen(image):
+    """The middle of a level exit's green glow, or None."""
+    part = image[HUD_ROWS:]
+    r, g, b = part[..., 0], part[..., 1], part[..., 2]
+    return densest((g > 150) & (g > r + 60) & (g > b + 40), HUD_ROWS, 300)
+
+
+def densest(mask, top, least):
+    columns = mask.sum(axis=0)
+    band = np.convolve(columns, np.ones(48), mode="same")
+    x = int(np.argmax(band))
+    if band[x] < least:
+        return None
+    left = max(0, x - 24)
+    ys, xs = np.nonzero(mask[:, left:x + 24])
+    return (left + int(xs.mean()), top + int(ys.mean()))
+
+
+def bricks_ahead(image, agent):
+    """Whether a brick wall stands just right of the agent, at its height."""
+    x, y = agent
+    part = image[max(0, y - 20):y + 20, x + 18:x + 50]
+    if not part.size:
+        return False
+    r, g, b = part[..., 0], part[..., 1], part[..., 2]
+    brick = (r - g > 25) & (g - b > 8) & (r > 90) & (r < 210) & (b > 50)
+    return float(brick.mean()) > 0.3
+
+
+class Drive(Step):
+    """Plays the level towards a screen by what the screen shows, until a
+    region shows that screen's colour. Right is held; a wall just ahead of a
+    resting agent is climbed with the jet. With goal "win" a robot close
+    ahead on the floor is hopped over, and an exit flown over is walked back
+    into. With goal "lose" the agent stops on the floor in a robot's sight
+    (walking off the robot first when it landed on it, back when it landed
+    past it) and waits for its shots."""
+
+    # How close ahead a robot is hopped over, and the hop's length; how near
+    # a robot the agent stops to be shot (its sight reaches 200 to each side).
+    HOP_AT = 260
+    HOP = 0.5
+    SHOT_AT = 150
+
+    def __init__(self, goal, until, within, region=FULL, share=0.5):
+        self.goal, self.until, self.within, self.region, self.share = goal, until, within, region, share
+        self.text = "play to %s, until %s shows (at most %.0f s)" % (goal, until[0], within)
+
+    def run(self, ctx):
+        held = set()
+
+        def hold(keys):
+            for key in sorted(held - keys):
+                xdotool("keyup", key)
+            for key in sorted(keys - held):
+                xdotool("keydown", key)
+            held.clear()
+            held.update(keys)
+
+        name, colour = self.until
+        deadline = time.monotonic() + self.within
+        climbing = False
+        hop_until = 0.0
+        last_y = None
+        image = None
+        try:
+            while True:
+                image = ctx.screen.grab()
+                if shade_share(crop(image, self.region)[::4, ::4], colour) >= self.share:
+                    return
+                now = time.monotonic()
+                if now >= deadline:
+                    ctx.keep()
+                    raise StepFailed("%s not seen within %.0f s; last seen: %s"
+                                     % (name, self.within, describe(crop(image, self.region))))
+                agent = agent_on_screen(image)
+                if agent is None:
+                    # A level change under way, or the agent off the screen.
+                    last_y = None
+                    time.sleep(0.03)
+                    continue
+                robot = robot_on_screen(image, agent)
+                resting = last_y is not None and abs(agent[1] - last_y) <= 2
+                on_floor = resting and agent[1] >= FLOOR_ROW - 12
+                last_y = agent[1]
+                ahead = bricks_ahead(image, agent)
+                climbing = ahead and (climbing or resting)
+                keys = {"d"}
+                if now < hop_until or climbing:
+                    keys = {"d", "w"}
+                elif self.goal == "win":
+                    door = exit_on_screen(image)
+                    if door is not None and door[0] < agent[0] - 20 and on_floor:
+                        # Flown over the exit: back into it.
+                        keys = {"a"}
+                    elif robot is not None and 0 < robot[0] - agent[0] < self.HOP_AT and on_floor:
+                        hop_until = now + self.HOP
+                        keys = {"d", "w"}
+                elif robot is not None and abs(robot[0] - agent[0]) < self.SHOT_AT:
+                    # Beside the robot on the floor: stand in its sight. In
+                    # the air: fall. Resting higher (on the robot, out of its
+                    # sight): walk off to the right.
+                    keys = {"d"} if resting and not on_floor else set()
+                elif robot is not None and robot[0] < agent[0] and on_floor:
+                    # Past it, nearer the exit: back into its sight.
+                    keys = {"a"}
+                if keys != held:
+                    print("journey:    %.1fs hold %s: agent %s, robot %s%s" % (
+                        self.within - (deadline - now), "+".join(sorted(keys)) or "nothing", agent, robot,
+                        ", a wall ahead" if ahead else ""), flush=True)
+                hold(keys)
+                time.sleep(0.03)
+        finally:
+            hold(set())
             time.sleep(REST)
 
 
@@ -618,34 +817,24 @@ JOURNEY = [
         Click("back", *SELECTION_BACK),
         Colour("the menu background", MENU_BACKGROUND),
     ]),
-    # Played in real time, the route depends on where the robot's patrol
-    # stands when the keys go down, which the screen does not tell: on a
-    # loaded machine a hop timed as the replay times it has landed on the
-    # robot. The replays play these levels at a fixed frame time instead
-    # (tutorial, custom1, custom4_checkpoint); here each leg passes by its
-    # detour until the driver can see the agent and the robot.
+    # Played in real time: the keys follow what the screen shows (see
+    # Drive), so the route holds however the machine's load spaces the
+    # frames and wherever the robot's patrol stands.
     Leg("the tutorial", play(0) + [
-        Hold(["d"], 7.3),
-        Hold(["d", "w"], 0.5),
-        Hold(["d"], 40.0, until=("the end screen", END_SCREEN)),
+        Drive("win", ("the end screen", END_SCREEN), 120.0),
         Colour("the win text", WIN_TEXT, region=region_at(0, 212, 256, 64), share=0.3),
         Click("back", *WIN_BACK),
         Colour("the menu background", MENU_BACKGROUND),
         Title("Pyrdon"),
-    ], waits="a route that does not depend on the frame times", detour=play(0) + LEAVE_PLAY),
+    ]),
     Leg("custom1 lost, reset, left", play(1) + [
-        # Over the step in two short bursts, then into the robot until every
-        # life is lost.
-        Hold(["d"], 3.0),
-        Hold(["d", "w"], 0.25),
-        Hold(["d"], 2.0),
-        Hold(["d", "w"], 0.33),
-        Hold(["d"], 60.0, until=("the end screen", END_SCREEN)),
+        # Over the step, then in the robot's sight until every life is lost.
+        Drive("lose", ("the end screen", END_SCREEN), 90.0),
         Colour("the lose text", LOSE_TEXT, region=region_at(0, 252, 128, 32), share=0.3),
         Click("resetlevel", *LOSE_RESET),
         Colour("the loading picture", LOADING, hold=1.5),
         Colour("the sky", SKY, share=0.3, within=5.0),
-    ] + LEAVE_PLAY, waits="a route that does not depend on the frame times", detour=play(1) + LEAVE_PLAY),
+    ] + LEAVE_PLAY),
     Leg("credits, then back", [
         Click("credit", *MENU_CREDIT),
         Colour("the credits", CREDITS),
@@ -700,6 +889,10 @@ class Context:
         self.game, self.screen, self.shots, self.levels = game, screen, shots, levels
         self.panel_shift = 0
         self.count = 0
+        # Where the pointer was sent last, and how long the game last took
+        # to draw its cursor at a new place.
+        self.pointer = None
+        self.frame = REST
 
     def keep(self):
         """Keeps the screen of a failed check, for the reader of the log."""

@@ -3,7 +3,8 @@
 // half-transparent ones, flips, depths that reorder them), a debug box that
 // cuts the runs, a text under its own effect and a HUD sprite drawn after the
 // opaque runs is read back with batching off and on, and the two pictures
-// must agree. Draws after the queue find the depth it was cleared to.
+// must agree. Draws after the queue find the depth it was cleared to, and
+// draws between opaque runs meet the cleared depth as if it had been put back.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,12 @@
 
 #include "Engine_LeafTestSupport.h"
 #include "engine/Engine_BitmapFont.h"
+#include "engine/Engine_Mesh.h"
 #include "engine/Engine_FontCache.h"
 #include "engine/Engine_Sprite.h"
 #include "engine/Engine_Text.h"
 #include "renderer/Internal_TextureOGL.h"
+#include "renderer/Renderer_DepthBufferState.h"
 #include "renderer/Renderer_Effect.h"
 
 namespace {
@@ -192,6 +195,83 @@ TEST_F(SpriteBatch, OpaqueRunsPutTheClearedDepthBackForLaterDraws) {
     for (int32_t y = 0; y < H; ++y)
         for (int32_t x = 0; x < W; ++x) other += frame.At(x, y) != first;
     EXPECT_EQ(other, 0) << "pixels the later quad did not reach";
+}
+
+// Later entries of a list test against the depth the viewport was cleared
+// to, even where opaque runs have written depth of their own: those lying
+// nearer than it show, those behind it stay hidden, sprites and meshes alike.
+// Cleared to 0.5 with identity matrices, a quad at z lies at depth (z + 1) / 2.
+TEST_F(SpriteBatch, DrawsAfterOpaqueRunsMeetTheClearedDepth) {
+    const std::string halfPath = folder.File("half.png");
+    LeafTest::WritePicture(halfPath, 8, 8, [](int32_t, int32_t) { return std::array<uint8_t, 4>{40, 220, 90, 128}; });
+    SmartPointer<Renderer::ITexture> half = Renderer::TextureOGL::Create(halfPath.c_str(), false);
+    // A triangle pair of its own under a blended effect: drawn entry by entry.
+    SmartPointer<Engine::Mesh> square(CORE_NEW Engine::Mesh());
+    for (const auto& corner : {std::array<float, 2>{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}})
+        square->AddPosition(Math::Vector3D(corner[0], corner[1], 0.0f));
+    for (uint32_t index : {0u, 1u, 2u, 2u, 3u, 0u}) square->AddIndex(index);
+    square->AddPart(Engine::Mesh::Part{0, 5, -1, true});
+    SmartPointer<Renderer::Effect> tint = Renderer::Effect::CreateColoredBlendedEffect();
+
+    Engine::RenderQueue& queue = root->GetRenderQueue();
+    auto quad = [](float x, float y, float z, float width, float height) {
+        return Math::Matrix4x4::Translation(x, y, z) * Math::Matrix4x4::Scaling(width, height, 1.0f);
+    };
+    auto sprite = [&](const SmartPointer<Renderer::ITexture>& texture, const Math::Matrix4x4& world) {
+        Engine::RenderEntry entry;
+        entry.useQueueDefaults = true;
+        entry.texture = texture;
+        entry.worldMatrix = world;
+        queue.Submit(entry);
+    };
+    auto mesh = [&](const Math::Matrix4x4& world) {
+        Engine::RenderEntry entry;
+        entry.mesh = square;
+        entry.effect = tint;
+        entry.partIndex = 0;
+        entry.color = Math::Color(0.9f, 0.2f, 0.7f, 0.5f);
+        entry.worldMatrix = world;
+        queue.Submit(entry);
+    };
+    auto frame = [&](bool behind) {
+        renderer->SetViewport({0, 0, W, H, 0.0f, 1.0f});
+        renderer->SetViewMatrix(Math::Matrix4x4());
+        renderer->SetProjectionMatrix(Math::Matrix4x4());
+        Renderer::DepthBufferState writing;
+        writing.write = true;
+        renderer->SetDepthBufferState(writing);
+        renderer->ClearBuffers(Math::Color(0, 0, 0, 1), 0.5f, 0);
+        queue.NoteDepthCleared(0.5f);
+        // An opaque run of two quads over the left half, at depth 0.4.
+        sprite(opaque, quad(-0.5f, 0.5f, -0.2f, 1.0f, 1.0f));
+        sprite(opaque, quad(-0.5f, -0.5f, -0.2f, 1.0f, 1.0f));
+        // At depth 0.45, after the run: a sprite and a mesh on the right.
+        sprite(half, quad(0.5f, -0.5f, -0.1f, 1.0f, 1.0f));
+        mesh(quad(0.5f, 0.5f, -0.1f, 1.0f, 1.0f));
+        if (behind) {
+            // At depth 0.75, over the whole window: hidden by the cleared depth.
+            mesh(quad(0.0f, 0.0f, 0.5f, 2.0f, 2.0f));
+            sprite(half, quad(0.0f, 0.0f, 0.5f, 2.0f, 2.0f));
+        }
+        queue.Flush();
+        queue.Reset();
+        FrameBuffer read(renderer);
+        std::vector<Pixel> pixels;
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) pixels.push_back(read.At(x, y));
+        return pixels;
+    };
+
+    const std::vector<Pixel> without = frame(false);
+    ASSERT_GT(queue.GetOpaqueRunCount(), 0);
+    // The nearer sprite and mesh show on the right, the run on the left.
+    EXPECT_NE(without[static_cast<size_t>(H / 4 * W + 3 * W / 4)], Background);
+    EXPECT_NE(without[static_cast<size_t>(3 * H / 4 * W + 3 * W / 4)], Background);
+    EXPECT_NE(without[static_cast<size_t>(H / 4 * W + W / 4)], Background);
+    const std::vector<Pixel> with = frame(true);
+    int differing = 0;
+    for (size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i];
+    EXPECT_EQ(differing, 0) << "pixels the entries behind the cleared depth reached";
 }
 
 }  // namespace

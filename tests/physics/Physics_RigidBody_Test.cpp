@@ -171,3 +171,26 @@ TEST_F(RigidBody_, ACopyForANewOwnerDuplicatesMotionAndForces) {
 }
 
 }  // namespace
+
+// A body skips working out its matrices again when its position,
+// orientation and centre are what they were last time; a loaded record
+// brings its own matrices, so the next move must work them out afresh even
+// when it returns the body to where it stood before the load.
+TEST_F(RigidBody_, AMoveAfterALoadWorksTheMatricesOutAfresh) {
+    auto source = MakeBody();
+    source->SetPosition(Math::Vector2D(30, 40));
+    Core::MemoryFile file;
+    source->Save(file);
+    const std::vector<uint8_t> bytes = PhysicsTest::Bytes(file);
+
+    auto body = MakeBody();
+    body->SetPosition(Math::Vector2D(1, 2));
+    const Math::Matrix3 before = body->GetMatrix();
+    Core::MemoryFile in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    body->Load(in);
+    ASSERT_FALSE(in.HasFailed());
+    EXPECT_EQ(body->GetMatrix(), source->GetMatrix());
+    body->SetPosition(Math::Vector2D(1, 2));
+    EXPECT_EQ(body->GetMatrix(), before);
+    EXPECT_EQ(body->GetCenterOfMass(), Math::Vector2D(1, 2));
+}
