@@ -99,3 +99,16 @@ function(pyrdon_test name)
   add_test(NAME ${name} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;${PT_ENV}" TIMEOUT 600)
 endfunction()
+
+# The game's generated resources come from tools/, which the top list reads
+# after tests/ and bench/: a target that reads them gets the dependency once
+# the whole tree is known (none when the resources are not generated).
+function(pyrdon_needs_assets target)
+  cmake_language(EVAL CODE "
+    cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL _pyrdon_assets_dependency \"${target}\")")
+endfunction()
+function(_pyrdon_assets_dependency target)
+  if(TARGET ${target} AND TARGET pyrdon_assets)
+    add_dependencies(${target} pyrdon_assets)
+  endif()
+endfunction()
