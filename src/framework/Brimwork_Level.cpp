@@ -33,7 +33,17 @@ CORE_IMPLEMENT_OBJECT(Level, "Brimwork::Level")
 
 Level::Level() = default;
 
-Level::~Level() { Unload(); }
+Level::~Level() {
+    Unload();
+    // A level read from a stream that says it was unloaded skips the unload
+    // above, yet may have attached its script since: what it still holds
+    // goes with it.
+    if (m_script) {
+        LuaScript::Destroy(m_script);
+        m_script = nullptr;
+    }
+    m_managedObjects.DeleteAll();
+}
 
 // ------------------------------------------------------------------- hooks
 

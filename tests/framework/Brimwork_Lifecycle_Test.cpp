@@ -11,6 +11,8 @@
 
 #include "FrameworkTestSupport.h"
 #include "engine/Engine_TransformationGroup.h"
+#include "support/TestSupport_MessageBoxes.h"
+#include "support/TestSupport_Streams.h"
 
 namespace {
 
@@ -293,6 +295,35 @@ TEST(Brimwork_Lifecycle, ManagedObjectsDieWithTheirHolderWhateverTheirCount) {
     holder->Detach();
     EXPECT_EQ(Log(), Strings{"managed gone"});
     EXPECT_EQ(holder->GetManagedObjectsCount(), 0);
+}
+
+// A stream may say its level was unloaded and still name a script: loading
+// attaches the script, and letting the level go frees it all the same (its
+// unload, already done, is skipped). The leak checker of the sanitized
+// build sees a script left behind.
+TEST(Brimwork_Lifecycle, ALevelLoadedAsUnloadedFreesItsScriptWhenItGoes) {
+    TestSupport::MessageBoxRecorder boxes;  // the script file is not there
+    // What a level writes, with the unloaded flag set beside a script name
+    // (its own save never pairs them).
+    Core::MemoryFile saved;
+    Core::WriteObjectVector(saved, std::vector<Core::SmartPointer<Layer>>());
+    Core::WriteObjectVector(saved, std::vector<Core::Object*>());
+    Math::WriteColor(saved, Math::Color());
+    Core::WriteString(saved, std::string_view("level"));
+    saved.WriteObject(nullptr);
+    Core::WriteBool(saved, true);
+    Core::WriteBool(saved, true);
+    Core::WriteString(saved, std::string_view("missing.lua"));
+    const int32_t before = Core::Object::GetLiveCount();
+    {
+        Core::SmartPointer<Level> level(new Level());
+        Core::MemoryFile in = TestSupport::Reader(TestSupport::Bytes(saved));
+        level->Load(in);
+        ASSERT_FALSE(in.HasFailed());
+        EXPECT_TRUE(level->IsUnloaded());
+        EXPECT_NE(level->GetScriptEngine(), nullptr);
+    }
+    EXPECT_EQ(Core::Object::GetLiveCount(), before);
 }
 
 }  // namespace
