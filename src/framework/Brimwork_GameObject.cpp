@@ -81,6 +81,9 @@ GameObject::GameObject(const GameObject& prototype)
 
 GameObject::~GameObject() {
     Detach();
+    // An object detached earlier (or loaded as detached) may have been
+    // linked by mounting since.
+    UnlinkMounts();
     // A detached object has no collision object or script; one loaded as
     // detached may still hold them.
     ReleaseCollisionOwnership();
@@ -146,20 +149,25 @@ void GameObject::Destroy() {
     if (m_layer) m_layer->RemoveGameObject(this);
 }
 
-void GameObject::Detach() {
-    if (m_detached) return;
-    m_layer = nullptr;
-    m_destroyed = true;
+void GameObject::UnlinkMounts() {
     for (GameObject* mount : m_mounts) {
-        if (mount) mount->m_mountSupport = nullptr;
+        if (mount && mount->m_mountSupport == this) mount->m_mountSupport = nullptr;
     }
+    m_mounts.clear();
     if (m_mountSupport && m_mountSupport != this) {
         // Every entry goes: a support must not keep a pointer to an object
         // that is about to die, however often it was mounted there.
         std::vector<GameObject*>& list = m_mountSupport->m_mounts;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        m_mountSupport = nullptr;
     }
+    m_mountSupport = nullptr;
+}
+
+void GameObject::Detach() {
+    if (m_detached) return;
+    m_layer = nullptr;
+    m_destroyed = true;
+    UnlinkMounts();
     if (Game::GetInstance()) {
         RemoveCollision();
         if (m_physicsId != 0) {

@@ -564,6 +564,9 @@ protected:
     bool m_loading = false;
 
 private:
+    // Cuts the mounting links both ways: no support or mount keeps a pointer
+    // to this object.
+    void UnlinkMounts();
     // The moves and turns of the setters; asOld gives the collision object
     // the value as its old position or orientation.
     void MoveTo(const Math::Vector2D& position, bool asOld);

@@ -245,6 +245,25 @@ TEST(Brimwork_Lifecycle, UnloadDetachesEveryObjectOnce) {
     EXPECT_TRUE(b->IsDestroyed());
 }
 
+// Mounting links made after an object was detached are cut when it dies,
+// both ways (found by fuzzing: a mount kept a pointer to a freed support).
+TEST(Brimwork_Lifecycle, AnObjectDetachedEarlierLeavesNoMountingLinkToItWhenItDies) {
+    Core::SmartPointer<GameObject> mount(new GameObject()), carrier(new GameObject());
+    {
+        Core::SmartPointer<GameObject> support(new GameObject());
+        support->Detach();
+        ASSERT_TRUE(support->Mount(mount.Get()));
+        EXPECT_EQ(mount->GetMountSupport(), support.Get());
+    }
+    EXPECT_EQ(mount->GetMountSupport(), nullptr);
+    {
+        Core::SmartPointer<GameObject> rider(new GameObject());
+        rider->Detach();
+        ASSERT_TRUE(carrier->Mount(rider.Get()));
+    }
+    EXPECT_EQ(carrier->GetMountsCount(), 0);
+}
+
 TEST(Brimwork_Lifecycle, MountingMovesBetweenSupportsAndRefusesLoops) {
     Core::SmartPointer<GameObject> a(new GameObject()), b(new GameObject()), c(new GameObject());
 
