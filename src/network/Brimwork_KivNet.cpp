@@ -200,12 +200,14 @@ bool KivNet::Join(const Core::String& playerName, const Network::Address& server
 
 bool KivNet::Shutdown() {
     if (!IsRunning()) return false;
+    // The objects are forgotten first, so that the session's end below finds
+    // none to take away: they stay in their layers.
+    if (m_objectHandler) m_objectHandler->ForgetNetObjects();
     // Closing delivers socket-closed and peer-closed events while the
     // manager still runs: the handlers remove the departing players.
     m_engine.DestroySession(m_session);
     m_session = nullptr;
     runningInstance = nullptr;
-    if (m_objectHandler) m_objectHandler->ForgetNetObjects();
     return true;
 }
 

@@ -145,6 +145,30 @@ TEST_F(ReplicatedObjects, OnlyTheOwnerRemovesOrMovesAnObjectAndOwnershipMoves) {
     EXPECT_NE(host->Ask("objects", "objects ").find("n=1 "), std::string::npos);
 }
 
+// Shutting the network down forgets the replicated objects before the
+// session ends: the session's end is no lost session for the copies, which
+// stay in their layers, on the client as on the host.
+TEST_F(ReplicatedObjects, AClientThatShutsDownKeepsItsCopies) {
+    Game game;
+    auto host = game.Host();
+    int aId = 0;
+    auto a = game.Client("a", aId);
+    EXPECT_EQ(host->Ask("add box 0 0", "added "), "added 1 1");
+    EXPECT_EQ(host->Ask("add box 10 0", "added "), "added 1 2");
+    a->Ask("ready", "level");
+    ASSERT_NE(ObjectsWhen(*a, Has("ready=1 n=2")), "");
+    a->Ask("frame", "objects ");  // the copies enter their layer
+
+    const std::string after = a->Ask("shutdown", "shutdown ");
+    EXPECT_NE(after.find("shutdown 1 "), std::string::npos) << after;
+    EXPECT_NE(after.find(" n=0 inlayers=2 leaving=0"), std::string::npos) << after;
+    const std::string later = a->Ask("frame", "objects ");
+    EXPECT_NE(later.find(" inlayers=2 leaving=0"), std::string::npos) << later;
+
+    const std::string hosted = host->Ask("shutdown", "shutdown ");
+    EXPECT_NE(hosted.find(" inlayers=2 leaving=0"), std::string::npos) << hosted;
+}
+
 std::string Hex(const std::vector<uint8_t>& bytes) {
     static const char* digits = "0123456789abcdef";
     std::string out;

@@ -17,6 +17,7 @@
 //   frame                            -> one level update of 1/60 s, then "objects ..."
 //   objects                          -> "objects ready=<r> n=<n> [<owner>:<number>@<x>,<y>><tx>,<ty>]..."
 //   id                               -> "id <local player id>"
+//   shutdown                         -> the network manager shuts down -> "shutdown <ok> objects ..."
 // Arguments: server|client, then key=value: discovery, name.
 
 #include <poll.h>
@@ -219,6 +220,10 @@ int main(int argc, char** argv) {
         } else if (verb == "frame") {
             game->GetCurrentLevel()->UpdateLayers(1.0f / 60.0f);
             Say(Objects(*game));
+        } else if (verb == "shutdown") {
+            // The network ends; the level's objects are looked at after.
+            const bool done = net->Shutdown();
+            Say("shutdown " + std::to_string(done) + " " + Objects(*game));
         } else if (verb == "objects") {
             Say(Objects(*game));
         } else if (verb == "id") {
