@@ -405,12 +405,11 @@ void Kiv_Session::CompleteWrite(Socket* entry, PAL::Thread* thread) {
 
 void Kiv_Session::FailConnect(Socket* entry, PAL::Thread* thread) {
     WriteLock();
-    Address destination = entry->peerAddress;
-    bool first = true;
+    // The failure names the peer the socket has stored, not where the
+    // attempt went.
+    const Address destination = entry->peerAddress;
     for (auto it = m_connectRequests.begin(); it != m_connectRequests.end();) {
         if (it->socketId == entry->socketId) {
-            if (first) destination = it->address;
-            first = false;
             it = m_connectRequests.erase(it);
         } else {
             ++it;

@@ -131,7 +131,10 @@ TEST(Session, ConnectingInTheBackgroundToAClosedPortFails) {
               nullptr);
     ASSERT_TRUE(session->Connect(kClientStream, Loopback(closed.Port())));
     ASSERT_TRUE(session.PumpUntil([&] { return session.Count(Network::EVENT_CONNECT_FINISHED) == 1; }));
-    EXPECT_TRUE(session.Has(Network::EVENT_CONNECT_FINISHED, closed.Port(), Network::EVENT_FLAG_FAILED));
+    // The failure names the peer the socket has stored (none yet: it never
+    // connected), not where the attempt went.
+    EXPECT_TRUE(session.Has(Network::EVENT_CONNECT_FINISHED, 0, Network::EVENT_FLAG_FAILED));
+    EXPECT_FALSE(session.Has(Network::EVENT_CONNECT_FINISHED, closed.Port(), Network::EVENT_FLAG_FAILED));
     // The socket stays open and not connected.
     Address address;
     EXPECT_TRUE(session->GetLocalAddress(kClientStream, address));
