@@ -45,9 +45,27 @@ enum KivNetSocketId : int32_t {
     KIVNET_SOCKET_CLIENT_DATAGRAM = 5, // UDP, client: unreliable messages, ping answers
 };
 
+// How much a remote player can make the host keep: lengths in bytes, names
+// and texts counted without their NUL. A message past a limit is dropped
+// (a join is answered as refused) and the player stays in the session.
+struct KivNetKeptLimits {
+    // A player's name in its join request.
+    int32_t playerNameLength = 64;
+    // The name of a group a player creates.
+    int32_t groupNameLength = 64;
+    // A text message the host delivers and relays.
+    int32_t textLength = 4096;
+    // The data bytes of a data message the host delivers and relays.
+    int32_t dataLength = 65536;
+    // What one player holds on the host at once: its name, and the names
+    // and member lists (4 bytes a member) of the groups it owns.
+    int32_t bytesPerPlayer = 8192;
+};
+
 // Where the manager's sockets live. The defaults are the game's: the machine's
 // own address, the subnet's broadcast address, every interface, port 3000.
 struct KivNetSettings {
+    KivNetKeptLimits kept;
     // The session's local address (dotted or a host name); empty looks up
     // the machine's host name.
     Core::String localAddress;
@@ -215,6 +233,11 @@ private:
     void TearDownClient();
     void TearDownServer();
     void DropGroupsOwnedBy(const KivPlayer* player);
+    // A limit of the settings, negative read as 0.
+    static int32_t KeptLimit(int32_t limit);
+    // What the player holds on the host: its name, and the names and member
+    // ids of the groups it owns.
+    int64_t KeptBytes(const KivPlayer* player) const;
 
     bool SendTo(int32_t socketId, int32_t messageType, const void* payload, int32_t size,
                 const Network::Address& destination);

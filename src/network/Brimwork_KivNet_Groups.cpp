@@ -67,11 +67,23 @@ void KivNet::DropGroupsOwnedBy(const KivPlayer* player) {
     std::erase_if(m_groups, [player](const auto& group) { return group->GetOwner() == player; });
 }
 
+int32_t KivNet::KeptLimit(int32_t limit) { return limit < 0 ? 0 : limit; }
+
+int64_t KivNet::KeptBytes(const KivPlayer* player) const {
+    int64_t bytes = static_cast<int64_t>(CTextLength(player->GetName()));
+    for (const auto& group : m_groups)
+        if (group->GetOwner() == player)
+            bytes += static_cast<int64_t>(CTextLength(group->GetName())) + 4 * static_cast<int64_t>(group->GetSize());
+    return bytes;
+}
+
 void KivNet::ReceiveGroupCreate(const Network::Event& event) {
     NetPayloadReader reader(event.payload, event.payloadLength);
     int32_t ownerId = 0, groupId = 0;
     Core::String name;
-    if (!reader.ReadInt32(ownerId) || !reader.ReadInt32(groupId) || !reader.ReadCText(name)) return;
+    if (!reader.ReadInt32(ownerId) || !reader.ReadInt32(groupId) ||
+        !reader.ReadCText(name, KeptLimit(m_settings.kept.groupNameLength)))
+        return;
     if (reader.GetRemaining() % 4 != 0) return;
     KivPlayer* owner = SenderOf(event, ownerId);
     if (!owner) return;
@@ -82,6 +94,9 @@ void KivNet::ReceiveGroupCreate(const Network::Event& event) {
     group->SetGroupId(groupId);
     int32_t id = 0;
     while (reader.GetRemaining() > 0 && reader.ReadInt32(id)) group->AddPlayer(FindPlayerById(id));
+    // The player's share on the host, this group included.
+    const int64_t kept = KeptBytes(owner) + static_cast<int64_t>(CTextLength(name)) + 4 * group->GetSize();
+    if (kept > KeptLimit(m_settings.kept.bytesPerPlayer)) return;
     CreateGroup(group.Get());
 }
 
@@ -151,7 +166,11 @@ void KivNet::ReceiveText(const Network::Event& event) {
     NetPayloadReader reader(event.payload, event.payloadLength);
     int32_t senderId = 0, target = 0;
     Core::String text;
-    if (!reader.ReadInt32(senderId) || !reader.ReadInt32(target) || !reader.ReadCText(text) || !reader.AtEnd())
+    // What the host relays and delivers is bounded; a client takes what its
+    // server sends.
+    const int32_t limit = m_isServer ? KeptLimit(m_settings.kept.textLength) : INT32_MAX;
+    if (!reader.ReadInt32(senderId) || !reader.ReadInt32(target) || !reader.ReadCText(text, limit) ||
+        !reader.AtEnd())
         return;
     if (m_isServer) {
         KivPlayer* sender = SenderOf(event, senderId);
@@ -170,6 +189,7 @@ void KivNet::ReceiveData(const Network::Event& event) {
         return;
     // The size must be exactly what follows.
     if (size < 0 || size != reader.GetRemaining()) return;
+    if (m_isServer && size > KeptLimit(m_settings.kept.dataLength)) return;
     const uint8_t* data = size > 0 ? reader.Current() : nullptr;
     KivPlayer* sender = m_isServer ? SenderOf(event, senderId) : FindPlayerById(senderId);
     if (!sender) return;

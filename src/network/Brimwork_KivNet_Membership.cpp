@@ -131,6 +131,9 @@ void KivNet::AdmitPlayer(Network::Event& event) {
         result = NET_JOIN_SESSION_FULL;
     } else if (m_session->HasPassword() && password != m_session->GetPassword()) {
         result = NET_JOIN_WRONG_PASSWORD;
+    } else if (recordSize - KivPlayer::MIN_RECORD_SIZE > KeptLimit(m_settings.kept.playerNameLength)) {
+        // The connection stays and may ask again with a shorter name.
+        result = NET_JOIN_REFUSED;
     } else {
         candidate = new (__FILE__, __LINE__) KivPlayer();
         candidate->ReadRecord(record, recordSize);

@@ -37,14 +37,15 @@ bool NetPayloadReader::ReadBytes(void* out, int32_t count) {
     return true;
 }
 
-bool NetPayloadReader::ReadCText(Core::String& text) {
+bool NetPayloadReader::ReadCText(Core::String& text, int32_t maxLength) {
     if (m_failed) return false;
     const auto* end = static_cast<const uint8_t*>(std::memchr(Current(), 0, static_cast<size_t>(GetRemaining())));
-    if (!end) {
+    const auto length = end ? static_cast<int32_t>(end - Current()) : 0;
+    // Measured before it is copied: a text past its limit costs no copy.
+    if (!end || length > maxLength) {
         m_failed = true;
         return false;
     }
-    const auto length = static_cast<int32_t>(end - Current());
     text = Core::String(std::string_view(reinterpret_cast<const char*>(Current()), static_cast<size_t>(length)));
     m_position += length + 1;
     return true;

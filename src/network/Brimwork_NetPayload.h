@@ -20,8 +20,8 @@ public:
     bool ReadByte(uint8_t& value);
     bool ReadBytes(void* out, int32_t count);
     // The bytes up to the next NUL, which is consumed; fails when no NUL
-    // remains.
-    bool ReadCText(Core::String& text);
+    // remains or when the text is longer than maxLength bytes.
+    bool ReadCText(Core::String& text, int32_t maxLength = INT32_MAX);
     // Takes count bytes without copying them; null when they are not there.
     const uint8_t* Take(int32_t count);
 
