@@ -1,5 +1,6 @@
 #include "network/Brimwork_NetPayload.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "network/Network_Frame.h"
@@ -39,10 +40,13 @@ bool NetPayloadReader::ReadBytes(void* out, int32_t count) {
 
 bool NetPayloadReader::ReadCText(Core::String& text, int32_t maxLength) {
     if (m_failed) return false;
-    const auto* end = static_cast<const uint8_t*>(std::memchr(Current(), 0, static_cast<size_t>(GetRemaining())));
+    // The NUL is looked for no further than the limit allows: a text past
+    // its limit costs neither a copy nor a scan of the rest.
+    const int64_t room = std::max<int64_t>(static_cast<int64_t>(maxLength) + 1, 0);
+    const auto scan = static_cast<size_t>(std::min<int64_t>(GetRemaining(), room));
+    const auto* end = static_cast<const uint8_t*>(std::memchr(Current(), 0, scan));
     const auto length = end ? static_cast<int32_t>(end - Current()) : 0;
-    // Measured before it is copied: a text past its limit costs no copy.
-    if (!end || length > maxLength) {
+    if (!end) {
         m_failed = true;
         return false;
     }
