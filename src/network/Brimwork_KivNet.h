@@ -53,6 +53,8 @@ struct KivNetKeptLimits {
     int32_t playerNameLength = 64;
     // The name of a group a player creates.
     int32_t groupNameLength = 64;
+    // The groups one player may own at once.
+    int32_t groupsPerPlayer = 256;
     // A text message the host delivers and relays.
     int32_t textLength = 4096;
     // The data bytes of a data message the host delivers and relays.
@@ -87,9 +89,8 @@ public:
     static KivNet* runningInstance;
     // Found sessions are dropped once not heard for this long.
     static constexpr float FOUND_SESSION_TIME_OUT = 0.5f;
-    // Caps that keep a peer from growing the lists without end.
+    // A cap that keeps invented broadcasts from growing the list without end.
     static constexpr size_t MAX_FOUND_SESSIONS = 256;
-    static constexpr size_t MAX_GROUPS_PER_PLAYER = 256;
 
     KivNet();
     virtual ~KivNet();

@@ -89,7 +89,7 @@ void KivNet::ReceiveGroupCreate(const Network::Event& event) {
     if (!owner) return;
     const auto owned = std::count_if(m_groups.begin(), m_groups.end(),
                                      [owner](const auto& group) { return group->GetOwner() == owner; });
-    if (static_cast<size_t>(owned) >= MAX_GROUPS_PER_PLAYER) return;
+    if (owned >= KeptLimit(m_settings.kept.groupsPerPlayer)) return;
     Core::SmartPointer<KivGroup> group(new (__FILE__, __LINE__) KivGroup(name, owner));
     group->SetGroupId(groupId);
     int32_t id = 0;

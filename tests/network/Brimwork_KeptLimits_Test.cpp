@@ -155,9 +155,10 @@ TEST(KeptLimits, TheDefaultsAreSane) {
     EXPECT_GE(limits.playerNameLength, 32);
     EXPECT_GE(limits.groupNameLength, 32);
     EXPECT_GE(limits.textLength, 256);
+    EXPECT_GE(limits.groupsPerPlayer, 16);
     // Every group a player may own, with the longest name, fits its share
     // only in part: the share is what bounds a player.
-    EXPECT_LT(limits.bytesPerPlayer, static_cast<int32_t>(KivNet::MAX_GROUPS_PER_PLAYER) * limits.groupNameLength);
+    EXPECT_LT(limits.bytesPerPlayer, limits.groupsPerPlayer * limits.groupNameLength);
     EXPECT_LE(limits.bytesPerPlayer, 1 << 16);
 }
 
