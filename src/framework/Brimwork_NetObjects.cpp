@@ -314,6 +314,8 @@ void NetObjects::ReceiveSync(const uint8_t* payload, int32_t size, KivPlayer* se
     const bool server = m_network.IsServer();
     KivPlayer* local = m_network.GetLocalPlayer();
     if (!server && !(local && local->IsReady())) return;
+    // What a player's state may make the host keep (names, texts) is bounded.
+    if (server && size > m_network.GetSettings().kept.objectStateLength) return;
     NetworkFile file(payload, size);
     int32_t count = 0, ownerId = 0, number = 0;
     Core::ReadInt32(file, count);

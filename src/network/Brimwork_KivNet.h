@@ -59,6 +59,9 @@ struct KivNetKeptLimits {
     int32_t textLength = 4096;
     // The data bytes of a data message the host delivers and relays.
     int32_t dataLength = 65536;
+    // The state of its own object a player sends the host, names and texts
+    // included; its own sender puts one in a datagram, so never more.
+    int32_t objectStateLength = 65536;
     // What one player holds on the host at once: its name, and the names
     // and member lists (4 bytes a member) of the groups it owns.
     int32_t bytesPerPlayer = 8192;

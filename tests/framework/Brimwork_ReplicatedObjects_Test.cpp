@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -188,6 +189,31 @@ void PutString(std::vector<uint8_t>& bytes, const std::string& text) {
     bytes.insert(bytes.end(), text.begin(), text.end());
 }
 
+void PutFloat(std::vector<uint8_t>& bytes, float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    PutInt(bytes, static_cast<int32_t>(bits));
+}
+
+// A whole sync block of a sprite the sender owns: its name and position.
+std::vector<uint8_t> SpriteSync(int32_t owner, int32_t number, const std::string& name, float x, float y) {
+    std::vector<uint8_t> sync;
+    PutInt(sync, 1);
+    PutInt(sync, owner);
+    PutInt(sync, number);
+    PutString(sync, name);
+    for (float value : {x, y, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f}) PutFloat(sync, value);  // position, centre, angle, scale
+    sync.push_back(1);                                                             // visible
+    for (int i = 0; i < 4; ++i) PutFloat(sync, 1.0f);                              // colour
+    sync.push_back(0);                                                             // no script
+    sync.push_back(0);
+    PutString(sync, "");  // animation
+    PutInt(sync, 0);
+    PutInt(sync, 0);
+    for (int i = 0; i < 3; ++i) sync.push_back(0);  // flips, HUD
+    return sync;
+}
+
 TEST_F(ReplicatedObjects, AHostDropsAPeersBadObjectMessagesAndGoesOnServingTheOthers) {
     Game game;
     auto host = game.Host();
@@ -243,6 +269,30 @@ TEST_F(ReplicatedObjects, AHostDropsAPeersBadObjectMessagesAndGoesOnServingTheOt
     EXPECT_NE(after.find("n=2 "), std::string::npos) << after;
     EXPECT_NE(after.find("inlayers=2 "), std::string::npos) << after;
     EXPECT_NE(before.find("n=1 "), std::string::npos) << before;
+}
+
+// A player's state for its own object is bounded, names and texts
+// included: one longer than any state a client sends over its datagrams is
+// not taken, and the next one is.
+TEST_F(ReplicatedObjects, AHostTakesNoOverLongStateOfAPlayersObject) {
+    Game game;
+    auto host = game.Host();
+    int evilId = 0;
+    auto evil = game.Client("evil", evilId);
+    const std::string owner = std::to_string(evilId);
+    EXPECT_EQ(host->Ask("add box 1 1 " + owner, "added "), "added " + owner + " 1");
+    EXPECT_EQ(host->Ask("add box 2 2 " + owner, "added "), "added " + owner + " 2");
+    evil->Ask("ready", "level");
+    EXPECT_NE(ObjectsWhen(*evil, Has("ready=1 n=2")), "");
+
+    const std::string longName(70 * 1024, 'n');
+    EXPECT_EQ(evil->Ask("raw 9 " + Hex(SpriteSync(evilId, 1, longName, 30, 40)), "raw "), "raw 1");
+    // Sent after it on the same stream: once this one is applied, the long
+    // one has been handled.
+    EXPECT_EQ(evil->Ask("raw 9 " + Hex(SpriteSync(evilId, 2, "box", 70, 80)), "raw "), "raw 1");
+    const std::string after = ObjectsWhen(*host, Has(owner + ":2@70,80"));
+    EXPECT_NE(after, "");
+    EXPECT_NE(after.find(owner + ":1@1,1"), std::string::npos) << after;
 }
 
 }  // namespace
