@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "core/Core_CoreSystem.h"
-#include "framework/Brimwork_GameObject.h"
 #include "framework/Brimwork_NetObjects.h"
 #include "network/Brimwork_KivNet.h"
-#include "network/Brimwork_NetObjectID.h"
 #include "os/OS_Socket.h"
 #include "support/TestSupport_Loopback.h"
+#include "support/TestSupport_SyncedObjects.h"
 
 namespace {
 
@@ -62,11 +61,7 @@ void BM_HostSyncsObjects(benchmark::State& state) {
     {
         KivNet net;
         NetObjects objects(net);
-        KivNetSettings settings;
-        settings.localAddress = Core::String("127.0.0.1");
-        settings.bindAddress = Core::String("127.0.0.1");
-        settings.broadcastAddress = Core::String("127.255.255.255");
-        settings.discoveryPort = TestSupport::FreeDatagramPort();
+        const KivNetSettings settings = TestSupport::LoopbackNetSettings();
         net.SetSettings(settings);
         if (!net.Start(true, &Accept, Core::String("bench"), Core::String(), 0, 0, kSendsPerSecond,
                        settings.discoveryPort, 0) ||
@@ -82,14 +77,7 @@ void BM_HostSyncsObjects(benchmark::State& state) {
         remote->SetPlayerID(1000);
         net.AddPlayer(remote.Get());
 
-        std::vector<Core::SmartPointer<GameObject>> held;
-        for (int32_t i = 0; i < kObjects; ++i) {
-            Core::SmartPointer<GameObject> object(new GameObject());
-            object->SetName(Core::String("box"));
-            object->SetNetworkId(new NetObjectID(net.GetLocalPlayer()->GetPlayerID(), NetObjectID::DrawObjectNumber()));
-            objects.RegisterNetObject(object.Get());
-            held.push_back(object);
-        }
+        const auto held = TestSupport::AddSyncedObjects(net, objects, kObjects);
         float x = 0.0f;
         for (auto _ : state) {
             x += 1.0f;

@@ -34,13 +34,12 @@
 
 #include "app/Engine_EngineMain.h"
 #include "core/Core_CoreSystem.h"
-#include "framework/Brimwork_GameObject.h"
 #include "framework/Brimwork_NetObjects.h"
 #include "network/Brimwork_KivNet.h"
-#include "network/Brimwork_NetObjectID.h"
 #include "network/Network_Frame.h"
 #include "os/OS_Socket.h"
 #include "support/TestSupport_Loopback.h"
+#include "support/TestSupport_SyncedObjects.h"
 
 // The benchmark builds no game of its own; the engine's entry is not used.
 Core::SmartPointer<Engine::Application> CreateGame() { return {}; }
@@ -302,25 +301,14 @@ void BM_HostFrame(benchmark::State& state) {
     Core::CoreSystem core;
     KivNet net;
     NetObjects objects(net);
-    KivNetSettings settings;
-    settings.localAddress = Core::String("127.0.0.1");
-    settings.bindAddress = Core::String("127.0.0.1");
-    settings.broadcastAddress = Core::String("127.255.255.255");
-    settings.discoveryPort = TestSupport::FreeDatagramPort();
+    const KivNetSettings settings = TestSupport::LoopbackNetSettings();
     net.SetSettings(settings);
     if (!net.Start(true, &Accept, Core::String("bench"), Core::String(), 5, 0, 60, settings.discoveryPort, 0) ||
         !net.Host(Core::String("host"), 8, 1, 1.0f)) {
         state.SkipWithError("no network");
         return;
     }
-    std::vector<Core::SmartPointer<GameObject>> held;
-    for (int32_t i = 0; i < kObjects; ++i) {
-        Core::SmartPointer<GameObject> object(new GameObject());
-        object->SetName(Core::String("box"));
-        object->SetNetworkId(new NetObjectID(net.GetLocalPlayer()->GetPlayerID(), NetObjectID::DrawObjectNumber()));
-        objects.RegisterNetObject(object.Get());
-        held.push_back(object);
-    }
+    const auto held = TestSupport::AddSyncedObjects(net, objects, kObjects);
     {
         GoodPlayer good, second;
         HostilePeers hostile;

@@ -41,11 +41,7 @@ struct Host {
     KivNet net;
     explicit Host(const KivNetKeptLimits& limits) {
         g_texts.clear();
-        KivNetSettings settings;
-        settings.localAddress = Text("127.0.0.1");
-        settings.bindAddress = Text("127.0.0.1");
-        settings.broadcastAddress = Text("127.255.255.255");
-        settings.discoveryPort = FreeDatagramPort();
+        KivNetSettings settings = TestSupport::LoopbackNetSettings();
         settings.kept = limits;
         net.SetSettings(settings);
         EXPECT_TRUE(net.Start(true, &RecordText, Text("game"), Text(""), 5, 3, 60, settings.discoveryPort, 0));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "network/Brimwork_KivNet.h"
 #include "network/Network_Address.h"
 #include "os/OS_Socket.h"
 
@@ -26,6 +27,18 @@ inline uint16_t FreeDatagramPort() {
     OS::GetSocketLocalAddress(probe, bound);
     OS::CloseSocketHandle(probe);
     return OS::GetAddressPort(bound);
+}
+
+// A network manager's settings that keep every socket on loopback: the
+// local and bind address 127.0.0.1, broadcasts to 127.255.255.255, and a
+// discovery port of this process's own.
+inline Brimwork::KivNetSettings LoopbackNetSettings() {
+    Brimwork::KivNetSettings settings;
+    settings.localAddress = Core::String("127.0.0.1");
+    settings.bindAddress = Core::String("127.0.0.1");
+    settings.broadcastAddress = Core::String("127.255.255.255");
+    settings.discoveryPort = FreeDatagramPort();
+    return settings;
 }
 
 }  // namespace TestSupport
