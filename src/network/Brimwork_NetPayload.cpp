@@ -45,11 +45,11 @@ bool NetPayloadReader::ReadCText(Core::String& text, int32_t maxLength) {
     const int64_t room = std::max<int64_t>(static_cast<int64_t>(maxLength) + 1, 0);
     const auto scan = static_cast<size_t>(std::min<int64_t>(GetRemaining(), room));
     const auto* end = static_cast<const uint8_t*>(std::memchr(Current(), 0, scan));
-    const auto length = end ? static_cast<int32_t>(end - Current()) : 0;
     if (!end) {
         m_failed = true;
         return false;
     }
+    const auto length = static_cast<int32_t>(end - Current());
     text = Core::String(std::string_view(reinterpret_cast<const char*>(Current()), static_cast<size_t>(length)));
     m_position += length + 1;
     return true;

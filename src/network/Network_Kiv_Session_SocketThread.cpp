@@ -407,7 +407,7 @@ void Kiv_Session::FailConnect(Socket* entry, PAL::Thread* thread) {
     WriteLock();
     // The failure names the peer the socket has stored, not where the
     // attempt went.
-    const Address destination = entry->peerAddress;
+    const Address peer = entry->peerAddress;
     for (auto it = m_connectRequests.begin(); it != m_connectRequests.end();) {
         if (it->socketId == entry->socketId) {
             it = m_connectRequests.erase(it);
@@ -418,7 +418,7 @@ void Kiv_Session::FailConnect(Socket* entry, PAL::Thread* thread) {
     entry->connecting.store(0, std::memory_order_release);
     entry->connected.store(0, std::memory_order_release);
     Unlock();
-    Event failed(EVENT_CONNECT_FINISHED, this, m_callback, entry->socketId, nullptr, destination, nullptr,
+    Event failed(EVENT_CONNECT_FINISHED, this, m_callback, entry->socketId, nullptr, peer, nullptr,
                  EVENT_FLAG_FAILED);
     PostFromThread(failed, thread);
 }
