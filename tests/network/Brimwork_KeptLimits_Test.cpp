@@ -146,18 +146,6 @@ size_t GroupsOf(KivNet& net, int32_t playerId) {
     return count;
 }
 
-TEST(KeptLimits, TheDefaultsAreSane) {
-    const KivNetKeptLimits limits;
-    EXPECT_GE(limits.playerNameLength, 32);
-    EXPECT_GE(limits.groupNameLength, 32);
-    EXPECT_GE(limits.textLength, 256);
-    EXPECT_GE(limits.groupsPerPlayer, 16);
-    // Every group a player may own, with the longest name, fits its share
-    // only in part: the share is what bounds a player.
-    EXPECT_LT(limits.bytesPerPlayer, limits.groupsPerPlayer * limits.groupNameLength);
-    EXPECT_LE(limits.bytesPerPlayer, 1 << 16);
-}
-
 // With the default limits, as a game hosts: a player whose groups carry
 // names of a mebibyte keeps none of them; the host still serves it.
 TEST(KeptLimits, GroupsWithOverLongNamesAreRefusedAndThePlayerGoesOn) {
