@@ -177,7 +177,7 @@ void CollisionLayer::Update(float dt) {
     // 6. Dynamic against dynamic.
     TestDynamicPairs();
     // 7 and 8, object by object: static shapes, then tile maps.
-    ClearStaticMarks();
+    marksClearedThisPass = false;
     for (int32_t slot = 1; slot < dynamicObjects.count; ++slot) {
         DynamicObject* object = dynamicObjects.Get(slot);
         if (!object || !object->GetCurrentFrame()) continue;
@@ -291,7 +291,15 @@ void CollisionLayer::ClearLastMarks() {
 void CollisionLayer::TestStaticShapes(DynamicObject& object) {
     const bool moving = object.interpolation;
     if (!moving && !object.updateOnIdle) return;
-    ClearLastMarks();
+    // Every mark goes when an object starts its walk. The first walk of a
+    // pass clears them all (they may come from an earlier pass or a saved
+    // layer); after it only the shapes the previous walk marked hold one.
+    if (marksClearedThisPass) {
+        ClearLastMarks();
+    } else {
+        ClearStaticMarks();
+        marksClearedThisPass = true;
+    }
     const bool geometry = object.collisionType != COLLISION_TYPE_RECTANGLE;
     uint8_t layer = layerNumber;
     // The range was found in this pass; the clamp only guards the walk.

@@ -427,6 +427,16 @@ void DynamicObject::SweepCirclesAgainstMovingCircles(DynamicObject* other, uint8
 
 namespace {
 
+// The object's shapes of sub-step i against a static shape: its origin at
+// the end of the sub-step becomes its step position, its shapes there its
+// scratch shapes.
+PlacedShapes PlaceStaticSubStep(DynamicObject& object, float s, float i) {
+    PlacedShapes placed(object, s, i);
+    object.stepPosition = placed.Motion().Origin1();
+    StoreScratch(object, placed);
+    return placed;
+}
+
 // Runs the sub-steps of a moving object against one static shape until the
 // first with a contact; `sweep` tests every own shape at one sub-step. The
 // record is committed with the object's pose at the contact.
@@ -440,9 +450,7 @@ bool SweepStatic(DynamicObject& object, PointContact& record, uint32_t idBase, c
     SweepState state(recorder, object.collisionThickness);
     for (int32_t step = 1; step <= steps; ++step) {
         const float i = static_cast<float>(step);
-        const PlacedShapes placed(object, s, i);
-        object.stepPosition = placed.Motion().Origin1();
-        StoreScratch(object, placed);
+        const PlacedShapes placed = PlaceStaticSubStep(object, s, i);
         sweep(placed, recorder, state);
         if (!state.found) continue;
         const float t = (i - 1.0f) * s + s * std::min(recorder.ContactTime(), 1.0f);
@@ -458,14 +466,23 @@ bool SweepStatic(DynamicObject& object, PointContact& record, uint32_t idBase, c
 
 // Whether a static shape with this box can be reached at all: an object
 // that only moves sweeps its shapes within the box of both poses, and an
-// overlap it records lies less than its thickness beyond them. A turning
-// object is always swept.
+// overlap it records lies less than its thickness beyond them; one unit more
+// covers the rounding of the poses between and the tolerances of the shape
+// tests. A turning object is always swept.
 bool WithinReach(const DynamicObject& object, float left, float right, float bottom, float top) {
     if (object.rotationDelta != 0.0f) return true;
-    const float margin = std::max(object.collisionThickness, 0.0f);
+    const float margin = std::max(object.collisionThickness, 0.0f) + 1.0f;
     const KivRect& box = object.shapeSweepBox;
     return !(right < box.left - margin || left > box.right + margin || top < box.bottom - margin ||
              bottom > box.top + margin);
+}
+
+// A shape out of reach is not swept, but the object is left as a sweep
+// without a contact leaves it: at its last sub-step.
+void LeaveLastSubStep(DynamicObject& object) {
+    const int32_t steps = object.interpolationSteps;
+    if (steps < 1) return;
+    PlaceStaticSubStep(object, 1.0f / static_cast<float>(steps), static_cast<float>(steps));
 }
 
 }  // namespace
@@ -475,7 +492,7 @@ void DynamicObject::SweepAgainstStaticSegments(StaticCollisionLineSegment* segme
     const LineSegment2D held = *segment->lineSegment;
     if (!WithinReach(*this, std::min(held.A.x, held.B.x), std::max(held.A.x, held.B.x), std::min(held.A.y, held.B.y),
                      std::max(held.A.y, held.B.y)))
-        return;
+        return LeaveLastSubStep(*this);
     const bool hit = SweepStatic(
         *this, collisionBuffer.segmentContacts.Current(), STATIC_LINE_SEGMENT_BASE, *segment, layerIndex,
         [&](const PlacedShapes& placed, StaticRecorder& recorder, SweepState& state) {
@@ -499,7 +516,7 @@ void DynamicObject::SweepAgainstStaticCircles(StaticCollisionCircle* circle, uin
     const Circle2D held = *circle->circle;
     if (!WithinReach(*this, held.center.x - held.radius, held.center.x + held.radius, held.center.y - held.radius,
                      held.center.y + held.radius))
-        return;
+        return LeaveLastSubStep(*this);
     const bool hit = SweepStatic(
         *this, collisionBuffer.circleContacts.Current(), STATIC_CIRCLE_BASE, *circle, layerIndex,
         [&](const PlacedShapes& placed, StaticRecorder& recorder, SweepState& state) {

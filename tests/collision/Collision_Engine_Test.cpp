@@ -248,6 +248,45 @@ TEST_F(CollisionEngineTest, PassMarksEachAllowedStaticShapeOnce) {
     EXPECT_EQ(layer.GetStaticLineSegment(1)->testedMark, 0);
 }
 
+TEST_F(CollisionEngineTest, MarksAreClearedOnlyWhenAnObjectStartsItsWalk) {
+    ActorPointer actor = MakeActor({{{1, 0, 0}}});
+    engine.AddLayer();
+    CollisionLayer& layer = *engine.GetLayer(0);
+    engine.AddObject(NewSegment(Vector2D(50, 150), Vector2D(350, 150)), 0, Vector2D());
+    engine.AddObject(NewSegment(Vector2D(520, 350), Vector2D(580, 350)), 0, Vector2D());
+    DynamicObject* object = NewDynamic(actor.get());
+    object->SetCanCollid(0u, true);
+    engine.AddObject(object, 0, Vector2D(100, 150));
+    object->ResetOldState();
+    object->SetPosition(Vector2D(300, 150));
+    engine.Update(0.016f);
+    const auto marks = [&] {
+        return std::vector<int>{layer.GetStaticLineSegment(1)->testedMark, layer.GetStaticLineSegment(2)->testedMark};
+    };
+    EXPECT_EQ(marks(), (std::vector<int>{1, 0}));
+
+    // Nothing moves and nothing updates on idle: no walk, the marks stay,
+    // and so does the layer's saved block of its shapes.
+    const auto shapeBytes = [&] {
+        return Bytes([&](Core::File& f) {
+            layer.GetStaticLineSegment(1)->Save(f);
+            layer.GetStaticLineSegment(2)->Save(f);
+        });
+    };
+    const std::vector<uint8_t> before = shapeBytes();
+    engine.Update(0.016f);
+    EXPECT_EQ(marks(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(shapeBytes(), before);
+
+    // A still object that updates on idle walks: the old marks go, the
+    // shapes of its own cells are marked.
+    object->SetPosition(Vector2D(550, 350));
+    engine.Update(0.016f);
+    object->SetUpdateOnIdle(true);
+    engine.Update(0.016f);
+    EXPECT_EQ(marks(), (std::vector<int>{0, 1}));
+}
+
 TEST_F(CollisionEngineTest, SaveClearLoadSaveGivesTheSameBytes) {
     ActorPointer actor = MakeActor({{{2, 1, 1}}});
     engine.AddLayer();
