@@ -27,6 +27,17 @@ namespace {
 // ---------------------------------------------------------------- shapes of a sub-step
 
 
+// A frame shape of the object in its own space (a missing piece is a zero
+// shape).
+LineSegment2D LocalSegment(const DynamicObject& object, size_t k) {
+    const LineSegment2D* piece = object.frameLineSegments[k];
+    return piece ? *piece : LineSegment2D();
+}
+Circle2D LocalCircle(const DynamicObject& object, size_t k) {
+    const Circle2D* piece = object.frameCircles[k];
+    return piece ? *piece : Circle2D();
+}
+
 // One object's shapes at the start and the end of a sub-step and at the end
 // of the frame. In the first sub-step the start is the old pose's world shape.
 class PlacedShapes {
@@ -38,48 +49,39 @@ public:
 
     LineSegment2D Segment0(size_t k) const {
         if (first) return object.oldWorldLineSegments[k];
-        const LineSegment2D local = LocalSegment(k);
+        const LineSegment2D local = LocalSegment(object, k);
         return LineSegment2D(motion.At0(local.A), motion.At0(local.B));
     }
-    LineSegment2D Segment1(size_t k) const {
-        const LineSegment2D local = LocalSegment(k);
-        return LineSegment2D(motion.At1(local.A), motion.At1(local.B));
-    }
     LineSegment2D SegmentAtFrameEnd(size_t k) const {
-        const LineSegment2D local = LocalSegment(k);
+        const LineSegment2D local = LocalSegment(object, k);
         return LineSegment2D(motion.AtFrameEnd(local.A), motion.AtFrameEnd(local.B));
     }
     Circle2D Circle0(size_t k) const {
         if (first) return object.oldWorldCircles[k];
-        const Circle2D local = LocalCircle(k);
+        const Circle2D local = LocalCircle(object, k);
         return Circle2D(motion.At0(local.center), local.radius);
     }
-    Circle2D Circle1(size_t k) const {
-        const Circle2D local = LocalCircle(k);
-        return Circle2D(motion.At1(local.center), local.radius);
-    }
-    Vector2D CentreAtFrameEnd(size_t k) const { return motion.AtFrameEnd(LocalCircle(k).center); }
+    Vector2D CentreAtFrameEnd(size_t k) const { return motion.AtFrameEnd(LocalCircle(object, k).center); }
 
 private:
-    LineSegment2D LocalSegment(size_t k) const {
-        const LineSegment2D* piece = object.frameLineSegments[k];
-        return piece ? *piece : LineSegment2D();
-    }
-    Circle2D LocalCircle(size_t k) const {
-        const Circle2D* piece = object.frameCircles[k];
-        return piece ? *piece : Circle2D();
-    }
-
     const DynamicObject& object;
     MotionStep motion;
     bool first;
 };
 
-// The end-of-sub-step shapes go to the object's scratch lists.
-void StoreScratch(DynamicObject& object, const PlacedShapes& placed) {
-    for (size_t k = 0; k < FrameSegmentCount(object); ++k) object.scratchWorldLineSegments[k] = placed.Segment1(k);
-    for (size_t k = 0; k < FrameCircleCount(object); ++k) object.scratchWorldCircles[k] = placed.Circle1(k);
+// The shapes at the end of a sub-step (its pose `end`) go to the object's
+// scratch lists.
+void StoreScratchAt(DynamicObject& object, const RigidPose& end) {
+    for (size_t k = 0; k < FrameSegmentCount(object); ++k) {
+        const LineSegment2D local = LocalSegment(object, k);
+        object.scratchWorldLineSegments[k] = LineSegment2D(end.Apply(local.A), end.Apply(local.B));
+    }
+    for (size_t k = 0; k < FrameCircleCount(object); ++k) {
+        const Circle2D local = LocalCircle(object, k);
+        object.scratchWorldCircles[k] = Circle2D(end.Apply(local.center), local.radius);
+    }
 }
+void StoreScratch(DynamicObject& object, const PlacedShapes& placed) { StoreScratchAt(object, placed.Motion().End()); }
 
 // ---------------------------------------------------------------- records of a pair
 
@@ -478,11 +480,15 @@ bool WithinReach(const DynamicObject& object, float left, float right, float bot
 }
 
 // A shape out of reach is not swept, but the object is left as a sweep
-// without a contact leaves it: at its last sub-step.
+// without a contact leaves it: at the end of its last sub-step, the pose
+// placed exactly as the sweep's last sub-step places it.
 void LeaveLastSubStep(DynamicObject& object) {
     const int32_t steps = object.interpolationSteps;
     if (steps < 1) return;
-    PlaceStaticSubStep(object, 1.0f / static_cast<float>(steps), static_cast<float>(steps));
+    const float s = 1.0f / static_cast<float>(steps);
+    const RigidPose end = RigidPose::Of(object, static_cast<float>(steps) * s);
+    object.stepPosition = end.Apply(Vector2D());
+    StoreScratchAt(object, end);
 }
 
 }  // namespace
