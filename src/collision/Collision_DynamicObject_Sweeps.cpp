@@ -466,39 +466,11 @@ bool SweepStatic(DynamicObject& object, PointContact& record, uint32_t idBase, c
     return false;
 }
 
-// Whether a static shape with this box can be reached at all: an object
-// that only moves sweeps its shapes within the box of both poses, and an
-// overlap it records lies less than its thickness beyond them; one unit more
-// covers the rounding of the poses between and the tolerances of the shape
-// tests. A turning object is always swept.
-bool WithinReach(const DynamicObject& object, float left, float right, float bottom, float top) {
-    if (object.rotationDelta != 0.0f) return true;
-    const float margin = std::max(object.collisionThickness, 0.0f) + 1.0f;
-    const KivRect& box = object.shapeSweepBox;
-    return !(right < box.left - margin || left > box.right + margin || top < box.bottom - margin ||
-             bottom > box.top + margin);
-}
-
-// A shape out of reach is not swept, but the object is left as a sweep
-// without a contact leaves it: at the end of its last sub-step, the pose
-// placed exactly as the sweep's last sub-step places it.
-void LeaveLastSubStep(DynamicObject& object) {
-    const int32_t steps = object.interpolationSteps;
-    if (steps < 1) return;
-    const float s = 1.0f / static_cast<float>(steps);
-    const RigidPose end = RigidPose::Of(object, static_cast<float>(steps) * s);
-    object.stepPosition = end.Apply(Vector2D());
-    StoreScratchAt(object, end);
-}
-
 }  // namespace
 
 void DynamicObject::SweepAgainstStaticSegments(StaticCollisionLineSegment* segment, uint8_t& layerIndex) {
     if (!segment || !segment->lineSegment) return;
     const LineSegment2D held = *segment->lineSegment;
-    if (!WithinReach(*this, std::min(held.A.x, held.B.x), std::max(held.A.x, held.B.x), std::min(held.A.y, held.B.y),
-                     std::max(held.A.y, held.B.y)))
-        return LeaveLastSubStep(*this);
     const bool hit = SweepStatic(
         *this, collisionBuffer.segmentContacts.Current(), STATIC_LINE_SEGMENT_BASE, *segment, layerIndex,
         [&](const PlacedShapes& placed, StaticRecorder& recorder, SweepState& state) {
@@ -520,9 +492,6 @@ void DynamicObject::SweepAgainstStaticSegments(StaticCollisionLineSegment* segme
 void DynamicObject::SweepAgainstStaticCircles(StaticCollisionCircle* circle, uint8_t& layerIndex) {
     if (!circle || !circle->circle) return;
     const Circle2D held = *circle->circle;
-    if (!WithinReach(*this, held.center.x - held.radius, held.center.x + held.radius, held.center.y - held.radius,
-                     held.center.y + held.radius))
-        return LeaveLastSubStep(*this);
     const bool hit = SweepStatic(
         *this, collisionBuffer.circleContacts.Current(), STATIC_CIRCLE_BASE, *circle, layerIndex,
         [&](const PlacedShapes& placed, StaticRecorder& recorder, SweepState& state) {
@@ -538,6 +507,48 @@ void DynamicObject::SweepAgainstStaticCircles(StaticCollisionCircle* circle, uin
             }
         });
     if (hit) collisionBuffer.NextCircleContact();
+}
+
+// ---------------------------------------------------------------- shapes out of reach
+
+namespace {
+
+// Whether a static shape with this box can be reached at all: an object
+// that only moves sweeps its shapes within the box of both poses, and an
+// overlap it records lies less than its thickness beyond them; one unit more
+// covers the rounding of the poses between and the tolerances of the shape
+// tests. A turning object may reach anything.
+bool WithinReach(const DynamicObject& object, float left, float right, float bottom, float top) {
+    if (object.rotationDelta != 0.0f) return true;
+    const float margin = std::max(object.collisionThickness, 0.0f) + 1.0f;
+    const KivRect& box = object.shapeSweepBox;
+    return !(right < box.left - margin || left > box.right + margin || top < box.bottom - margin ||
+             bottom > box.top + margin);
+}
+
+}  // namespace
+
+bool DynamicObject::MayReach(const StaticCollisionLineSegment& segment) const {
+    if (!segment.lineSegment) return true;
+    const LineSegment2D& held = *segment.lineSegment;
+    return WithinReach(*this, std::min(held.A.x, held.B.x), std::max(held.A.x, held.B.x),
+                       std::min(held.A.y, held.B.y), std::max(held.A.y, held.B.y));
+}
+
+bool DynamicObject::MayReach(const StaticCollisionCircle& circle) const {
+    if (!circle.circle) return true;
+    const Circle2D& held = *circle.circle;
+    return WithinReach(*this, held.center.x - held.radius, held.center.x + held.radius, held.center.y - held.radius,
+                       held.center.y + held.radius);
+}
+
+void DynamicObject::PlaceLastSubStep() {
+    const int32_t steps = interpolationSteps;
+    if (steps < 1) return;
+    const float s = 1.0f / static_cast<float>(steps);
+    const RigidPose end = RigidPose::Of(*this, static_cast<float>(steps) * s);
+    stepPosition = end.Apply(Vector2D());
+    StoreScratchAt(*this, end);
 }
 
 }  // namespace Collision2D
