@@ -39,7 +39,7 @@ void SetOldContactPose(DGEO_C& record, const DynamicObject& object) {
 // once more by the step's share of the rotation (so a turning object's box
 // grows from step to step, holding every pose it passed) and places it at
 // the centre's point of that step. An object that does not turn keeps its
-// box and only moves it.
+// box and only moves it, which gives the box of its pose at each step.
 class SteppedRectangle {
 public:
     SteppedRectangle(const DynamicObject& object, int32_t steps)
@@ -48,13 +48,13 @@ public:
         const Math::Vector2D& centre = object.center;
         TransformRectangle(KivRect(local.top - centre.y, local.left - centre.x, local.right - centre.x,
                                    local.bottom - centre.y),
-                           aboutCentre, 0.0f, 0.0f, object.oldOrientation);
+                           aboutCentre, kNoOffset, kNoOffset, object.oldOrientation);
     }
 
     // The rectangle of the step ending at the frame fraction t.
     KivRect Next(float t) {
         KivRect turned;
-        TransformRectangle(aboutCentre, turned, 0.0f, 0.0f, turn);
+        TransformRectangle(aboutCentre, turned, kNoOffset, kNoOffset, turn);
         aboutCentre = turned;
         const Math::Vector2D at = object.oldPosition + object.displacement * t + object.center;
         KivRect out;
@@ -63,6 +63,9 @@ public:
     }
 
 private:
+    // Adding -0 leaves every float as it is, signed zeros included.
+    static constexpr float kNoOffset = -0.0f;
+
     const DynamicObject& object;
     float turn;
     KivRect aboutCentre;
