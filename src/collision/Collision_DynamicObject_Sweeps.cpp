@@ -10,6 +10,7 @@
 // record it wrote is mirrored into the partner and both lists count theirs.
 
 #include <algorithm>
+#include <cmath>
 
 #include "collision/Collision_CollisionActor.h"
 #include "collision/Collision_DynamicObject.h"
@@ -515,13 +516,16 @@ namespace {
 
 // Whether a static shape with this box can be reached at all: an object
 // that only moves sweeps its shapes within the box of both poses, and an
-// overlap it records lies less than its thickness beyond them; one unit more
-// covers the rounding of the poses between and the tolerances of the shape
-// tests. A turning object may reach anything.
+// overlap it records lies less than its thickness beyond them. The poses
+// between are rounded: a hundredth of a unit, and a hundred-thousandth of
+// the box's distance from the origin, covers that many times over. A
+// turning object may reach anything.
 bool WithinReach(const DynamicObject& object, float left, float right, float bottom, float top) {
     if (object.rotationDelta != 0.0f) return true;
-    const float margin = std::max(object.collisionThickness, 0.0f) + 1.0f;
     const KivRect& box = object.shapeSweepBox;
+    const float far = std::max(std::max(std::fabs(box.left), std::fabs(box.right)),
+                               std::max(std::fabs(box.top), std::fabs(box.bottom)));
+    const float margin = std::max(object.collisionThickness, 0.0f) + 0.01f + far * 1e-5f;
     return !(right < box.left - margin || left > box.right + margin || top < box.bottom - margin ||
              bottom > box.top + margin);
 }
