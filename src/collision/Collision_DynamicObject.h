@@ -147,9 +147,10 @@ public:
     void SweepAgainstStaticCircles(StaticCollisionCircle* circle, uint8_t& layerIndex);
     // Whether the sweep against a static shape can find anything: false for
     // a shape beyond every place this pass's motion takes the object's
-    // shapes (with its thickness and a unit to spare). A sweep that cannot
-    // find anything changes only the step position and scratch shapes, which
-    // it leaves at the last sub-step: PlaceLastSubStep stands for it.
+    // shapes, by more than its thickness and a margin for rounding. A sweep
+    // that cannot find anything changes only the step position and scratch
+    // shapes, which it leaves at the last sub-step: PlaceLastSubStep stands
+    // for it.
     bool MayReach(const StaticCollisionLineSegment& segment) const;
     bool MayReach(const StaticCollisionCircle& circle) const;
     void PlaceLastSubStep();
