@@ -177,7 +177,7 @@ void CollisionLayer::Update(float dt) {
     // 6. Dynamic against dynamic.
     TestDynamicPairs();
     // 7 and 8, object by object: static shapes, then tile maps.
-    ClearStaticMarks();
+    marksClearedThisPass = false;
     for (int32_t slot = 1; slot < dynamicObjects.count; ++slot) {
         DynamicObject* object = dynamicObjects.Get(slot);
         if (!object || !object->GetCurrentFrame()) continue;
@@ -291,7 +291,15 @@ void CollisionLayer::ClearLastMarks() {
 void CollisionLayer::TestStaticShapes(DynamicObject& object) {
     const bool moving = object.interpolation;
     if (!moving && !object.updateOnIdle) return;
-    ClearLastMarks();
+    // Every mark goes when an object starts its walk. The first walk of a
+    // pass clears them all (they may come from an earlier pass or a saved
+    // layer); after it only the shapes the previous walk marked hold one.
+    if (marksClearedThisPass) {
+        ClearLastMarks();
+    } else {
+        ClearStaticMarks();
+        marksClearedThisPass = true;
+    }
     const bool geometry = object.collisionType != COLLISION_TYPE_RECTANGLE;
     uint8_t layer = layerNumber;
     // The range was found in this pass; the clamp only guards the walk.
@@ -299,7 +307,18 @@ void CollisionLayer::TestStaticShapes(DynamicObject& object) {
     const int32_t lastColumn = std::min(object.cellMaxColumn, grid.GetColumns() - 1);
     const int32_t firstRow = std::max(object.cellMinRow, 0);
     const int32_t lastRow = std::min(object.cellMaxRow, grid.GetRows() - 1);
-    // Each shape once per object: circles of a cell before its segments.
+    // Each shape once per object: circles of a cell before its segments. A
+    // sweep that cannot reach its shape is not run; only when the walk ends
+    // on such shapes does the object take the pose they would leave.
+    bool endsOutOfReach = false;
+    const auto sweep = [&](auto* shape, auto test) {
+        if (object.MayReach(*shape)) {
+            (object.*test)(shape, layer);
+            endsOutOfReach = false;
+        } else {
+            endsOutOfReach = true;
+        }
+    };
     for (int32_t column = firstColumn; column <= lastColumn; ++column) {
         for (int32_t row = firstRow; row <= lastRow; ++row) {
             const CollisionGridCell* cell = grid.GetCell(column, row);
@@ -309,7 +328,7 @@ void CollisionLayer::TestStaticShapes(DynamicObject& object) {
                 if (!circle || circle->testedMark || !object.GetCanCollid(circle->zCollision)) continue;
                 if (geometry) {
                     if (moving)
-                        object.SweepAgainstStaticCircles(circle, layer);
+                        sweep(circle, &DynamicObject::SweepAgainstStaticCircles);
                     else
                         object.CheckStaticCollision(circle, layer);
                 }
@@ -321,7 +340,7 @@ void CollisionLayer::TestStaticShapes(DynamicObject& object) {
                 if (!segment || segment->testedMark || !object.GetCanCollid(segment->zCollision)) continue;
                 if (geometry) {
                     if (moving)
-                        object.SweepAgainstStaticSegments(segment, layer);
+                        sweep(segment, &DynamicObject::SweepAgainstStaticSegments);
                     else
                         object.CheckStaticCollision(segment, layer);
                 }
@@ -330,6 +349,7 @@ void CollisionLayer::TestStaticShapes(DynamicObject& object) {
             }
         }
     }
+    if (endsOutOfReach) object.PlaceLastSubStep();
 }
 
 void CollisionLayer::TestTileMaps(DynamicObject& object) {

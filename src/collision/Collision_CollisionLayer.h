@@ -147,14 +147,16 @@ private:
     void TestDynamicPairs();
     void TestStaticShapes(DynamicObject& object);
     void TestTileMaps(DynamicObject& object);
-    // Every static shape's mark, once a pass; then, object by object, only
-    // the marks the previous object set (the shapes it walked), which leaves
-    // the same marks at a fraction of the cost.
+    // Every static shape's mark, at the first walk of a pass; then, object
+    // by object, only the marks the previous object set (the shapes it
+    // walked), which leaves the same marks at a fraction of the cost. A pass
+    // in which no object walks keeps the marks as they were.
     void ClearStaticMarks();
     void ClearLastMarks();
 
     // The shapes marked by the object being walked; empty between passes.
     std::vector<StaticCollisionShape*> markedShapes;
+    bool marksClearedThisPass = false;
     // The cells whose dynamic lists the last pass filled, as column x rows +
     // row, so a pass clears and searches only those. Until a pass has filled
     // them on this grid (its size recorded beside them) every cell is cleared.

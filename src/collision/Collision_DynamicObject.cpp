@@ -101,17 +101,22 @@ void DynamicObject::StoreOldState() {
 
 Math::Matrix3 DynamicObject::PoseMatrix(const Math::Vector2D& at, float degrees) const {
     // Translation(at + center) x Rotation(degrees) x Translation(-center),
-    // written out in the order the matrix product adds its terms. The
-    // rotation of the last angle is kept: most objects do not turn, and the
-    // sub-stepped tests ask for many poses of one pass.
+    // written out as the matrix product adds its terms: every sum starts
+    // from +0, which turns a zero of either sign into +0, and the terms that
+    // are zeros change nothing else (for finite places), so the floats are
+    // the product's, signed zeros included. The rotation of the last angle
+    // is kept, its zeros made +0 as the product makes them: most objects do
+    // not turn, and the sub-stepped tests ask for many poses of one pass.
+    // Angles equal as numbers (0 and -0) then give the same rotation.
     if (!(degrees == poseRotationDegrees)) {
         poseRotation = Math::Matrix3::Rotation(degrees);
+        for (float& e : poseRotation.m) e = 0.0f + e;
         poseRotationDegrees = degrees;
     }
     Math::Matrix3 pose = poseRotation;
     const Math::Vector2D moved = at + center;
-    pose.m[2] = (pose.m[0] * -center.x + pose.m[1] * -center.y) + moved.x;
-    pose.m[5] = (pose.m[3] * -center.x + pose.m[4] * -center.y) + moved.y;
+    pose.m[2] = ((0.0f + pose.m[0] * -center.x) + pose.m[1] * -center.y) + (0.0f + moved.x);
+    pose.m[5] = ((0.0f + pose.m[3] * -center.x) + pose.m[4] * -center.y) + (0.0f + moved.y);
     return pose;
 }
 

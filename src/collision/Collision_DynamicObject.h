@@ -145,6 +145,15 @@ public:
     // earliest contact time (at most 4) and commits it.
     void SweepAgainstStaticSegments(StaticCollisionLineSegment* segment, uint8_t& layerIndex);
     void SweepAgainstStaticCircles(StaticCollisionCircle* circle, uint8_t& layerIndex);
+    // Whether the sweep against a static shape can find anything: false for
+    // a shape beyond every place this pass's motion takes the object's
+    // shapes, by more than its thickness and a margin for rounding. A sweep
+    // that cannot find anything changes only the step position and scratch
+    // shapes, which it leaves at the last sub-step: PlaceLastSubStep stands
+    // for it.
+    bool MayReach(const StaticCollisionLineSegment& segment) const;
+    bool MayReach(const StaticCollisionCircle& circle) const;
+    void PlaceLastSubStep();
     // Plain tests of a still object that updates on idle, at its old pose.
     void CheckStaticCollision(StaticCollisionLineSegment* segment, uint8_t& layerIndex);
     void CheckStaticCollision(StaticCollisionCircle* circle, uint8_t& layerIndex);

@@ -10,6 +10,7 @@
 // record it wrote is mirrored into the partner and both lists count theirs.
 
 #include <algorithm>
+#include <cmath>
 
 #include "collision/Collision_CollisionActor.h"
 #include "collision/Collision_DynamicObject.h"
@@ -27,6 +28,17 @@ namespace {
 // ---------------------------------------------------------------- shapes of a sub-step
 
 
+// A frame shape of the object in its own space (a missing piece is a zero
+// shape).
+LineSegment2D LocalSegment(const DynamicObject& object, size_t k) {
+    const LineSegment2D* piece = object.frameLineSegments[k];
+    return piece ? *piece : LineSegment2D();
+}
+Circle2D LocalCircle(const DynamicObject& object, size_t k) {
+    const Circle2D* piece = object.frameCircles[k];
+    return piece ? *piece : Circle2D();
+}
+
 // One object's shapes at the start and the end of a sub-step and at the end
 // of the frame. In the first sub-step the start is the old pose's world shape.
 class PlacedShapes {
@@ -38,48 +50,39 @@ public:
 
     LineSegment2D Segment0(size_t k) const {
         if (first) return object.oldWorldLineSegments[k];
-        const LineSegment2D local = LocalSegment(k);
+        const LineSegment2D local = LocalSegment(object, k);
         return LineSegment2D(motion.At0(local.A), motion.At0(local.B));
     }
-    LineSegment2D Segment1(size_t k) const {
-        const LineSegment2D local = LocalSegment(k);
-        return LineSegment2D(motion.At1(local.A), motion.At1(local.B));
-    }
     LineSegment2D SegmentAtFrameEnd(size_t k) const {
-        const LineSegment2D local = LocalSegment(k);
+        const LineSegment2D local = LocalSegment(object, k);
         return LineSegment2D(motion.AtFrameEnd(local.A), motion.AtFrameEnd(local.B));
     }
     Circle2D Circle0(size_t k) const {
         if (first) return object.oldWorldCircles[k];
-        const Circle2D local = LocalCircle(k);
+        const Circle2D local = LocalCircle(object, k);
         return Circle2D(motion.At0(local.center), local.radius);
     }
-    Circle2D Circle1(size_t k) const {
-        const Circle2D local = LocalCircle(k);
-        return Circle2D(motion.At1(local.center), local.radius);
-    }
-    Vector2D CentreAtFrameEnd(size_t k) const { return motion.AtFrameEnd(LocalCircle(k).center); }
+    Vector2D CentreAtFrameEnd(size_t k) const { return motion.AtFrameEnd(LocalCircle(object, k).center); }
 
 private:
-    LineSegment2D LocalSegment(size_t k) const {
-        const LineSegment2D* piece = object.frameLineSegments[k];
-        return piece ? *piece : LineSegment2D();
-    }
-    Circle2D LocalCircle(size_t k) const {
-        const Circle2D* piece = object.frameCircles[k];
-        return piece ? *piece : Circle2D();
-    }
-
     const DynamicObject& object;
     MotionStep motion;
     bool first;
 };
 
-// The end-of-sub-step shapes go to the object's scratch lists.
-void StoreScratch(DynamicObject& object, const PlacedShapes& placed) {
-    for (size_t k = 0; k < FrameSegmentCount(object); ++k) object.scratchWorldLineSegments[k] = placed.Segment1(k);
-    for (size_t k = 0; k < FrameCircleCount(object); ++k) object.scratchWorldCircles[k] = placed.Circle1(k);
+// The shapes at the end of a sub-step (its pose `end`) go to the object's
+// scratch lists.
+void StoreScratchAt(DynamicObject& object, const RigidPose& end) {
+    for (size_t k = 0; k < FrameSegmentCount(object); ++k) {
+        const LineSegment2D local = LocalSegment(object, k);
+        object.scratchWorldLineSegments[k] = LineSegment2D(end.Apply(local.A), end.Apply(local.B));
+    }
+    for (size_t k = 0; k < FrameCircleCount(object); ++k) {
+        const Circle2D local = LocalCircle(object, k);
+        object.scratchWorldCircles[k] = Circle2D(end.Apply(local.center), local.radius);
+    }
 }
+void StoreScratch(DynamicObject& object, const PlacedShapes& placed) { StoreScratchAt(object, placed.Motion().End()); }
 
 // ---------------------------------------------------------------- records of a pair
 
@@ -427,6 +430,16 @@ void DynamicObject::SweepCirclesAgainstMovingCircles(DynamicObject* other, uint8
 
 namespace {
 
+// The object's shapes of sub-step i against a static shape: its origin at
+// the end of the sub-step becomes its step position, its shapes there its
+// scratch shapes.
+PlacedShapes PlaceStaticSubStep(DynamicObject& object, float s, float i) {
+    PlacedShapes placed(object, s, i);
+    object.stepPosition = placed.Motion().Origin1();
+    StoreScratch(object, placed);
+    return placed;
+}
+
 // Runs the sub-steps of a moving object against one static shape until the
 // first with a contact; `sweep` tests every own shape at one sub-step. The
 // record is committed with the object's pose at the contact.
@@ -440,9 +453,7 @@ bool SweepStatic(DynamicObject& object, PointContact& record, uint32_t idBase, c
     SweepState state(recorder, object.collisionThickness);
     for (int32_t step = 1; step <= steps; ++step) {
         const float i = static_cast<float>(step);
-        const PlacedShapes placed(object, s, i);
-        object.stepPosition = placed.Motion().Origin1();
-        StoreScratch(object, placed);
+        const PlacedShapes placed = PlaceStaticSubStep(object, s, i);
         sweep(placed, recorder, state);
         if (!state.found) continue;
         const float t = (i - 1.0f) * s + s * std::min(recorder.ContactTime(), 1.0f);
@@ -456,26 +467,11 @@ bool SweepStatic(DynamicObject& object, PointContact& record, uint32_t idBase, c
     return false;
 }
 
-// Whether a static shape with this box can be reached at all: an object
-// that only moves sweeps its shapes within the box of both poses, and an
-// overlap it records lies less than its thickness beyond them. A turning
-// object is always swept.
-bool WithinReach(const DynamicObject& object, float left, float right, float bottom, float top) {
-    if (object.rotationDelta != 0.0f) return true;
-    const float margin = std::max(object.collisionThickness, 0.0f);
-    const KivRect& box = object.shapeSweepBox;
-    return !(right < box.left - margin || left > box.right + margin || top < box.bottom - margin ||
-             bottom > box.top + margin);
-}
-
 }  // namespace
 
 void DynamicObject::SweepAgainstStaticSegments(StaticCollisionLineSegment* segment, uint8_t& layerIndex) {
     if (!segment || !segment->lineSegment) return;
     const LineSegment2D held = *segment->lineSegment;
-    if (!WithinReach(*this, std::min(held.A.x, held.B.x), std::max(held.A.x, held.B.x), std::min(held.A.y, held.B.y),
-                     std::max(held.A.y, held.B.y)))
-        return;
     const bool hit = SweepStatic(
         *this, collisionBuffer.segmentContacts.Current(), STATIC_LINE_SEGMENT_BASE, *segment, layerIndex,
         [&](const PlacedShapes& placed, StaticRecorder& recorder, SweepState& state) {
@@ -497,9 +493,6 @@ void DynamicObject::SweepAgainstStaticSegments(StaticCollisionLineSegment* segme
 void DynamicObject::SweepAgainstStaticCircles(StaticCollisionCircle* circle, uint8_t& layerIndex) {
     if (!circle || !circle->circle) return;
     const Circle2D held = *circle->circle;
-    if (!WithinReach(*this, held.center.x - held.radius, held.center.x + held.radius, held.center.y - held.radius,
-                     held.center.y + held.radius))
-        return;
     const bool hit = SweepStatic(
         *this, collisionBuffer.circleContacts.Current(), STATIC_CIRCLE_BASE, *circle, layerIndex,
         [&](const PlacedShapes& placed, StaticRecorder& recorder, SweepState& state) {
@@ -515,6 +508,51 @@ void DynamicObject::SweepAgainstStaticCircles(StaticCollisionCircle* circle, uin
             }
         });
     if (hit) collisionBuffer.NextCircleContact();
+}
+
+// ---------------------------------------------------------------- shapes out of reach
+
+namespace {
+
+// Whether a static shape with this box can be reached at all: an object
+// that only moves sweeps its shapes within the box of both poses, and an
+// overlap it records lies less than its thickness beyond them. The poses
+// between are rounded: a hundredth of a unit, and a hundred-thousandth of
+// the box's distance from the origin, covers that many times over. A
+// turning object may reach anything.
+bool WithinReach(const DynamicObject& object, float left, float right, float bottom, float top) {
+    if (object.rotationDelta != 0.0f) return true;
+    const KivRect& box = object.shapeSweepBox;
+    const float far = std::max(std::max(std::fabs(box.left), std::fabs(box.right)),
+                               std::max(std::fabs(box.top), std::fabs(box.bottom)));
+    const float margin = std::max(object.collisionThickness, 0.0f) + 0.01f + far * 1e-5f;
+    return !(right < box.left - margin || left > box.right + margin || top < box.bottom - margin ||
+             bottom > box.top + margin);
+}
+
+}  // namespace
+
+bool DynamicObject::MayReach(const StaticCollisionLineSegment& segment) const {
+    if (!segment.lineSegment) return true;
+    const LineSegment2D& held = *segment.lineSegment;
+    return WithinReach(*this, std::min(held.A.x, held.B.x), std::max(held.A.x, held.B.x),
+                       std::min(held.A.y, held.B.y), std::max(held.A.y, held.B.y));
+}
+
+bool DynamicObject::MayReach(const StaticCollisionCircle& circle) const {
+    if (!circle.circle) return true;
+    const Circle2D& held = *circle.circle;
+    return WithinReach(*this, held.center.x - held.radius, held.center.x + held.radius, held.center.y - held.radius,
+                       held.center.y + held.radius);
+}
+
+void DynamicObject::PlaceLastSubStep() {
+    const int32_t steps = interpolationSteps;
+    if (steps < 1) return;
+    const float s = 1.0f / static_cast<float>(steps);
+    const RigidPose end = RigidPose::Of(*this, static_cast<float>(steps) * s);
+    stepPosition = end.Apply(Vector2D());
+    StoreScratchAt(*this, end);
 }
 
 }  // namespace Collision2D

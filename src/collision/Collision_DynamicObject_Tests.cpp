@@ -34,11 +34,42 @@ void SetOldContactPose(DGEO_C& record, const DynamicObject& object) {
     record.contactOrientation = object.oldOrientation;
 }
 
-// The box of the object's frame rectangle at the pose of the frame fraction t.
-KivRect RectangleAtTime(const DynamicObject& object, float t) {
-    return object.PoseRectangle(object.boundingRectangle, object.oldPosition + object.displacement * t,
-                                object.oldOrientation + object.rotationDelta * t);
-}
+// The rectangle of one object in the sub-stepped rectangle test. It is kept
+// about the object's rotation centre: each step turns the last step's box
+// once more by the step's share of the rotation (so a turning object's box
+// grows from step to step, holding every pose it passed) and places it at
+// the centre's point of that step. An object that does not turn keeps its
+// box and only moves it, which gives the box of its pose at each step.
+class SteppedRectangle {
+public:
+    SteppedRectangle(const DynamicObject& object, int32_t steps)
+        : object(object), turn(object.rotationDelta * (1.0f / static_cast<float>(steps))) {
+        const KivRect& local = object.boundingRectangle;
+        const Math::Vector2D& centre = object.center;
+        TransformRectangle(KivRect(local.top - centre.y, local.left - centre.x, local.right - centre.x,
+                                   local.bottom - centre.y),
+                           aboutCentre, kNoOffset, kNoOffset, object.oldOrientation);
+    }
+
+    // The rectangle of the step ending at the frame fraction t.
+    KivRect Next(float t) {
+        KivRect turned;
+        TransformRectangle(aboutCentre, turned, kNoOffset, kNoOffset, turn);
+        aboutCentre = turned;
+        const Math::Vector2D at = object.oldPosition + object.displacement * t + object.center;
+        KivRect out;
+        TransformRectangle(aboutCentre, out, at.x, at.y, 0.0f);
+        return out;
+    }
+
+private:
+    // Adding -0 leaves every float as it is, signed zeros included.
+    static constexpr float kNoOffset = -0.0f;
+
+    const DynamicObject& object;
+    float turn;
+    KivRect aboutCentre;
+};
 
 uint32_t PartnerId(const DynamicObject& partner, uint8_t layer) {
     return MakeCollisionId(static_cast<uint32_t>(partner.slotIndex) + DYNAMIC_OBJECT_BASE, layer, partner.zCollision);
@@ -47,11 +78,6 @@ uint32_t PartnerId(const DynamicObject& partner, uint8_t layer) {
 const LineSegment2D& SegmentPiece(const DynamicObject& object, size_t k) {
     static const LineSegment2D none;
     const LineSegment2D* piece = object.frameLineSegments[k];
-    return piece ? *piece : none;
-}
-const Circle2D& CirclePiece(const DynamicObject& object, size_t k) {
-    static const Circle2D none;
-    const Circle2D* piece = object.frameCircles[k];
     return piece ? *piece : none;
 }
 
@@ -173,12 +199,13 @@ void DynamicObject::CheckRectangleCollision(DynamicObject* other, uint8_t& layer
     const float s = 1.0f / static_cast<float>(steps);
     // Both objects step through their own motion in the common count of
     // steps; the start itself is not tested.
+    SteppedRectangle mySteps(*this, steps), theirSteps(b, steps);
     for (int32_t step = 1; step <= steps; ++step) {
         const float t = static_cast<float>(step) * s;
         stepPosition = GetPointAtTime(Vector2D(), t);
         b.stepPosition = b.GetPointAtTime(Vector2D(), t);
-        const KivRect mine = RectangleAtTime(*this, t);
-        const KivRect theirs = RectangleAtTime(b, t);
+        const KivRect mine = mySteps.Next(t);
+        const KivRect theirs = theirSteps.Next(t);
         KivRect common;
         if (IntersectRectangles(mine, theirs, common)) {
             BRECT_C& ra = collisionBuffer.rectangleContacts.Current();
@@ -362,8 +389,10 @@ bool DynamicObject::CheckCirclesAgainstCircles(DynamicObject* other, uint8_t&) {
         for (size_t j = 0; j < FrameCircleCount(*other); ++j) {
             const StillContact contact = CirclePoints(oldWorldCircles[k], other->oldWorldCircles[j]);
             if (contact.count == 0) continue;
-            // Each centre in its own object's space, as the frames give them.
-            const Vector2D normal = Math::Normalized(CirclePiece(*this, k).center - CirclePiece(*other, j).center);
+            // Between the centres where the circles stand: centres taken in
+            // each object's own space coincide whenever both circles sit on
+            // their objects' origins, and give no direction at all.
+            const Vector2D normal = Math::Normalized(oldWorldCircles[k].center - other->oldWorldCircles[j].center);
             RecordStillPair(*this, *other, true, true, FrameCircleUserId(*this, k), FrameCircleUserId(*other, j), contact,
                             normal);
             found = true;

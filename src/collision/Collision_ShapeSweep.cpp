@@ -456,15 +456,19 @@ void SweepCircleAgainstSegment(SweepState& state, const MotionStep& motion, cons
         float distance = NO_SWEEP_DISTANCE;
         Motion apparent{Vector2D()};
         bool directed = false;
+        // Inside the circle at t0: the ray then finds the way out, not an
+        // entry, so only an overlap can be judged.
+        bool inside = false;
     };
     EndCandidate ends[2];
     const Vector2D points[2] = {ba, bb};
     for (int k = 0; k < 2; ++k) {
         EndCandidate& end = ends[k];
         end.apparent = Motion(motion.Back(points[k]) - points[k]);
+        end.inside = points[k].ClassifyToCircle(circle0) == 3;
         if (!end.apparent.HasDirection()) {
             // Without motion only an overlap can be judged.
-            if (points[k].ClassifyToCircle(circle0) == 3) end.distance = NO_SWEEP_DISTANCE / 2.0f;
+            if (end.inside) end.distance = NO_SWEEP_DISTANCE / 2.0f;
             continue;
         }
         if (nB.Dot(end.apparent.direction) < 0.0f) continue;
@@ -481,7 +485,7 @@ void SweepCircleAgainstSegment(SweepState& state, const MotionStep& motion, cons
     const auto penetration = [&](const Vector2D& normal) {
         return Positive((e - (centreAtFrameEnd - normal * radius)).Dot(normal));
     };
-    if (end.directed && end.distance <= end.apparent.length) {
+    if (end.directed && !end.inside && end.distance <= end.apparent.length) {
         const float u = end.distance / end.apparent.length;
         const Vector2D normal = Math::Normalized(from + (to - from) * u - e);
         state.found = true;

@@ -84,6 +84,7 @@ public:
     Math::Vector2D FromEndToFrameEnd(const Math::Vector2D& x) const { return frameEnd.Apply(end.Undo(x)); }
     // The object's origin at t1 (its stepPosition during the sub-step).
     Math::Vector2D Origin1() const { return end.Apply(Math::Vector2D()); }
+    const RigidPose& End() const { return end; }
 
 private:
     RigidPose start, end, frameEnd;

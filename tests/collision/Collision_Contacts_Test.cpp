@@ -466,6 +466,23 @@ TEST_F(ContactTest, StillObjectsAreTestedOnlyForACarrierThatUpdatesOnIdle) {
     }
 }
 
+TEST_F(ContactTest, StillCirclesTakeTheirNormalBetweenWorldCentres) {
+    // Two circles, each centred on its own object's origin, overlap: the
+    // normal runs between the centres where they stand, from B's to A's.
+    DynamicObject* a = Add(OneCircle(5), 100, {{0, 0}, {0, 0}});
+    DynamicObject* b = Add(OneCircle(5), 300, {{0, 8}, {0, 8}});
+    a->SetUpdateOnIdle(true);
+    Pass();
+    ASSERT_EQ(a->GetCollisionBuffer().geometryContacts.used, 1);
+    ASSERT_EQ(Geometry(a).currentCirclesNumber, 1);
+    ASSERT_EQ(Geometry(b).currentCirclesNumber, 1);
+    const CIR_C& hit = Geometry(a).circles[0];
+    EXPECT_EQ(hit.numberOfIntersectedPoints, 2);
+    ExpectVector(hit.normal[0], 0, -1);
+    ExpectVector(hit.normal[1], 0, -1);
+    ExpectVector(Geometry(b).circles[0].normal[0], 0, 1);
+}
+
 // ---------------------------------------------------------------- static shapes
 
 TEST_F(ContactTest, AStaticSegmentIsMetOnlyThroughItsFront) {
@@ -563,6 +580,30 @@ TEST_F(ContactTest, AStaticShapeRecordCollectsThePointsOfOneMoment) {
     }
 }
 
+TEST_F(ContactTest, AnEndPointInsideACircleLeavingItIsNoSweptContact) {
+    // A circle of radius 5 at (0, 0) moves off to (3, 0) past a static
+    // segment whose first end point (-4.5, 0) lies inside it from the start.
+    // The point never enters the circle: it can only be an overlap, and at
+    // a depth of 9.5 along its way out it is deeper than the thickness.
+    DynamicObject* a = Add(OneCircle(5), 100, {{0, 0}, {3, 0}});
+    AddSegment({-4.5f, 0}, {-4.5f, 20}, 7);
+    Pass();
+    EXPECT_EQ(a->interpolationSteps, 3);
+    EXPECT_EQ(a->GetCollisionBuffer().segmentContacts.used, 0);
+
+    // An end point reached from outside is a swept contact: the circle
+    // moving to (-3, 0) meets (-7, 3) at the end of its last sub-step.
+    engine.Clear();
+    SetUp();
+    a = Add(OneCircle(5), 100, {{0, 0}, {-3, 0}});
+    AddSegment({-7, 20}, {-7, 3}, 7);
+    Pass();
+    ASSERT_EQ(a->GetCollisionBuffer().segmentContacts.used, 1);
+    const LNS_C& hit = a->GetCollisionBuffer().segmentContacts[0];
+    ExpectVector(hit.contactPoint[0], -7, 3);
+    ExpectVector(hit.contactPosition, -3, 0);
+}
+
 TEST_F(ContactTest, StillObjectAgainstStaticShapes) {
     {
         SCOPED_TRACE("three collinear segments on a static segment");
@@ -604,6 +645,32 @@ TEST_F(ContactTest, StillObjectAgainstStaticShapes) {
         ExpectVector(hit.normal[1], 0, 1);
         EXPECT_EQ(hit.contactOrientation, 90.0f);
     }
+}
+
+TEST_F(ContactTest, AStaticShapeOutOfReachLeavesTheSweepsLastPose) {
+    // The only static shape in the object's cell lies far from its path:
+    // the object's pose of the last sub-step is still what a sweep leaves
+    // in its step position and scratch shapes, and what its block saves.
+    Shapes body{{LineSegment2D({-2, -2}, {2, -2})}, {Circle2D({0, 0}, 2)}};
+    DynamicObject* a = Add(body, 100, {{10, 10}, {15, 10}});
+    AddSegment({80, 80}, {90, 80}, 7);
+    Pass();
+    EXPECT_EQ(a->GetCollisionBuffer().segmentContacts.used, 0);
+    ExpectVector(a->stepPosition, 15, 10);
+    ExpectVector(a->scratchWorldCircles[0].center, 15, 10);
+    ExpectVector(a->scratchWorldLineSegments[0].A, 13, 8);
+    ExpectVector(a->scratchWorldLineSegments[0].B, 17, 8);
+
+    // The same motion with the segment within reach (still untouched)
+    // saves the same block.
+    const std::vector<uint8_t> far = Bytes([&](Core::File& file) { a->Save(file); });
+    engine.Clear();
+    SetUp();
+    a = Add(body, 100, {{10, 10}, {15, 10}});
+    AddSegment({0, 14}, {30, 14}, 7);
+    Pass();
+    EXPECT_EQ(a->GetCollisionBuffer().segmentContacts.used, 0);
+    EXPECT_EQ(Bytes([&](Core::File& file) { a->Save(file); }), far);
 }
 
 // ---------------------------------------------------------------- rectangles
@@ -657,12 +724,37 @@ TEST_F(ContactTest, RectanglesTouchAtTheFirstStepSharingAUnit) {
     }
 }
 
+TEST_F(ContactTest, ATurningRectangleGrowsStepByStep) {
+    // A 40 x 2 bar turns from 0 to 90 degrees in 20 steps about its centre
+    // at (0, 0). Each step's rectangle is the last one turned once more, so
+    // it grows faster than the bar's own box: its top reaches 12.23 at
+    // step 7 (31.5 degrees), one unit into a 2 x 2 box at (0, 12), where
+    // the bar's box at that angle only reaches 11.3.
+    Shapes bar{{}, {Circle2D({0, 0}, 1)}, true, KivRect(1, -20, 20, -1)};
+    DynamicObject* a = Add(bar, 100, {{0, 0}, {0, 0}, 0.0f, 90.0f});
+    a->SetCollisionType(COLLISION_TYPE_RECTANGLE);
+    Shapes block{{}, {Circle2D({0, 0}, 1)}, true, KivRect(1, -1, 1, -1)};
+    DynamicObject* b = Add(block, 300, {{0, 12}, {0, 12}});
+    b->SetCollisionType(COLLISION_TYPE_RECTANGLE);
+    Pass();
+    EXPECT_EQ(a->interpolationSteps, 20);
+    ASSERT_EQ(a->GetCollisionBuffer().rectangleContacts.used, 1);
+    const BRECT_C& hit = a->GetCollisionBuffer().rectangleContacts[0];
+    EXPECT_NEAR(hit.contactOrientation, 31.5f, 1e-3f);
+    EXPECT_NEAR(hit.rectangleIntersection.top, 12.23f, 0.01f);
+    EXPECT_EQ(hit.rectangleIntersection.bottom, 11.0f);
+    ExpectVector(hit.contactPosition, 0, 0);
+    // The still box is not turned: its record holds its own box.
+    ASSERT_EQ(b->GetCollisionBuffer().rectangleContacts.used, 1);
+    EXPECT_EQ(b->GetCollisionBuffer().rectangleContacts[0].contactOrientation, 0.0f);
+}
+
 TEST_F(ContactTest, ATurningRectangleTurnsAboutItsCentre) {
     // A 2 x 20 bar pivoting at its lower end (the centre (0, -10)), placed
     // with the pivot at (0, 0), falls from upright towards flat along -x in
-    // 20 steps of 4.5 degrees. Turned about its pivot its box reaches a
-    // block left of the pivot at 76.5 degrees; turned about its origin it
-    // never would.
+    // 20 steps of 4.5 degrees. Its step rectangle, turned about the pivot
+    // and growing step by step, reaches a block left of the pivot at 54
+    // degrees, while the origin's path stays on the circle about the pivot.
     Shapes bar{{}, {Circle2D({0, 0}, 1)}, true, KivRect(10, -1, 1, -10)};
     DynamicObject* a = Add(bar, 100, {{0, 0}, {0, 0}, 0.0f, 90.0f}, Vector2D(0, -10));
     a->SetCollisionType(COLLISION_TYPE_RECTANGLE);
@@ -672,11 +764,11 @@ TEST_F(ContactTest, ATurningRectangleTurnsAboutItsCentre) {
     Pass();
     ASSERT_EQ(a->GetCollisionBuffer().rectangleContacts.used, 1);
     const BRECT_C& hit = a->GetCollisionBuffer().rectangleContacts[0];
-    EXPECT_NEAR(hit.contactOrientation, 76.5f, 1e-3f);
-    // The box's left edge: 20 sin + cos of the angle left of the pivot.
-    EXPECT_NEAR(hit.rectangleIntersection.left, -19.68f, 0.01f);
+    EXPECT_NEAR(hit.contactOrientation, 54.0f, 1e-3f);
+    // The grown box's left edge, one unit into the block.
+    EXPECT_NEAR(hit.rectangleIntersection.left, -19.62f, 0.01f);
     // The object's origin, 10 above the pivot when upright, turned with it.
-    ExpectVector(hit.contactPosition, -9.724f, 2.334f, 0.01f);
+    ExpectVector(hit.contactPosition, -8.090f, 5.878f, 0.01f);
 }
 
 // ---------------------------------------------------------------- repeatability

@@ -76,6 +76,38 @@ TEST_F(DynamicObjects, StepsFollowTravelAndTurn) {
     EXPECT_EQ(object.interpolationSteps, 50);
 }
 
+TEST_F(DynamicObjects, APoseIsTheProductOfItsMatricesBitForBit) {
+    // The pose kept between calls must give the very floats of the matrix
+    // product, signed zeros included, as these reach contact points and the
+    // saved step position. Angles repeat and change sign to reach the kept
+    // rotation both ways; the centres and places include negative zeros, as
+    // flipped frames make them.
+    struct Case {
+        Vector2D centre, at;
+        float degrees;
+    } cases[] = {
+        {{0, 0}, {0, 0}, 0.0f},
+        {{0, 0}, {0, 0}, -0.0f},
+        {{0, 0}, {-0.0f, 3}, -0.0f},
+        {{-0.0f, 0}, {0, -0.0f}, 0.0f},
+        {{1, -2}, {0, 0}, 0.0f},
+        {{1, -2}, {5, 7}, 30.0f},
+        {{1, -2}, {5, 7}, 30.0f},
+        {{0, 0}, {-1, 0}, 180.0f},
+        {{0, 0}, {0, 0}, 90.0f},
+        {{-0.0f, -0.0f}, {-0.0f, -0.0f}, -0.0f},
+    };
+    DynamicObject object;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " at " << c.at.x << ", " << c.at.y);
+        object.center = c.centre;
+        const Math::Matrix3 expected = Math::Matrix3::Translation(c.at + c.centre) *
+                                       Math::Matrix3::Rotation(c.degrees) * Math::Matrix3::Translation(-c.centre);
+        const Math::Matrix3 pose = object.PoseMatrix(c.at, c.degrees);
+        EXPECT_EQ(std::memcmp(pose.m, expected.m, sizeof(pose.m)), 0);
+    }
+}
+
 TEST_F(DynamicObjects, PointsAtATimeTurnAboutTheRotationCentre) {
     DynamicObject object;
     object.SetPosition(Vector2D(10, 0));

@@ -228,24 +228,45 @@ TEST_F(CollisionEngineTest, PassMarksEachAllowedStaticShapeOnce) {
     ActorPointer actor = MakeActor({{{1, 0, 0}}});
     engine.AddLayer();
     CollisionLayer& layer = *engine.GetLayer(0);
-    // A segment through four cells and a circle of another Z.
+    // A segment through four cells, a circle of another Z, and a segment
+    // far off in cell (5, 3).
     engine.AddObject(NewSegment(Vector2D(50, 150), Vector2D(350, 150)), 0, Vector2D());
     StaticCollisionCircle* circle = NewCircle(Vector2D(150, 150), 30);
     circle->SetZCollision(7);
     engine.AddObject(circle, 0, Vector2D());
+    engine.AddObject(NewSegment(Vector2D(520, 350), Vector2D(580, 350)), 0, Vector2D());
     DynamicObject* object = NewDynamic(actor.get());
     object->SetCanCollid(0u, true);
     engine.AddObject(object, 0, Vector2D(100, 150));
     object->ResetOldState();
     object->SetPosition(Vector2D(300, 150));
     engine.Update(0.016f);
-    EXPECT_EQ(layer.GetStaticLineSegment(1)->testedMark, 1);
+    const auto marks = [&] {
+        return std::vector<int>{layer.GetStaticLineSegment(1)->testedMark, layer.GetStaticLineSegment(2)->testedMark};
+    };
+    EXPECT_EQ(marks(), (std::vector<int>{1, 0}));
     EXPECT_EQ(layer.GetStaticCircle(1)->testedMark, 0);  // Z 7 not allowed
 
-    // A still object without update-on-idle walks nothing.
-    layer.GetStaticLineSegment(1)->testedMark = 0;
+    // Nothing moves and nothing updates on idle: no walk, so the marks stay
+    // as the last walk left them, and so do the shapes' saved blocks.
+    const auto shapeBytes = [&] {
+        return Bytes([&](Core::File& f) {
+            layer.GetStaticLineSegment(1)->Save(f);
+            layer.GetStaticLineSegment(2)->Save(f);
+        });
+    };
+    const std::vector<uint8_t> before = shapeBytes();
     engine.Update(0.016f);
-    EXPECT_EQ(layer.GetStaticLineSegment(1)->testedMark, 0);
+    EXPECT_EQ(marks(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(shapeBytes(), before);
+
+    // A still object that updates on idle walks: the old marks go, the
+    // shapes of its own cells are marked.
+    object->SetPosition(Vector2D(550, 350));
+    engine.Update(0.016f);
+    object->SetUpdateOnIdle(true);
+    engine.Update(0.016f);
+    EXPECT_EQ(marks(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(CollisionEngineTest, SaveClearLoadSaveGivesTheSameBytes) {
