@@ -59,8 +59,23 @@ struct KivNetSettings {
     Core::String bindAddress;
     // The port the game passes to Start for broadcasts.
     uint16_t discoveryPort = 3000;
-    // How long Join waits for the server's answer before it gives up.
+    // How long a join may take, its connect and the server's answer
+    // together; on a server, how long a connection may stay without having
+    // joined.
     int32_t joinTimeoutMs = 5000;
+    // Connections that have not joined (yet): at most this many at once; a
+    // new one closes the oldest.
+    int32_t maxUnjoinedConnections = 64;
+    // Received messages waiting for the network step, in bytes: over all
+    // connections (past it, a connection over its share is not read), and
+    // for one connection (past it, it is not read until the step has
+    // dispatched some). The system's buffers then hold the sender back.
+    int64_t receiveBudgetBytes = int64_t(64) << 20;
+    int64_t connectionReceiveBudgetBytes = int64_t(16) << 20;
+    // Reliable bytes waiting to go to one peer; a send past it disconnects
+    // the peer, as does a peer that takes none of them for the stall limit.
+    int64_t sendQueueBytes = int64_t(8) << 20;
+    int32_t sendStallLimitMs = 1000;
 };
 
 class KivNet : public Core::Base {
