@@ -593,7 +593,7 @@ bool Kiv_Session::Close() {
     auto closeAll = [this](std::list<Socket*>& entries, int32_t kind) {
         for (Socket* entry : entries) {
             // What the system takes at once still goes out.
-            entry->DrainOutgoing(OS::GetMonotonicMilliseconds());
+            DrainEntry(entry);
             DropStreamReassembler(entry->handle);
             entry->CloseHandle();
             entry->DestroyMutexes(*m_threads);

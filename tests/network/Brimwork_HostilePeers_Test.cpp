@@ -268,8 +268,9 @@ TEST(HostilePeers, AFloodFromAConnectionThatNeverJoinedIsHeldBackWhileTheStepIsP
 
     // A long frame of the game's: nothing is dispatched meanwhile.
     host.SetPaused(true);
-    Bytes frame(size_t(Network::MAX_FRAME_LENGTH));
-    Network::WriteFrame(frame.data(), 99, frame.data() + 8, Network::MAX_PAYLOAD_LENGTH);
+    Bytes frame(static_cast<size_t>(Network::MAX_FRAME_LENGTH), 0x46);
+    Network::WriteLittleEndianInt32(frame.data(), 99);
+    Network::WriteLittleEndianInt32(frame.data() + 4, Network::MAX_FRAME_LENGTH);
     const size_t before = ResidentBytes();
 
     RawSocket flooder(OS::SOCKET_KIND_STREAM);
