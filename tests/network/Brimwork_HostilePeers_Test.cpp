@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "NetPeerProcess.h"
+#include "KivNetTestSupport.h"
 #include "NetworkTestSupport.h"
 #include "network/Brimwork_KivNet.h"
 #include "network/Network_Kiv_Session.h"
@@ -27,15 +28,6 @@ using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 Core::String Text(const std::string& text) { return Core::String(std::string_view(text)); }
-
-KivNetSettings LoopbackSettings(uint16_t discoveryPort) {
-    KivNetSettings settings;
-    settings.localAddress = Text("127.0.0.1");
-    settings.bindAddress = Text("127.0.0.1");
-    settings.broadcastAddress = Text("127.255.255.255");
-    settings.discoveryPort = discoveryPort;
-    return settings;
-}
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
