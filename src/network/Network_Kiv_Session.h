@@ -47,8 +47,9 @@ struct SessionLimits {
     // With admission: at most this many accepted connections wait to be
     // admitted at once; another one closes the oldest. 0 or below: no cap.
     int32_t maxUnadmittedPeers = 64;
-    // Received messages waiting for dispatch, over all sockets. Past it the
-    // socket thread reads only the sockets under their share of it.
+    // Received messages (and the socket thread's other reports) waiting for
+    // dispatch, over all sockets. Past it the socket thread accepts no
+    // connection and reads only the sockets under their share of it.
     int64_t receiveBudgetBytes = int64_t(64) << 20;
     // One socket's received messages waiting for dispatch; past it the
     // socket is not read until the user has dispatched some.

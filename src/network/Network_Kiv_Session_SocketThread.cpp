@@ -73,6 +73,9 @@ void Kiv_Session::SocketThreadBody(PAL::Thread* thread) {
 }
 
 void Kiv_Session::PostFromThread(Event& event, PAL::Thread* thread) {
+    // Every report waits in the queue at some cost: connections that come
+    // and go by the thousand count against the budget too.
+    if (event.charge <= 0) event.charge = EVENT_CHARGE_BYTES;
     if (!m_queue.Push(event, thread)) event.ReleaseBuffer();
 }
 
@@ -303,6 +306,8 @@ void Kiv_Session::ListReaders(PassState& state) {
     const size_t first = state.turn++ % count;
     for (size_t i = 0; i < count; ++i) {
         const auto& [entry, listening] = state.candidates[(first + i) % count];
+        // Past the budget no new connection is taken in either.
+        if (listening && overBudget) continue;
         if (!listening) {
             const int64_t own = entry->account->bytes.load(std::memory_order_acquire);
             if (own >= m_limits.socketReceiveBudgetBytes || (overBudget && own >= share)) continue;
