@@ -33,6 +33,26 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// How long the calling thread has waited, ready to run, for a processor
+// (0 where the system does not tell).
+double RunQueueWaitMs() {
+    std::ifstream schedstat("/proc/thread-self/schedstat");
+    unsigned long long running = 0, waiting = 0;
+    if (!(schedstat >> running >> waiting)) return 0.0;
+    return static_cast<double>(waiting) / 1e6;
+}
+
+// Times a call of the calling thread by its own time: the wall time less
+// what a busy machine kept it waiting for a processor. Blocking inside the
+// call (on a socket, a lock, a sleep) counts.
+template <class Call>
+double OwnMilliseconds(Call call) {
+    const double waitedBefore = RunQueueWaitMs();
+    const auto begin = Clock::now();
+    call();
+    return MillisecondsSince(begin) - (RunQueueWaitMs() - waitedBefore);
+}
+
 size_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
     size_t pages = 0, resident = 0;
@@ -42,7 +62,8 @@ size_t ResidentBytes() {
 
 // A hosting server on a thread of its own: it steps its manager about every
 // 2 ms unless paused, runs a frame action after each step when one is set,
-// and keeps the longest time any of its network calls took.
+// and keeps the longest time of its own that its step and its frame action
+// took.
 class HostLoop {
 public:
     explicit HostLoop(const KivNetSettings& settings, int32_t maxPlayers = 8)
@@ -163,15 +184,11 @@ private:
             const float dt = std::chrono::duration<float>(now - last).count();
             last = now;
             if (!m_paused) {
-                const auto begin = Clock::now();
-                net.UpdatePlayerMice(dt);
-                net.Update(dt);
-                KeepLongest(m_longestStepMs, MillisecondsSince(begin));
-                if (m_frameAction) {
-                    const auto actionBegin = Clock::now();
-                    m_frameAction(net);
-                    KeepLongest(m_longestActionMs, MillisecondsSince(actionBegin));
-                }
+                KeepLongest(m_longestStepMs, OwnMilliseconds([&] {
+                                net.UpdatePlayerMice(dt);
+                                net.Update(dt);
+                            }));
+                if (m_frameAction) KeepLongest(m_longestActionMs, OwnMilliseconds([&] { m_frameAction(net); }));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -323,10 +340,10 @@ TEST(HostilePeers, AJoinedPlayerThatNeverReadsIsDroppedAndTheFrameNeverWaitsOnIt
     });
     EXPECT_TRUE(host.WaitForEvent("PlayerLeft deaf"));
     host.EveryFrame(nullptr);
-    // The time inside the send calls, where the frame used to wait for the
-    // peer (up to 1 s a send); the step itself also gives time to the
-    // dispatch and to a busy machine, and is not bounded here.
-    EXPECT_LT(host.LongestFrameActionMs(), 50.0) << "longest step: " << host.LongestStepMs() << " ms";
+    // The host's own time inside the send calls, where the frame used to
+    // wait for the peer (up to 1 s a send), and inside the network step.
+    EXPECT_LT(host.LongestFrameActionMs(), 50.0);
+    EXPECT_LT(host.LongestStepMs(), 50.0);
 }
 
 TEST(HostilePeers, AJoinAgainstAFullAcceptQueueEndsWithinTheJoinTimeOut) {
