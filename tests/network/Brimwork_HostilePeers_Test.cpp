@@ -33,26 +33,6 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// How long the calling thread has waited, ready to run, for a processor
-// (0 where the system does not tell).
-double RunQueueWaitMs() {
-    std::ifstream schedstat("/proc/thread-self/schedstat");
-    unsigned long long running = 0, waiting = 0;
-    if (!(schedstat >> running >> waiting)) return 0.0;
-    return static_cast<double>(waiting) / 1e6;
-}
-
-// Times a call of the calling thread by its own time: the wall time less
-// what a busy machine kept it waiting for a processor. Blocking inside the
-// call (on a socket, a lock, a sleep) counts.
-template <class Call>
-double OwnMilliseconds(Call call) {
-    const double waitedBefore = RunQueueWaitMs();
-    const auto begin = Clock::now();
-    call();
-    return MillisecondsSince(begin) - (RunQueueWaitMs() - waitedBefore);
-}
-
 size_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
     size_t pages = 0, resident = 0;
@@ -366,9 +346,10 @@ TEST(HostilePeers, AJoinAgainstAFullAcceptQueueEndsWithinTheJoinTimeOut) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     Watchdog watchdog("a join against a full accept queue", std::chrono::seconds(20));
-    const auto start = Clock::now();
-    EXPECT_FALSE(net.Join(Text("late"), Loopback(listener.Port()), Text("")));
-    EXPECT_LT(MillisecondsSince(start), 1000.0 + 1000.0);
+    bool joined = true;
+    const double took = OwnMilliseconds([&] { joined = net.Join(Text("late"), Loopback(listener.Port()), Text("")); });
+    EXPECT_FALSE(joined);
+    EXPECT_LT(took, 1000.0 + 1000.0);
     // Undone: browsing again, with the discovery socket alone.
     EXPECT_EQ(net.GetLocalPlayer(), nullptr);
     EXPECT_TRUE(TestSupport::PollUntil([&] {

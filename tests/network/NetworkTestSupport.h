@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -218,6 +219,27 @@ public:
 private:
     OS::SocketHandle m_handle;
 };
+
+// How long the calling thread has waited, ready to run, for a processor
+// (0 where the system does not tell).
+inline double RunQueueWaitMs() {
+    std::ifstream schedstat("/proc/thread-self/schedstat");
+    unsigned long long running = 0, waiting = 0;
+    if (!(schedstat >> running >> waiting)) return 0.0;
+    return static_cast<double>(waiting) / 1e6;
+}
+
+// Times a call of the calling thread by its own time: the wall time less
+// what a busy machine kept it waiting for a processor. Blocking inside the
+// call (on a socket, a lock, a sleep) counts.
+template <class Call>
+double OwnMilliseconds(Call call) {
+    const double waitedBefore = RunQueueWaitMs();
+    const auto begin = std::chrono::steady_clock::now();
+    call();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begin;
+    return took.count() - (RunQueueWaitMs() - waitedBefore);
+}
 
 // Hundreds of sockets on both ends of loopback need room in the descriptor
 // table.

@@ -139,11 +139,14 @@ TEST(SessionLimits, StreamSendsQueueWhatThePeerHasNotTakenAndDeliverItInOrder) {
     constexpr int kFrames = 24;
     const std::string chunk(256 * 1024, 'q');
     for (int i = 0; i < kFrames; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(server->Send(Network::SOCKET_ID_LISTEN, i, chunk.data(), static_cast<int32_t>(chunk.size()),
-                                 Loopback(reader.Port()), nullptr));
-        // Generous: the call must only not wait on the peer (1 s before).
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        bool sent = false;
+        const double took = OwnMilliseconds([&] {
+            sent = server->Send(Network::SOCKET_ID_LISTEN, i, chunk.data(), static_cast<int32_t>(chunk.size()),
+                                Loopback(reader.Port()), nullptr);
+        });
+        ASSERT_TRUE(sent);
+        // Generous: the call must only not wait on the peer (up to 1 s before).
+        EXPECT_LT(took, 500.0);
     }
     for (int i = 0; i < kFrames; ++i) {
         std::vector<uint8_t> frame(chunk.size() + 8);
