@@ -61,13 +61,9 @@ bool KivNet::Start(bool isServer, KivNetEventCallback callback, const Core::Stri
     if (runningInstance) return false;
     runningInstance = this;
     m_engine.SetSessionSettings(m_settings.localAddress, m_settings.broadcastAddress, m_settings.bindAddress);
-    Network::SessionLimits limits;
+    // A connection joins by being admitted.
+    Network::SessionLimits limits = m_settings.limits;
     limits.admissionTimeoutMs = m_settings.joinTimeoutMs;
-    limits.maxUnadmittedPeers = m_settings.maxUnjoinedConnections;
-    limits.receiveBudgetBytes = m_settings.receiveBudgetBytes;
-    limits.socketReceiveBudgetBytes = m_settings.connectionReceiveBudgetBytes;
-    limits.sendQueueBytes = m_settings.sendQueueBytes;
-    limits.sendStallLimitMs = m_settings.sendStallLimitMs;
     m_engine.SetSessionLimits(limits);
     if (isServer) {
         m_session = m_engine.CreateSession(sessionName, password, !password.empty(), &HandleServerMessage, 0, false,

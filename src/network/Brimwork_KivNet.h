@@ -26,6 +26,7 @@
 #include "network/Network_Address.h"
 #include "network/Network_Event.h"
 #include "network/Network_Kiv_Network_Manager.h"
+#include "network/Network_SessionLimits.h"
 
 namespace Network {
 class Kiv_Session;
@@ -61,21 +62,12 @@ struct KivNetSettings {
     uint16_t discoveryPort = 3000;
     // How long a join may take, its connect and the server's answer
     // together; on a server, how long a connection may stay without having
-    // joined.
+    // joined (the limits' admission time-out is always this one).
     int32_t joinTimeoutMs = 5000;
-    // Connections that have not joined (yet): at most this many at once; a
-    // new one closes the oldest.
-    int32_t maxUnjoinedConnections = 64;
-    // Received messages waiting for the network step, in bytes: over all
-    // connections (past it, a connection over its share is not read), and
-    // for one connection (past it, it is not read until the step has
-    // dispatched some). The system's buffers then hold the sender back.
-    int64_t receiveBudgetBytes = int64_t(64) << 20;
-    int64_t connectionReceiveBudgetBytes = int64_t(16) << 20;
-    // Reliable bytes waiting to go to one peer; a send past it disconnects
-    // the peer, as does a peer that takes none of them for the stall limit.
-    int64_t sendQueueBytes = int64_t(8) << 20;
-    int32_t sendStallLimitMs = 1000;
+    // What the session lets its peers hold: connections that have not
+    // joined, received messages waiting for the network step, reliable bytes
+    // waiting to go to a peer.
+    Network::SessionLimits limits;
 };
 
 class KivNet : public Core::Base {

@@ -9,7 +9,7 @@
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
 #include "network/Network_Event.h"
-#include "network/Network_Kiv_Session.h"
+#include "network/Network_SessionLimits.h"
 
 namespace Network {
 
