@@ -9,6 +9,7 @@
 #include "input/Input_Mouse.h"
 #include "network/Brimwork_NetPayload.h"
 #include "network/Network_Kiv_Session.h"
+#include "os/OS_Clock.h"
 
 namespace Brimwork {
 
@@ -60,6 +61,10 @@ bool KivNet::Start(bool isServer, KivNetEventCallback callback, const Core::Stri
     if (runningInstance) return false;
     runningInstance = this;
     m_engine.SetSessionSettings(m_settings.localAddress, m_settings.broadcastAddress, m_settings.bindAddress);
+    // A connection joins by being admitted.
+    Network::SessionLimits limits = m_settings.limits;
+    limits.admissionTimeoutMs = m_settings.joinTimeoutMs;
+    m_engine.SetSessionLimits(limits);
     if (isServer) {
         m_session = m_engine.CreateSession(sessionName, password, !password.empty(), &HandleServerMessage, 0, false,
                                            0, 0, 1);
@@ -147,11 +152,16 @@ void KivNet::UndoJoin() {
 bool KivNet::Join(const Core::String& playerName, const Network::Address& serverAddress,
                   const Core::String& password) {
     if (!IsRunning() || m_isServer || m_connected) return false;
+    // The whole join, connect and answer, is bounded by the join time-out:
+    // a server that does not take the connection or does not answer must
+    // not hold the game.
+    const int32_t timeout = m_settings.joinTimeoutMs < 0 ? 0 : m_settings.joinTimeoutMs;
+    const double deadline = OS::GetMonotonicMilliseconds() + timeout;
     // Blocking, not watched: the answer is read here.
     if (!m_session->OpenSocket(KIVNET_SOCKET_CLIENT_STREAM, Network::SOCKET_TYPE_STREAM,
                                m_session->GetBindAddress(0), 0, 0))
         return false;
-    if (!m_session->Connect(KIVNET_SOCKET_CLIENT_STREAM, serverAddress)) {
+    if (!m_session->Connect(KIVNET_SOCKET_CLIENT_STREAM, serverAddress, timeout)) {
         m_session->CloseSocket(KIVNET_SOCKET_CLIENT_STREAM, false);
         return false;
     }
@@ -179,10 +189,10 @@ bool KivNet::Join(const Core::String& playerName, const Network::Address& server
         return false;
     }
 
-    // The server's answer, bounded by the join time-out: a silent server
-    // must not hold the game.
+    // The server's answer, in what remains of the join time-out.
     Network::EventList answer;
-    const int32_t waitLimit = m_settings.joinTimeoutMs < 0 ? 0 : m_settings.joinTimeoutMs;
+    const double left = deadline - OS::GetMonotonicMilliseconds();
+    const int32_t waitLimit = left > 0.0 ? static_cast<int32_t>(left) : 0;
     m_session->Receive(KIVNET_SOCKET_CLIENT_STREAM, answer, waitLimit);
     m_session->DeliverEvents(answer);
     m_session->FreeEvents(answer);

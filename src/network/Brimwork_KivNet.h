@@ -26,6 +26,7 @@
 #include "network/Network_Address.h"
 #include "network/Network_Event.h"
 #include "network/Network_Kiv_Network_Manager.h"
+#include "network/Network_SessionLimits.h"
 
 namespace Network {
 class Kiv_Session;
@@ -82,8 +83,14 @@ struct KivNetSettings {
     Core::String bindAddress;
     // The port the game passes to Start for broadcasts.
     uint16_t discoveryPort = 3000;
-    // How long Join waits for the server's answer before it gives up.
+    // How long a join may take, its connect and the server's answer
+    // together; on a server, how long a connection may stay without having
+    // joined (the limits' admission time-out is always this one).
     int32_t joinTimeoutMs = 5000;
+    // What the session lets its peers hold: connections that have not
+    // joined, received messages waiting for the network step, reliable bytes
+    // waiting to go to a peer.
+    Network::SessionLimits limits;
 };
 
 class KivNet : public Core::Base {

@@ -155,6 +155,8 @@ void KivNet::AdmitPlayer(Network::Event& event) {
     writer.WriteInt32(result);
     SendTo(event.socketId, NET_MESSAGE_JOIN_RESULT, writer.Data(), writer.Size(), event.address);
     if (result > 0) {
+        // Joined: the connection may stay past the join time-out.
+        m_session->AdmitPeer(event.socketId, event.address);
         SendPlayerList(candidate.Get());
         AddPlayer(candidate.Get());
     }

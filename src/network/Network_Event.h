@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "network/Network_Address.h"
 
@@ -14,6 +15,12 @@ namespace Network {
 class Kiv_Session;
 class Socket;
 class Event;
+
+// The bytes one connection has waiting for dispatch: shared by the
+// connection and by its queued messages, which may outlive it.
+struct ReceiveAccount {
+    std::atomic<int64_t> bytes{0};
+};
 
 // The user's callback. Its answer matters only for a received message
 // (kind 3): false keeps the buffer, which then belongs to the callback.
@@ -69,6 +76,11 @@ public:
     uint8_t flag;
     // A close request's requester waits on this flag (none when it does not).
     std::atomic<uint8_t>* doneFlag;
+    // A received message counts this many bytes against the receive budget
+    // while it waits in the queue: against the whole queue's and, when it
+    // has one, against its connection's account.
+    int64_t charge = 0;
+    std::shared_ptr<ReceiveAccount> account;
 };
 
 // The session's queue callback: calls the event's callback. For a received

@@ -42,6 +42,7 @@ void Restart(Core::Timer& timer) {
 EventQueue::EventQueue()
     : m_threads(new (__FILE__, __LINE__) PAL::ThreadManager()),
       m_count(0),
+      m_queuedBytes(0),
       m_mode(DISPATCH_BY_CALLER),
       m_stopping(false),
       m_queueMutex(nullptr),
@@ -59,6 +60,7 @@ EventQueue::~EventQueue() {
     for (Event& event : m_events) event.ReleaseBuffer();
     m_events.clear();
     m_count.store(0, std::memory_order_release);
+    m_queuedBytes.store(0, std::memory_order_release);
     delete m_threads;
 }
 
@@ -98,12 +100,31 @@ bool EventQueue::Start(QueueCallback callback, bool threaded, int32_t limit, int
     return true;
 }
 
+void EventQueue::Append(const Event& event) {
+    m_events.push_back(event);
+    m_count.store(m_events.size(), std::memory_order_release);
+    if (event.charge <= 0) return;
+    m_queuedBytes.fetch_add(event.charge, std::memory_order_acq_rel);
+    if (event.account) event.account->bytes.fetch_add(event.charge, std::memory_order_acq_rel);
+}
+
+void EventQueue::TakeFront(Event& event) {
+    event = m_events.front();
+    m_events.pop_front();
+    m_count.store(m_events.size(), std::memory_order_release);
+    if (event.charge > 0) {
+        m_queuedBytes.fetch_sub(event.charge, std::memory_order_acq_rel);
+        if (event.account) event.account->bytes.fetch_sub(event.charge, std::memory_order_acq_rel);
+    }
+    event.charge = 0;
+    event.account.reset();
+}
+
 bool EventQueue::Push(const Event& event, PAL::Thread* producer) {
     if (IsStopping() || !m_queueMutex || !producer || producer->IsStopRequested()) return false;
     QueueLock lock(m_queueMutex);
     if (!lock.IsLocked() || IsStopping() || producer->IsStopRequested()) return false;
-    m_events.push_back(event);
-    m_count.store(m_events.size(), std::memory_order_release);
+    Append(event);
     return true;
 }
 
@@ -111,17 +132,14 @@ bool EventQueue::Post(const Event& event) {
     if (IsStopping() || !m_queueMutex) return false;
     QueueLock lock(m_queueMutex);
     if (!lock.IsLocked() || IsStopping()) return false;
-    m_events.push_back(event);
-    m_count.store(m_events.size(), std::memory_order_release);
+    Append(event);
     return true;
 }
 
 bool EventQueue::PopFront(Event& event) {
     QueueLock lock(m_queueMutex);
     if (!lock.IsLocked() || m_events.empty()) return false;
-    event = m_events.front();
-    m_events.pop_front();
-    m_count.store(m_events.size(), std::memory_order_release);
+    TakeFront(event);
     return true;
 }
 
@@ -165,9 +183,8 @@ void EventQueue::DispatcherBody(PAL::Thread* thread) {
     auto* queue = static_cast<EventQueue*>(thread->GetUserData());
     while (queue->LockForDispatcher(thread)) {
         if (!queue->m_events.empty()) {
-            Event event = queue->m_events.front();
-            queue->m_events.pop_front();
-            queue->m_count.store(queue->m_events.size(), std::memory_order_release);
+            Event event;
+            queue->TakeFront(event);
             PAL::ThreadManager::UnlockMutex(queue->m_queueMutex);
             queue->m_callback(event);
             continue;
@@ -193,8 +210,8 @@ void EventQueue::SpawnerBody(PAL::Thread* thread) {
                 }
             }
             if (started) {
-                queue->m_events.pop_front();
-                queue->m_count.store(queue->m_events.size(), std::memory_order_release);
+                Event taken;
+                queue->TakeFront(taken);
                 PAL::ThreadManager::UnlockMutex(queue->m_queueMutex);
                 continue;
             }

@@ -67,6 +67,8 @@ public:
     int32_t GetMode() const { return m_mode; }
     bool IsStopping() const { return m_stopping.load(std::memory_order_acquire); }
     size_t GetQueuedCount() const { return m_count.load(std::memory_order_acquire); }
+    // What the queued events are charged (Event::charge), in bytes.
+    int64_t GetQueuedBytes() const { return m_queuedBytes.load(std::memory_order_acquire); }
     int32_t GetRunningCount() const { return m_running.load(std::memory_order_acquire); }
 
 private:
@@ -81,12 +83,17 @@ private:
     bool LockForDispatcher(PAL::Thread* thread);
     void SignalEnd();
     bool PopFront(Event& event);
+    // Under the queue mutex: appends the event and counts its charge.
+    void Append(const Event& event);
+    // Under the queue mutex: takes the front event and settles its charge.
+    void TakeFront(Event& event);
     void DestroyLocks();
 
     // Destroyed last: it stops any thread still alive.
     PAL::ThreadManager* m_threads;
     std::deque<Event> m_events;
     std::atomic<size_t> m_count;
+    std::atomic<int64_t> m_queuedBytes;
     Core::Timer m_timer;
     int32_t m_mode;
     std::atomic<bool> m_stopping;

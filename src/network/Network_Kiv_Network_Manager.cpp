@@ -42,6 +42,7 @@ Kiv_Session* Kiv_Network_Manager::CreateSession(const Core::String& sessionName,
     session->SetLocalAddressSetting(m_localAddress);
     session->SetBroadcastAddressSetting(m_broadcastAddress);
     session->SetBindAddressSetting(m_bindAddress);
+    session->SetLimits(m_limits);
     if (!session->Create(sessionName, password, hasPassword, callback, threadPriority, threadedDispatch,
                          dispatcherLimit, dispatchSleepMs, selectTimeoutMs)) {
         session->ReleaseReference();

@@ -9,6 +9,7 @@
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
 #include "network/Network_Event.h"
+#include "network/Network_SessionLimits.h"
 
 namespace Network {
 
@@ -31,6 +32,9 @@ public:
     void SetSessionSettings(const Core::String& localAddress, const Core::String& broadcastAddress,
                             const Core::String& bindAddress);
 
+    // The limits every session made from now on gets (see SessionLimits).
+    void SetSessionLimits(const SessionLimits& limits) { m_limits = limits; }
+
     // A created session, listed here, or null.
     Kiv_Session* CreateSession(const Core::String& sessionName, const Core::String& password, bool hasPassword,
                                EventCallback callback, int32_t threadPriority, bool threadedDispatch,
@@ -47,6 +51,7 @@ private:
     Core::String m_localAddress;
     Core::String m_broadcastAddress;
     Core::String m_bindAddress;
+    SessionLimits m_limits;
 };
 
 }  // namespace Network

@@ -5,6 +5,7 @@
 
 #include "network/Network_Frame.h"
 #include "network/Network_StreamReassembler.h"
+#include "os/OS_Clock.h"
 #include "pal/PAL_ThreadManager.h"
 
 namespace Network {
@@ -245,7 +246,15 @@ bool Kiv_Session::Disconnect(int32_t socketId, const Address& peerAddress, bool 
     return RequestClose(true, socketId, peerAddress, wait);
 }
 
-bool Kiv_Session::Connect(int32_t socketId, const Address& destination) {
+bool Kiv_Session::AdmitPeer(int32_t socketId, const Address& peerAddress) {
+    if (!WriteLock()) return false;
+    Socket* entry = FindPeer(socketId, peerAddress);
+    if (entry) entry->admitted = 1;
+    Unlock();
+    return entry != nullptr;
+}
+
+bool Kiv_Session::Connect(int32_t socketId, const Address& destination, int32_t timeoutMs) {
     Socket* entry = TakeSocket(socketId, nullptr);
     if (!entry) return false;
     SocketUse use(entry, m_threads, SocketUse::ADOPT);
@@ -261,9 +270,20 @@ bool Kiv_Session::Connect(int32_t socketId, const Address& destination) {
         Unlock();
         return true;
     }
-    if (entry->handle == OS::INVALID_SOCKET_HANDLE ||
-        !OS::ConnectSocket(entry->handle, destination.GetSocketAddress()))
-        return false;
+    if (entry->handle == OS::INVALID_SOCKET_HANDLE) return false;
+    bool connected;
+    if (timeoutMs < 0) {
+        connected = OS::ConnectSocket(entry->handle, destination.GetSocketAddress());
+    } else {
+        // Bounded: the connect goes on in the background while this call
+        // waits for it, then the socket is put back in its blocking mode.
+        if (!OS::SetSocketNonBlocking(entry->handle, true)) return false;
+        connected = OS::ConnectSocket(entry->handle, destination.GetSocketAddress());
+        if (!connected && OS::GetLastSocketError() == OS::SocketError::InProgress)
+            connected = OS::WaitForSocket(entry->handle, true, timeoutMs) && OS::TakeSocketError(entry->handle) == 0;
+        connected = OS::SetSocketNonBlocking(entry->handle, false) && connected;
+    }
+    if (!connected) return false;
     if (!WriteLock()) return false;
     entry->peerAddress = destination;
     entry->connected.store(1, std::memory_order_release);
@@ -298,11 +318,7 @@ bool Kiv_Session::Send(int32_t socketId, int32_t messageType, const void* data, 
     bool sent;
     if (stream && connected) {
         if (!destination.Equals(peer)) return false;
-        sent = SendThroughBuffer(*entry, messageType, data, length, [&](const uint8_t* frame, int32_t size) {
-            return entry->SendWhole(frame, size, STALL_LIMIT_MS);
-        });
-        // Part of a frame may have gone out: the stream cannot go on.
-        if (!sent) CloseEnded(entry);
+        sent = SendOnStream(entry, messageType, data, length);
     } else if (stream) {
         // A listening socket: the destination names one of its connections.
         if (!ReadLock()) return false;
@@ -313,10 +329,7 @@ bool Kiv_Session::Send(int32_t socketId, int32_t messageType, const void* data, 
         }
         SocketUse targetUse(target, m_threads);
         Unlock();
-        sent = SendThroughBuffer(*entry, messageType, data, length, [&](const uint8_t* frame, int32_t size) {
-            return target->SendWhole(frame, size, STALL_LIMIT_MS);
-        });
-        if (!sent) CloseEnded(target);
+        sent = SendOnStream(target, messageType, data, length);
     } else {
         sent = SendThroughBuffer(*entry, messageType, data, length, [&](const uint8_t* frame, int32_t size) {
             return entry->SendBytesTo(frame, size, destination) == size;
@@ -325,6 +338,16 @@ bool Kiv_Session::Send(int32_t socketId, int32_t messageType, const void* data, 
     if (!sent) return false;
     if (sentCount) *sentCount = frameLength;
     return true;
+}
+
+bool Kiv_Session::SendOnStream(Socket* target, int32_t messageType, const void* data, int32_t length) {
+    uint8_t* frame = MakeFrame(messageType, data, length);
+    if (!frame) return false;
+    // Part of a frame may have gone out, or the peer takes too little to
+    // keep up: the stream cannot go on.
+    const bool sent = QueueOnStream(target, frame, length + FRAME_HEADER_SIZE);
+    if (!sent) CloseEnded(target);
+    return sent;
 }
 
 bool Kiv_Session::Receive(int32_t socketId, EventList& out, int32_t waitLimitMs) {
@@ -569,6 +592,8 @@ bool Kiv_Session::Close() {
     // session's streams go on.
     auto closeAll = [this](std::list<Socket*>& entries, int32_t kind) {
         for (Socket* entry : entries) {
+            // What the system takes at once still goes out.
+            DrainEntry(entry);
             DropStreamReassembler(entry->handle);
             entry->CloseHandle();
             entry->DestroyMutexes(*m_threads);

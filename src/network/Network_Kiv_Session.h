@@ -21,6 +21,7 @@
 #include "network/Network_Address.h"
 #include "network/Network_Event.h"
 #include "network/Network_EventQueue.h"
+#include "network/Network_SessionLimits.h"
 #include "network/Network_Socket.h"
 
 namespace PAL {
@@ -40,15 +41,12 @@ class Kiv_Session : public Core::Object {
 public:
     // A synchronous receive waits without limit unless told otherwise.
     static constexpr int32_t WAIT_FOREVER = -1;
-    // How long a send, or the rest of a split message on a non-blocking
-    // socket, may wait for the peer before the connection counts as broken.
+    // How long the rest of a split message on a non-blocking socket may
+    // wait for the peer before the connection counts as broken.
     static constexpr int32_t STALL_LIMIT_MS = 1000;
-    // While this many events wait in the queue the socket thread reads no
-    // more: a peer that floods a user who dispatches slowly is held back by
-    // the transport instead of growing the queue without end.
-    static constexpr size_t MAX_QUEUED_EVENTS = 1 << 16;
-    // At most this many handles per readiness set in one pass.
-    static constexpr size_t MAX_WATCHED_PER_SET = 64;
+    // What a received message is charged beyond its bytes: the event that
+    // carries it and the allocations around it.
+    static constexpr int64_t EVENT_CHARGE_BYTES = 256;
 
     Kiv_Session();
     ~Kiv_Session() override;
@@ -67,6 +65,9 @@ public:
     // The bind address setting as an address with the port (any interface
     // when the setting is empty or not a dotted address).
     Address GetBindAddress(uint16_t port) const;
+    // The limits; set before Create (the socket thread reads them).
+    void SetLimits(const SessionLimits& limits) { m_limits = limits; }
+    const SessionLimits& GetLimits() const { return m_limits; }
     // A pointer the session keeps for its user's callback.
     void SetUserData(void* data) { m_userData = data; }
     void* GetUserData() const { return m_userData; }
@@ -86,11 +87,19 @@ public:
     bool CloseSocket(int32_t socketId, bool wait);
     // The same for a connection accepted on a listening socket.
     bool Disconnect(int32_t socketId, const Address& peerAddress, bool wait);
-    bool Connect(int32_t socketId, const Address& destination);
+    // A socket with the NonBlocking option connects in the background (kind
+    // 2 tells the outcome). Otherwise the call waits for the connection, at
+    // most timeoutMs when that is not negative; the socket keeps its mode.
+    bool Connect(int32_t socketId, const Address& destination, int32_t timeoutMs = WAIT_FOREVER);
+    // Lets an accepted connection stay beyond the admission time-out; false
+    // when no open connection of the listening socket has that address.
+    bool AdmitPeer(int32_t socketId, const Address& peerAddress);
     // Frames [type][length + 8][data] and sends it to destination (the
     // connection's peer, an accepted peer of a listening socket, or any
-    // address for a datagram). A stream frame goes out whole or the send
-    // fails and the connection is closed.
+    // address for a datagram). It never waits on the peer: what a stream's
+    // peer does not take at once waits in the connection's outgoing queue
+    // for the socket thread. A stream that broke, or whose queue would pass
+    // its limit, fails the send and is closed.
     bool Send(int32_t socketId, int32_t messageType, const void* data, int32_t length, const Address& destination,
               int32_t* sentCount);
     // Reads every whole message waiting on a socket the socket thread does
@@ -163,6 +172,31 @@ private:
     void ReadSocket(Socket* entry, PAL::Thread* thread);
     void AcceptConnection(Socket* listener, PAL::Thread* thread);
     void CompleteWrite(Socket* entry, PAL::Thread* thread);
+    // Sends what waits in the entry's outgoing queue; false when the stream
+    // broke.
+    bool DrainEntry(Socket* entry);
+    // A stream frame to target through its outgoing queue (see Send);
+    // SendOnStream closes a stream that broke or overflowed, QueueOnStream
+    // (which takes the owned frame over) leaves that to its caller.
+    bool SendOnStream(Socket* target, int32_t messageType, const void* data, int32_t length);
+    bool QueueOnStream(Socket* target, uint8_t* frame, int32_t length);
+    // Connections taken from the listening socket's queue, up to a number per
+    // pass; AcceptOne is false once none waits or accepting failed.
+    bool AcceptOne(Socket* listener, PAL::Thread* thread);
+    // A received message, charged to the entry's account.
+    void PostReceived(Socket* entry, Event& event, PAL::Thread* thread);
+    // Under the list lock, in a pass: closes connections that waited too
+    // long to be admitted or whose outgoing bytes stalled, and lists the
+    // entries to watch.
+    void CloseOverdue(double nowMs);
+    // Under the list lock: makes room for one more unadmitted connection of
+    // the listening socket by closing the oldest ones.
+    void LimitUnadmitted(int32_t socketId);
+    // Under the list lock: a close of the entry without waiting.
+    void QueueEndedClose(Socket* entry);
+    // Under the list lock: the entries to read this pass, in a turning
+    // order, leaving out those over their share of the receive budget.
+    void ListReaders(PassState& state);
     void FailConnect(Socket* entry, PAL::Thread* thread);
     // Closes an entry whose stream ended or broke, without waiting.
     void CloseEnded(Socket* entry);
@@ -222,6 +256,7 @@ private:
     Core::String m_localAddressSetting;
     Core::String m_broadcastAddressSetting;
     Core::String m_bindAddressSetting;
+    SessionLimits m_limits;
     void* m_userData;
 };
 

@@ -8,67 +8,58 @@
 #include "network/Network_Frame.h"
 #include "network/Network_Kiv_Session.h"
 #include "network/Network_StreamReassembler.h"
+#include "os/OS_Clock.h"
 #include "pal/PAL_ThreadManager.h"
 
 namespace Network {
 
 namespace {
 
-struct Listed {
-    Socket* entry;
-    int32_t watch;  // index into the watches; -1 when its set was full
-};
-
 enum WatchSet { SET_READ, SET_WRITE, SET_ERROR };
+
+// Connections taken from a listening socket's queue in one pass at most.
+constexpr int kAcceptsPerPass = 64;
 
 }  // namespace
 
+// Every entry with something to watch is watched: one readiness record per
+// entry and pass, whatever the number of entries.
 struct Kiv_Session::PassState {
     Core::Timer timer;
     double oversleep = 0.0;
+    uint64_t pass = 0;
+    // Where the readers' order begins: it moves on every pass, so that no
+    // connection is always read after the others.
+    size_t turn = 0;
     std::vector<OS::SocketWatch> watches;
-    std::vector<Listed> readers, writers, errorWatchers;
-    size_t setSizes[3] = {0, 0, 0};
+    std::vector<Socket*> readers, writers, errorWatchers;
+    // Reading candidates of a pass, and whether each is a listening socket.
+    std::vector<std::pair<Socket*, bool>> candidates;
 
     void Clear() {
+        ++pass;
         watches.clear();
         readers.clear();
         writers.clear();
         errorWatchers.clear();
-        setSizes[0] = setSizes[1] = setSizes[2] = 0;
     }
 
-    // Lists the entry; its handle joins the set unless the set is full.
-    void Add(std::vector<Listed>& list, Socket* entry, WatchSet set) {
-        for (const Listed& listed : list)
-            if (listed.entry == entry) return;
-        int32_t index = -1;
-        for (size_t i = 0; i < watches.size(); ++i)
-            if (watches[i].handle == entry->handle) index = static_cast<int32_t>(i);
-        bool* flag = nullptr;
-        if (index >= 0) {
-            OS::SocketWatch& w = watches[static_cast<size_t>(index)];
-            flag = set == SET_READ ? &w.watchRead : set == SET_WRITE ? &w.watchWrite : &w.watchError;
+    // Watches the entry for the set and lists it, once per pass.
+    void Add(std::vector<Socket*>& list, Socket* entry, WatchSet set) {
+        if (entry->watchPass != pass) {
+            entry->watchPass = pass;
+            entry->watchIndex = watches.size();
+            watches.push_back({entry->handle, false, false, false, false, false, false});
         }
-        if (!flag || !*flag) {
-            if (setSizes[set] >= MAX_WATCHED_PER_SET) {
-                list.push_back({entry, -1});
-                return;
-            }
-            ++setSizes[set];
-            if (index < 0) {
-                watches.push_back({entry->handle, false, false, false, false, false, false});
-                index = static_cast<int32_t>(watches.size() - 1);
-            }
-            OS::SocketWatch& w = watches[static_cast<size_t>(index)];
-            (set == SET_READ ? w.watchRead : set == SET_WRITE ? w.watchWrite : w.watchError) = true;
-        }
-        list.push_back({entry, index});
+        OS::SocketWatch& w = watches[entry->watchIndex];
+        bool& watched = set == SET_READ ? w.watchRead : set == SET_WRITE ? w.watchWrite : w.watchError;
+        if (watched) return;
+        watched = true;
+        list.push_back(entry);
     }
 
-    bool Found(const Listed& listed, WatchSet set) const {
-        if (listed.watch < 0) return false;
-        const OS::SocketWatch& w = watches[static_cast<size_t>(listed.watch)];
+    bool Found(const Socket* entry, WatchSet set) const {
+        const OS::SocketWatch& w = watches[entry->watchIndex];
         return set == SET_READ ? w.readable : set == SET_WRITE ? w.writable : w.failed;
     }
 };
@@ -82,7 +73,16 @@ void Kiv_Session::SocketThreadBody(PAL::Thread* thread) {
 }
 
 void Kiv_Session::PostFromThread(Event& event, PAL::Thread* thread) {
+    // Every report waits in the queue at some cost: connections that come
+    // and go by the thousand count against the budget too.
+    if (event.charge <= 0) event.charge = EVENT_CHARGE_BYTES;
     if (!m_queue.Push(event, thread)) event.ReleaseBuffer();
+}
+
+void Kiv_Session::PostReceived(Socket* entry, Event& event, PAL::Thread* thread) {
+    event.charge = int64_t(event.totalLength) + EVENT_CHARGE_BYTES;
+    event.account = entry->account;
+    PostFromThread(event, thread);
 }
 
 bool Kiv_Session::RunSocketPass(PAL::Thread* thread, PassState& state) {
@@ -99,6 +99,7 @@ bool Kiv_Session::RunSocketPass(PAL::Thread* thread, PassState& state) {
         return false;
     }
     state.Clear();
+    const double now = OS::GetMonotonicMilliseconds();
 
     // Close requests. An entry still in use is shut down, which ends the
     // operation on it, and closed only once it is free: its descriptor must
@@ -134,6 +135,8 @@ bool Kiv_Session::RunSocketPass(PAL::Thread* thread, PassState& state) {
         if (request.doneFlag) request.doneFlag->store(1, std::memory_order_release);
         it = m_closeRequests.erase(it);
     }
+
+    CloseOverdue(now);
 
     // Connect requests.
     for (auto it = m_connectRequests.begin(); it != m_connectRequests.end();) {
@@ -191,22 +194,14 @@ bool Kiv_Session::RunSocketPass(PAL::Thread* thread, PassState& state) {
         ++it;
     }
 
-    // Readers, unless the user has fallen far behind with the events.
-    if (m_queue.GetQueuedCount() < MAX_QUEUED_EVENTS) {
-        for (std::list<Socket*>* entries : {&m_sockets, &m_peers}) {
-            for (Socket* entry : *entries) {
-                if (!entry->HasMode(MODE_THREAD_RECEIVES) || entry->closing.load(std::memory_order_acquire) ||
-                    entry->handle == OS::INVALID_SOCKET_HANDLE)
-                    continue;
-                // A stream that is neither connected nor listening has nothing
-                // to read; reading it would take the outcome of its connect.
-                if (entry->IsStream() && !entry->connected.load(std::memory_order_acquire) &&
-                    !OS::IsListeningSocket(entry->handle))
-                    continue;
-                state.Add(state.readers, entry, SET_READ);
-            }
-        }
-    }
+    // Streams with bytes waiting to go out.
+    for (std::list<Socket*>* entries : {&m_sockets, &m_peers})
+        for (Socket* entry : *entries)
+            if (entry->GetOutgoingBytes() > 0 && !entry->closing.load(std::memory_order_acquire) &&
+                entry->handle != OS::INVALID_SOCKET_HANDLE)
+                state.Add(state.writers, entry, SET_WRITE);
+
+    ListReaders(state);
     Unlock();
 
     if (state.watches.empty()) {
@@ -230,14 +225,95 @@ bool Kiv_Session::RunSocketPass(PAL::Thread* thread, PassState& state) {
     const int32_t ready = OS::WaitForSockets(state.watches.data(), state.watches.size(), static_cast<int32_t>(timeoutMs));
     if (ready <= 0) return true;
 
-    for (const Listed& reader : state.readers)
-        if (state.Found(reader, SET_READ)) ReadSocket(reader.entry, thread);
-    for (const Listed& writer : state.writers)
-        if (state.Found(writer, SET_WRITE)) CompleteWrite(writer.entry, thread);
-    for (const Listed& watcher : state.errorWatchers)
-        if (state.Found(watcher, SET_ERROR) && watcher.entry->connecting.load(std::memory_order_acquire))
-            FailConnect(watcher.entry, thread);
+    for (Socket* reader : state.readers)
+        if (state.Found(reader, SET_READ)) ReadSocket(reader, thread);
+    for (Socket* writer : state.writers)
+        if (state.Found(writer, SET_WRITE)) CompleteWrite(writer, thread);
+    for (Socket* watcher : state.errorWatchers)
+        if (state.Found(watcher, SET_ERROR) && watcher->connecting.load(std::memory_order_acquire))
+            FailConnect(watcher, thread);
     return true;
+}
+
+void Kiv_Session::QueueEndedClose(Socket* entry) {
+    const bool peer = entry->acceptedPeer.load(std::memory_order_acquire) != 0;
+    QueueClose(entry, peer ? EVENT_FLAG_PEER : 0, peer ? entry->peerAddress : Address(), nullptr);
+}
+
+void Kiv_Session::CloseOverdue(double nowMs) {
+    if (m_limits.admissionTimeoutMs > 0) {
+        for (Socket* peer : m_peers)
+            if (!peer->admitted && !peer->closing.load(std::memory_order_acquire) &&
+                nowMs - peer->acceptedAtMs >= m_limits.admissionTimeoutMs)
+                QueueEndedClose(peer);
+    }
+    // A peer that takes nothing of what waits for it holds the memory and
+    // the game's messages back: its connection ends.
+    for (std::list<Socket*>* entries : {&m_sockets, &m_peers})
+        for (Socket* entry : *entries)
+            if (entry->GetOutgoingBytes() > 0 && !entry->closing.load(std::memory_order_acquire) &&
+                nowMs - entry->GetLastDrainMs() >= m_limits.sendStallLimitMs)
+                QueueEndedClose(entry);
+}
+
+void Kiv_Session::LimitUnadmitted(int32_t socketId) {
+    if (m_limits.admissionTimeoutMs <= 0 || m_limits.maxUnadmittedPeers <= 0) return;
+    auto waiting = [socketId](const Socket* peer) {
+        return peer->socketId == socketId && !peer->admitted && !peer->closing.load(std::memory_order_acquire);
+    };
+    auto count = static_cast<int32_t>(std::count_if(m_peers.begin(), m_peers.end(), waiting));
+    // The list is in accepting order: the oldest go first.
+    for (auto it = m_peers.begin(); it != m_peers.end() && count >= m_limits.maxUnadmittedPeers; ++it) {
+        if (!waiting(*it)) continue;
+        QueueEndedClose(*it);
+        --count;
+    }
+}
+
+void Kiv_Session::ListReaders(PassState& state) {
+    state.candidates.clear();
+    int64_t held = 0;
+    int64_t budgeted = 0;
+    for (std::list<Socket*>* entries : {&m_sockets, &m_peers}) {
+        for (Socket* entry : *entries) {
+            if (!entry->HasMode(MODE_THREAD_RECEIVES) || entry->closing.load(std::memory_order_acquire) ||
+                entry->handle == OS::INVALID_SOCKET_HANDLE)
+                continue;
+            // A stream that is neither connected nor listening has nothing to
+            // read; reading it would take the outcome of its connect.
+            const bool listening = entry->IsStream() && !entry->connected.load(std::memory_order_acquire);
+            if (listening && !OS::IsListeningSocket(entry->handle)) continue;
+            state.candidates.push_back({entry, listening});
+            if (!listening) {
+                held += entry->account->bytes.load(std::memory_order_acquire);
+                ++budgeted;
+            }
+        }
+    }
+    if (state.candidates.empty()) return;
+
+    // Past the budget, each socket may hold its share of what the budget
+    // leaves beside messages of sockets already gone; a socket at its share
+    // is read again once the user has dispatched some of it.
+    const int64_t queued = m_queue.GetQueuedBytes();
+    const bool overBudget = queued >= m_limits.receiveBudgetBytes;
+    int64_t share = 0;
+    if (overBudget && budgeted > 0) {
+        const int64_t orphaned = std::max<int64_t>(0, queued - held);
+        share = std::max<int64_t>(0, m_limits.receiveBudgetBytes - orphaned) / budgeted;
+    }
+    const size_t count = state.candidates.size();
+    const size_t first = state.turn++ % count;
+    for (size_t i = 0; i < count; ++i) {
+        const auto& [entry, listening] = state.candidates[(first + i) % count];
+        // Past the budget no new connection is taken in either.
+        if (listening && overBudget) continue;
+        if (!listening) {
+            const int64_t own = entry->account->bytes.load(std::memory_order_acquire);
+            if (own >= m_limits.socketReceiveBudgetBytes || (overBudget && own >= share)) continue;
+        }
+        state.Add(state.readers, entry, SET_READ);
+    }
 }
 
 void Kiv_Session::ReadSocket(Socket* entry, PAL::Thread* thread) {
@@ -249,7 +325,7 @@ void Kiv_Session::ReadSocket(Socket* entry, PAL::Thread* thread) {
         for (uint8_t* message : messages) {
             Event received(EVENT_MESSAGE_RECEIVED, this, m_callback, entry->socketId, entry, entry->peerAddress,
                            message, 0);
-            PostFromThread(received, thread);
+            PostReceived(entry, received, thread);
         }
         if (ended) CloseEnded(entry);
         return;
@@ -286,10 +362,15 @@ void Kiv_Session::ReadSocket(Socket* entry, PAL::Thread* thread) {
     sender.SetSocketAddress(from);
     sender.UpdateText();
     Event event(EVENT_MESSAGE_RECEIVED, this, m_callback, entry->socketId, entry, sender, message, 0);
-    PostFromThread(event, thread);
+    PostReceived(entry, event, thread);
 }
 
 void Kiv_Session::AcceptConnection(Socket* listener, PAL::Thread* thread) {
+    for (int i = 0; i < kAcceptsPerPass; ++i)
+        if (!AcceptOne(listener, thread)) return;
+}
+
+bool Kiv_Session::AcceptOne(Socket* listener, PAL::Thread* thread) {
     Address peer;
     OS::SocketAddress from{};
     const OS::SocketHandle handle =
@@ -297,11 +378,11 @@ void Kiv_Session::AcceptConnection(Socket* listener, PAL::Thread* thread) {
     if (handle == OS::INVALID_SOCKET_HANDLE) {
         // Another caller may have taken the connection first; only a real
         // failure is reported.
-        if (OS::GetLastSocketError() == OS::SocketError::WouldBlock) return;
+        if (OS::GetLastSocketError() == OS::SocketError::WouldBlock) return false;
         Event failed(EVENT_CONNECTION_ACCEPTED, this, m_callback, listener->socketId, nullptr, peer, nullptr,
                      EVENT_FLAG_FAILED);
         PostFromThread(failed, thread);
-        return;
+        return false;
     }
     peer.SetSocketAddress(from);
     peer.UpdateText();
@@ -323,11 +404,13 @@ void Kiv_Session::AcceptConnection(Socket* listener, PAL::Thread* thread) {
         entry->acceptedPeer.store(1, std::memory_order_release);
         entry->connected.store(1, std::memory_order_release);
         entry->peerAddress = peer;
+        entry->acceptedAtMs = OS::GetMonotonicMilliseconds();
     }
     // The thread manager's lists change only under the list lock.
     WriteLock();
     if (ok) ok = entry->CreateMutexes(*m_threads);
     if (ok) {
+        LimitUnadmitted(listener->socketId);
         m_peers.push_back(entry);
     } else if (entry) {
         entry->DestroyMutexes(*m_threads);
@@ -340,10 +423,11 @@ void Kiv_Session::AcceptConnection(Socket* listener, PAL::Thread* thread) {
         Event failed(EVENT_CONNECTION_ACCEPTED, this, m_callback, listener->socketId, nullptr, peer, nullptr,
                      EVENT_FLAG_FAILED);
         PostFromThread(failed, thread);
-        return;
+        return false;
     }
     Event accepted(EVENT_CONNECTION_ACCEPTED, this, m_callback, listener->socketId, entry, peer, nullptr, 0);
     PostFromThread(accepted, thread);
+    return true;
 }
 
 void Kiv_Session::CompleteWrite(Socket* entry, PAL::Thread* thread) {
@@ -389,7 +473,13 @@ void Kiv_Session::CompleteWrite(Socket* entry, PAL::Thread* thread) {
             const int32_t length = GetFrameLength(request.buffer);
             if (entry->IsStream()) {
                 ok = entry->connected.load(std::memory_order_acquire) && entry->peerAddress.Equals(request.address);
-                if (ok && !entry->SendWhole(request.buffer, length, STALL_LIMIT_MS)) ok = false, broken = true;
+                // A stream frame joins the connection's outgoing queue, which
+                // takes it over: the thread never waits on one peer.
+                if (ok) {
+                    ok = QueueOnStream(entry, request.buffer, length);
+                    broken = !ok;
+                    request.DetachBuffer();
+                }
             } else {
                 ok = entry->SendBytesTo(request.buffer, length, request.address) == length;
             }
@@ -399,8 +489,28 @@ void Kiv_Session::CompleteWrite(Socket* entry, PAL::Thread* thread) {
                        ok ? 0 : EVENT_FLAG_FAILED);
         PostFromThread(finished, thread);
     }
+    if (!broken && entry->GetOutgoingBytes() > 0) broken = !DrainEntry(entry);
     // Part of a frame may have gone out: the stream cannot go on.
     if (broken) CloseEnded(entry);
+}
+
+bool Kiv_Session::QueueOnStream(Socket* entry, uint8_t* frame, int32_t length) {
+    if (!PAL::ThreadManager::LockMutex(entry->sendMutex)) {
+        ReleaseMessageBuffer(frame);
+        return false;
+    }
+    bool overflow = false;
+    const bool queued =
+        entry->SendOrQueue(frame, length, m_limits.sendQueueBytes, OS::GetMonotonicMilliseconds(), overflow);
+    PAL::ThreadManager::UnlockMutex(entry->sendMutex);
+    return queued;
+}
+
+bool Kiv_Session::DrainEntry(Socket* entry) {
+    if (!PAL::ThreadManager::LockMutex(entry->sendMutex)) return true;
+    const bool drained = entry->DrainOutgoing(OS::GetMonotonicMilliseconds());
+    PAL::ThreadManager::UnlockMutex(entry->sendMutex);
+    return drained;
 }
 
 void Kiv_Session::FailConnect(Socket* entry, PAL::Thread* thread) {

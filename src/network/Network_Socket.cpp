@@ -1,5 +1,7 @@
 #include "network/Network_Socket.h"
 
+#include <new>
+
 #include "network/Network_Frame.h"
 #include "pal/PAL_ThreadManager.h"
 
@@ -25,6 +27,13 @@ constexpr OptionEntry kOptions[] = {
 Socket::~Socket() {
     ReleaseMessageBuffer(receiveBuffer);
     ReleaseMessageBuffer(sendBuffer);
+    ReleaseOutgoing();
+}
+
+void Socket::ReleaseOutgoing() {
+    for (OutgoingFrame& waiting : m_outgoing) ReleaseMessageBuffer(waiting.frame);
+    m_outgoing.clear();
+    m_outgoingBytes.store(0, std::memory_order_release);
 }
 
 bool Socket::OpenHandle(int32_t socketType, const Address& address) {
@@ -130,17 +139,54 @@ int32_t Socket::SendBytesTo(const void* data, int32_t size, const Address& desti
     return OS::SendDatagram(handle, data, size, destination.GetSocketAddress());
 }
 
-bool Socket::SendWhole(const void* data, int32_t size, int32_t stallLimitMs) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        const int32_t sent = SendBytes(bytes, size);
+bool Socket::SendOrQueue(uint8_t* frame, int32_t size, int64_t queueLimit, double nowMs, bool& overflow) {
+    overflow = false;
+    int32_t sent = 0;
+    if (m_outgoing.empty()) {
+        sent = SendBytes(frame, size);
+        if (sent == size) {
+            ReleaseMessageBuffer(frame);
+            return true;
+        }
+        if (sent < 0 && OS::GetLastSocketError() != OS::SocketError::WouldBlock) {
+            ReleaseMessageBuffer(frame);
+            return false;
+        }
+        sent = sent > 0 ? sent : 0;
+        // The peer's stall is timed from when bytes begin to wait.
+        m_lastDrainMs.store(nowMs, std::memory_order_release);
+    }
+    const int64_t waiting = m_outgoingBytes.load(std::memory_order_acquire) + (size - sent);
+    if (waiting > queueLimit) {
+        ReleaseMessageBuffer(frame);
+        overflow = true;
+        return false;
+    }
+    try {
+        m_outgoing.push_back({frame, size, sent});
+    } catch (const std::bad_alloc&) {
+        ReleaseMessageBuffer(frame);
+        return false;
+    }
+    m_outgoingBytes.store(waiting, std::memory_order_release);
+    return true;
+}
+
+bool Socket::DrainOutgoing(double nowMs) {
+    while (!m_outgoing.empty()) {
+        OutgoingFrame& front = m_outgoing.front();
+        const int32_t sent = SendBytes(front.frame + front.sent, front.size - front.sent);
         if (sent > 0) {
-            bytes += sent;
-            size -= sent;
+            front.sent += sent;
+            m_outgoingBytes.fetch_sub(sent, std::memory_order_acq_rel);
+            m_lastDrainMs.store(nowMs, std::memory_order_release);
+            if (front.sent == front.size) {
+                ReleaseMessageBuffer(front.frame);
+                m_outgoing.pop_front();
+            }
             continue;
         }
-        if (sent == 0 || OS::GetLastSocketError() != OS::SocketError::WouldBlock) return false;
-        if (!OS::WaitForSocket(handle, true, stallLimitMs)) return false;
+        return sent < 0 && OS::GetLastSocketError() == OS::SocketError::WouldBlock;
     }
     return true;
 }

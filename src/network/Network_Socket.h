@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <memory>
 
 #include "network/Network_Address.h"
+#include "network/Network_Event.h"
 #include "os/OS_Socket.h"
 
 namespace PAL {
@@ -99,9 +102,21 @@ public:
     int32_t SendBytes(const void* data, int32_t size);
     int32_t SendBytesTo(const void* data, int32_t size, const Address& destination);
 
-    // Sends all size bytes, waiting for room as needed; fails when the peer
-    // takes nothing for stallLimitMs, or on any other failure.
-    bool SendWhole(const void* data, int32_t size, int32_t stallLimitMs);
+    // Stream frames go out in order through the outgoing queue; the caller
+    // holds the send mutex for both. SendOrQueue takes the owned frame: it
+    // sends what the system takes at once when nothing waits before it and
+    // queues the rest. False (the frame released) when the stream broke, or
+    // when the bytes waiting would pass queueLimit (overflow set). Nothing
+    // waits on the peer.
+    bool SendOrQueue(uint8_t* frame, int32_t size, int64_t queueLimit, double nowMs, bool& overflow);
+    // Sends what waits as far as the system takes it; false when the stream
+    // broke.
+    bool DrainOutgoing(double nowMs);
+    // Bytes waiting to be sent; readable without the send mutex.
+    int64_t GetOutgoingBytes() const { return m_outgoingBytes.load(std::memory_order_acquire); }
+    // When the waiting bytes last moved, or began to wait (milliseconds of
+    // the monotonic clock).
+    double GetLastDrainMs() const { return m_lastDrainMs.load(std::memory_order_acquire); }
     // Receives exactly size bytes, waiting up to waitLimitMs (negative: no
     // limit) each time nothing is there; fails on the stream's end.
     bool ReceiveWhole(void* buffer, int32_t size, int32_t waitLimitMs);
@@ -128,9 +143,31 @@ public:
     std::atomic<uint8_t> connected{0};
     std::atomic<uint8_t> closing{0};
     Address peerAddress;
+    // An accepted connection: when it was accepted (milliseconds of the
+    // monotonic clock), and whether the user admitted it (under the list
+    // lock).
+    double acceptedAtMs = 0.0;
+    uint8_t admitted = 0;
+    // What this socket's received messages waiting for dispatch are
+    // charged; the messages keep it when the socket goes.
+    std::shared_ptr<ReceiveAccount> account = std::make_shared<ReceiveAccount>();
+    // The socket thread's bookkeeping for one pass: the pass that last
+    // watched it and its watch there.
+    uint64_t watchPass = 0;
+    size_t watchIndex = 0;
 
 private:
+    struct OutgoingFrame {
+        uint8_t* frame;
+        int32_t size;
+        int32_t sent;
+    };
+    void ReleaseOutgoing();
+
     std::atomic<int32_t> m_useCount{0};
+    std::deque<OutgoingFrame> m_outgoing;
+    std::atomic<int64_t> m_outgoingBytes{0};
+    std::atomic<double> m_lastDrainMs{0.0};
 };
 
 // Holds one use of an entry for a scope: the socket thread removes no entry

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "NetPeerProcess.h"
+#include "KivNetTestSupport.h"
 #include "NetworkTestSupport.h"
 #include "input/Input_KeyboardImp.h"
 #include "network/Brimwork_KivNet.h"
@@ -25,15 +26,6 @@ using namespace NetworkTest;
 using Bytes = std::vector<uint8_t>;
 
 Core::String Text(const char* text) { return Core::String(std::string_view(text)); }
-
-KivNetSettings LoopbackSettings(uint16_t discoveryPort) {
-    KivNetSettings settings;
-    settings.localAddress = Text("127.0.0.1");
-    settings.bindAddress = Text("127.0.0.1");
-    settings.broadcastAddress = Text("127.255.255.255");
-    settings.discoveryPort = discoveryPort;
-    return settings;
-}
 
 // The game events one manager raised, by kind.
 std::vector<int32_t> g_events;

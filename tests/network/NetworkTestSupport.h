@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,8 +83,10 @@ struct Seen {
 // every event its callback receives.
 class LoopbackSession {
 public:
-    explicit LoopbackSession(bool threaded = false, int32_t limit = 0) {
+    explicit LoopbackSession(bool threaded = false, int32_t limit = 0,
+                             const Network::SessionLimits& limits = Network::SessionLimits()) {
         m_session.SetLocalAddressSetting(Core::String("127.0.0.1"));
+        m_session.SetLimits(limits);
         m_session.SetUserData(this);
         m_created = m_session.Create(Core::String("test"), Core::String(), false, &Record, 0, threaded, limit, 0, 1);
     }
@@ -213,6 +219,48 @@ public:
 private:
     OS::SocketHandle m_handle;
 };
+
+// How long the calling thread has waited, ready to run, for a processor
+// (0 where the system does not tell).
+inline double RunQueueWaitMs() {
+    std::ifstream schedstat("/proc/thread-self/schedstat");
+    unsigned long long running = 0, waiting = 0;
+    if (!(schedstat >> running >> waiting)) return 0.0;
+    return static_cast<double>(waiting) / 1e6;
+}
+
+// Times a call of the calling thread by its own time: the wall time less
+// what a busy machine kept it waiting for a processor. Blocking inside the
+// call (on a socket, a lock, a sleep) counts.
+template <class Call>
+double OwnMilliseconds(Call call) {
+    const double waitedBefore = RunQueueWaitMs();
+    const auto begin = std::chrono::steady_clock::now();
+    call();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begin;
+    return took.count() - (RunQueueWaitMs() - waitedBefore);
+}
+
+// Hundreds of sockets on both ends of loopback need room in the descriptor
+// table.
+inline void RaiseDescriptorLimit(rlim_t wanted) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= wanted) return;
+    limit.rlim_cur = std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// Opens count connections to port that send nothing, one after the other and
+// no faster than a listener with a short backlog takes them in.
+inline std::vector<std::unique_ptr<RawSocket>> IdleConnections(uint16_t port, int count) {
+    std::vector<std::unique_ptr<RawSocket>> idle;
+    for (int i = 0; i < count; ++i) {
+        idle.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
+        EXPECT_TRUE(idle.back()->Connect(Loopback(port)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return idle;
+}
 
 // A connected loopback TCP pair made with the OS layer alone.
 struct StreamPair {

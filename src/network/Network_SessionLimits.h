@@ -1,0 +1,35 @@
+#pragma once
+// What a session lets its peers hold: how long and how many accepted
+// connections wait to be admitted, the bytes of received messages waiting
+// for dispatch, and the bytes waiting to be sent to one peer.
+
+#include <cstdint>
+
+namespace Network {
+
+// Connections accepted on a listening
+// socket wait to be admitted by the user (AdmitPeer) when an admission
+// time-out is set; received messages waiting for dispatch are charged their
+// length plus the record that carries them.
+struct SessionLimits {
+    // An accepted connection not admitted within this time is closed; 0 or
+    // below: connections need no admission.
+    int32_t admissionTimeoutMs = 0;
+    // With admission: at most this many accepted connections wait to be
+    // admitted at once; another one closes the oldest. 0 or below: no cap.
+    int32_t maxUnadmittedPeers = 64;
+    // Received messages (and the socket thread's other reports) waiting for
+    // dispatch, over all sockets. Past it the socket thread accepts no
+    // connection and reads only the sockets under their share of it.
+    int64_t receiveBudgetBytes = int64_t(64) << 20;
+    // One socket's received messages waiting for dispatch; past it the
+    // socket is not read until the user has dispatched some.
+    int64_t socketReceiveBudgetBytes = int64_t(16) << 20;
+    // Stream bytes waiting to be sent to one peer; a send past it closes
+    // the connection.
+    int64_t sendQueueBytes = int64_t(8) << 20;
+    // A connection whose waiting bytes do not move for this long is closed.
+    int32_t sendStallLimitMs = 1000;
+};
+
+}  // namespace Network

@@ -1,0 +1,197 @@
+// What a session lets its peers hold: every connection is read however many
+// there are, accepted connections wait to be admitted for a bounded time and
+// in bounded number, received messages waiting for dispatch have a byte
+// budget, and stream sends wait in a bounded queue instead of on the peer.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "NetworkTestSupport.h"
+
+namespace {
+
+using namespace NetworkTest;
+using Network::Address;
+
+// Whether the peer of a raw connection has closed it: readable with nothing
+// to read.
+bool ClosedByPeer(RawSocket& socket) {
+    uint8_t byte;
+    return OS::WaitForSocket(socket.Handle(), false, 0) && OS::ReceiveFromSocket(socket.Handle(), &byte, 1) == 0;
+}
+
+TEST(SessionLimits, EveryConnectionIsReadHoweverManyThereAre) {
+    RaiseDescriptorLimit(2048);
+    LoopbackSession server;
+    const Address address = server.Listen();
+    auto idle = IdleConnections(address.GetPort(), 200);
+    RawSocket good(OS::SOCKET_KIND_STREAM);
+    ASSERT_TRUE(good.Connect(address));
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_CONNECTION_ACCEPTED) == 201; }));
+
+    // The newest connection and the oldest idle one are both heard.
+    ASSERT_TRUE(good.SendAll(Frame(7, "from the 201st")));
+    ASSERT_TRUE(idle.front()->SendAll(Frame(8, "from the first")));
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_MESSAGE_RECEIVED) == 2; }));
+    EXPECT_TRUE(server.Has(Network::EVENT_MESSAGE_RECEIVED, good.Port()));
+    EXPECT_TRUE(server.Has(Network::EVENT_MESSAGE_RECEIVED, idle.front()->Port()));
+}
+
+// With admission, a connection the user does not admit in time is closed,
+// and at most three wait at once: a fourth closes the oldest.
+TEST(SessionLimits, UnadmittedConnectionsAreClosedOldestFirstAndAfterTheTimeOut) {
+    Network::SessionLimits limits;
+    limits.admissionTimeoutMs = 2000;
+    limits.maxUnadmittedPeers = 3;
+    LoopbackSession server(false, 0, limits);
+    const Address address = server.Listen();
+
+    std::vector<std::unique_ptr<RawSocket>> peers;
+    for (int i = 0; i < 3; ++i) {
+        peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
+        ASSERT_TRUE(peers.back()->Connect(address));
+        const uint16_t port = peers.back()->Port();
+        ASSERT_TRUE(server.PumpUntil([&] { return server.Has(Network::EVENT_CONNECTION_ACCEPTED, port); }));
+    }
+    // The first is admitted; the second and third wait.
+    EXPECT_TRUE(server->AdmitPeer(Network::SOCKET_ID_LISTEN, Loopback(peers[0]->Port())));
+    EXPECT_FALSE(server->AdmitPeer(Network::SOCKET_ID_LISTEN, Loopback(1)));
+    // Two more: the oldest waiting ones (the second, then the third) go at
+    // once, before any time-out.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2; ++i) {
+        peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
+        ASSERT_TRUE(peers.back()->Connect(address));
+    }
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_PEER_CLOSED) == 1; }));
+    EXPECT_TRUE(server.Has(Network::EVENT_PEER_CLOSED, peers[1]->Port()));
+    // Three wait now (third, fourth, fifth) and another comes: the third goes.
+    peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
+    ASSERT_TRUE(peers.back()->Connect(address));
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_PEER_CLOSED) == 2; }));
+    EXPECT_TRUE(server.Has(Network::EVENT_PEER_CLOSED, peers[2]->Port()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+
+    // Then the time-out closes every connection not admitted.
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_PEER_CLOSED) == 5; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    for (size_t i = 1; i < peers.size(); ++i) EXPECT_TRUE(TestSupport::PollUntil([&] { return ClosedByPeer(*peers[i]); }));
+    // The admitted one stays and is heard.
+    EXPECT_FALSE(ClosedByPeer(*peers[0]));
+    ASSERT_TRUE(peers[0]->SendAll(Frame(1, "still here")));
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_MESSAGE_RECEIVED) == 1; }));
+    EXPECT_TRUE(server.Has(Network::EVENT_MESSAGE_RECEIVED, peers[0]->Port()));
+}
+
+// A connection that sends more than its share while nobody dispatches is
+// no longer read (the system's buffers hold its sender back); the others are.
+// Once dispatched, every message arrives, in order: nothing is lost.
+TEST(SessionLimits, ReceivedMessagesWaitingForDispatchStayWithinTheirBudget) {
+    Network::SessionLimits limits;
+    limits.receiveBudgetBytes = 4 << 20;
+    limits.socketReceiveBudgetBytes = 1 << 20;
+    LoopbackSession server(false, 0, limits);
+    const Address address = server.Listen();
+    RawSocket flooder(OS::SOCKET_KIND_STREAM), good(OS::SOCKET_KIND_STREAM);
+    ASSERT_TRUE(flooder.Connect(address));
+    ASSERT_TRUE(good.Connect(address));
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_CONNECTION_ACCEPTED) == 2; }));
+
+    constexpr int kFrames = 64;
+    const std::string chunk(128 * 1024, 'f');
+    std::thread flood([&] {
+        for (int i = 0; i < kFrames; ++i) ASSERT_TRUE(flooder.SendAll(Frame(i, chunk)));
+    });
+    const Network::EventQueue& queue = server->GetEventQueue();
+    // The flooder reaches its share and stays there.
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return queue.GetQueuedBytes() >= limits.socketReceiveBudgetBytes; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // One read cuts at most a little over one frame beyond the share.
+    const int64_t slack = int64_t(Network::MAX_FRAME_LENGTH) + (256 << 10);
+    EXPECT_LE(queue.GetQueuedBytes(), limits.socketReceiveBudgetBytes + slack);
+    // The good connection is still read.
+    const int64_t before = queue.GetQueuedBytes();
+    ASSERT_TRUE(good.SendAll(Frame(1000, "good")));
+    EXPECT_TRUE(TestSupport::PollUntil([&] { return queue.GetQueuedBytes() > before; }));
+
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_MESSAGE_RECEIVED) == kFrames + 1; }, 60));
+    flood.join();
+    int32_t next = 0;
+    for (const Seen& seen : server.Events()) {
+        if (seen.kind != Network::EVENT_MESSAGE_RECEIVED || seen.port != flooder.Port()) continue;
+        EXPECT_EQ(seen.messageType, next++);
+        EXPECT_EQ(seen.payload.size(), chunk.size());
+    }
+    EXPECT_EQ(next, kFrames);
+    EXPECT_EQ(queue.GetQueuedBytes(), 0);
+}
+
+// A stream send never waits for the peer: what the peer has not taken waits
+// in the connection's queue and reaches it whole and in order once it reads.
+TEST(SessionLimits, StreamSendsQueueWhatThePeerHasNotTakenAndDeliverItInOrder) {
+    LoopbackSession server;
+    const Address address = server.Listen();
+    RawSocket reader(OS::SOCKET_KIND_STREAM);
+    ASSERT_TRUE(reader.Connect(address));
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_CONNECTION_ACCEPTED) == 1; }));
+
+    constexpr int kFrames = 24;
+    const std::string chunk(256 * 1024, 'q');
+    for (int i = 0; i < kFrames; ++i) {
+        bool sent = false;
+        const double took = OwnMilliseconds([&] {
+            sent = server->Send(Network::SOCKET_ID_LISTEN, i, chunk.data(), static_cast<int32_t>(chunk.size()),
+                                Loopback(reader.Port()), nullptr);
+        });
+        ASSERT_TRUE(sent);
+        // Generous: the call must only not wait on the peer (up to 1 s before).
+        EXPECT_LT(took, 500.0);
+    }
+    for (int i = 0; i < kFrames; ++i) {
+        std::vector<uint8_t> frame(chunk.size() + 8);
+        size_t have = 0;
+        while (have < frame.size() && OS::WaitForSocket(reader.Handle(), false, 10000)) {
+            const int32_t got =
+                OS::ReceiveFromSocket(reader.Handle(), frame.data() + have, static_cast<int32_t>(frame.size() - have));
+            if (got <= 0) break;
+            have += static_cast<size_t>(got);
+        }
+        ASSERT_EQ(have, frame.size());
+        EXPECT_EQ(Network::GetFrameType(frame.data()), i);
+        EXPECT_EQ(std::string(frame.begin() + 8, frame.end()), chunk);
+    }
+}
+
+// A peer that never reads: its connection is closed once the queue would
+// pass its limit, or once nothing of the queue moved for the stall limit.
+TEST(SessionLimits, APeerThatNeverReadsIsClosedAtTheQueueLimitOrAfterTheStall) {
+    struct Case {
+        const char* name;
+        int64_t queueBytes;
+        int32_t stallMs;
+    };
+    for (const Case& c : {Case{"queue limit", 2 << 20, 60000}, Case{"stall", int64_t(1) << 30, 300}}) {
+        SCOPED_TRACE(c.name);
+        Network::SessionLimits limits;
+        limits.sendQueueBytes = c.queueBytes;
+        limits.sendStallLimitMs = c.stallMs;
+        LoopbackSession server(false, 0, limits);
+        const Address address = server.Listen();
+        RawSocket deaf(OS::SOCKET_KIND_STREAM);
+        ASSERT_TRUE(deaf.Connect(address));
+        ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_CONNECTION_ACCEPTED) == 1; }));
+        const std::string chunk(256 * 1024, 'd');
+        bool refused = false;
+        for (int i = 0; i < 400 && !refused; ++i) {
+            refused = !server->Send(Network::SOCKET_ID_LISTEN, 1, chunk.data(), static_cast<int32_t>(chunk.size()),
+                                    Loopback(deaf.Port()), nullptr);
+            if (!refused && server.Count(Network::EVENT_PEER_CLOSED) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            server.Pump();
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(server.PumpUntil([&] { return server.Has(Network::EVENT_PEER_CLOSED, deaf.Port()); }));
+    }
+}
+
+}  // namespace
