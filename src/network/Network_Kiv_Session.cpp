@@ -365,8 +365,7 @@ bool Kiv_Session::Receive(int32_t socketId, EventList& out, int32_t waitLimitMs)
 }
 
 bool Kiv_Session::WalkStream(Socket* entry, const Address& peer, const uint8_t* bytes, int32_t count, EventList& out,
-                             int32_t waitLimitMs) {
-    const int32_t limit = EffectiveWaitLimit(*entry, waitLimitMs);
+                             const WaitBudget& wait) {
     int32_t position = 0;
     while (position < count) {
         const int32_t available = count - position;
@@ -374,7 +373,7 @@ bool Kiv_Session::WalkStream(Socket* entry, const Address& peer, const uint8_t* 
         const int32_t headerPart = std::min(available, FRAME_HEADER_SIZE);
         std::memcpy(header, bytes + position, static_cast<size_t>(headerPart));
         if (headerPart < FRAME_HEADER_SIZE &&
-            !entry->ReceiveWhole(header + headerPart, FRAME_HEADER_SIZE - headerPart, limit))
+            !entry->ReceiveWhole(header + headerPart, FRAME_HEADER_SIZE - headerPart, wait))
             return false;
         const int32_t totalLength = GetFrameLength(header);
         // A length below the header would never advance; a huge one would
@@ -394,7 +393,7 @@ bool Kiv_Session::WalkStream(Socket* entry, const Address& peer, const uint8_t* 
             std::memcpy(message + FRAME_HEADER_SIZE, bytes + position + FRAME_HEADER_SIZE,
                         static_cast<size_t>(available - FRAME_HEADER_SIZE));
         const int32_t have = std::max(available, FRAME_HEADER_SIZE);
-        if (!entry->ReceiveWhole(message + have, totalLength - have, limit)) {
+        if (!entry->ReceiveWhole(message + have, totalLength - have, wait)) {
             ReleaseMessageBuffer(message);
             return false;
         }
@@ -406,9 +405,12 @@ bool Kiv_Session::WalkStream(Socket* entry, const Address& peer, const uint8_t* 
 
 bool Kiv_Session::ReceiveStream(Socket* entry, const Address& peer, EventList& out, int32_t waitLimitMs) {
     const bool nonBlocking = entry->HasOption(OPTION_NON_BLOCKING);
+    // One limit for the whole receive: the wait for its first bytes and for
+    // the rest of a message cut short.
+    const WaitBudget wait(EffectiveWaitLimit(*entry, waitLimitMs));
     int32_t waiting = OS::GetPendingByteCount(entry->handle);
     if (waiting <= 0) {
-        if (nonBlocking || !OS::WaitForSocket(entry->handle, false, waitLimitMs)) return false;
+        if (nonBlocking || !OS::WaitForSocket(entry->handle, false, wait.Remaining())) return false;
         // Readable with nothing to read: the stream has ended.
         waiting = OS::GetPendingByteCount(entry->handle);
         if (waiting <= 0) return false;
@@ -420,7 +422,7 @@ bool Kiv_Session::ReceiveStream(Socket* entry, const Address& peer, EventList& o
     int32_t received = -1;
     if (entry->EnsureBuffer(static_cast<uint32_t>(waiting), BUFFER_RECEIVE))
         received = entry->ReceiveBytes(entry->receiveBuffer, waiting);
-    if (received > 0) whole = WalkStream(entry, peer, entry->receiveBuffer, received, out, waitLimitMs);
+    if (received > 0) whole = WalkStream(entry, peer, entry->receiveBuffer, received, out, wait);
     PAL::ThreadManager::UnlockMutex(entry->receiveMutex);
     if (received <= 0) return false;
     if (!whole) {

@@ -224,9 +224,10 @@ private:
     bool ReceiveFromPeers(int32_t socketId, bool nonBlocking, EventList& out, int32_t waitLimitMs);
     bool ReceiveDatagrams(Socket* entry, EventList& out, int32_t waitLimitMs);
     // Cuts the received bytes into messages, reading the rest of a message
-    // that extends beyond them; false when the stream is broken.
+    // that extends beyond them within what remains of the wait; false when
+    // the stream is broken.
     bool WalkStream(Socket* entry, const Address& peer, const uint8_t* bytes, int32_t count, EventList& out,
-                    int32_t waitLimitMs);
+                    const WaitBudget& wait);
 
     EventQueue m_queue;
     PAL::ThreadManager* m_threads;

@@ -1,8 +1,10 @@
 #include "network/Network_Socket.h"
 
+#include <cmath>
 #include <new>
 
 #include "network/Network_Frame.h"
+#include "os/OS_Clock.h"
 #include "pal/PAL_ThreadManager.h"
 
 namespace Network {
@@ -191,10 +193,20 @@ bool Socket::DrainOutgoing(double nowMs) {
     return true;
 }
 
-bool Socket::ReceiveWhole(void* buffer, int32_t size, int32_t waitLimitMs) {
+WaitBudget::WaitBudget(int32_t limitMs) : m_limitMs(limitMs) {
+    if (limitMs >= 0) m_deadlineMs = OS::GetMonotonicMilliseconds() + limitMs;
+}
+
+int32_t WaitBudget::Remaining() const {
+    if (m_limitMs < 0) return m_limitMs;
+    const double left = m_deadlineMs - OS::GetMonotonicMilliseconds();
+    return left > 0.0 ? static_cast<int32_t>(std::ceil(left)) : 0;
+}
+
+bool Socket::ReceiveWhole(void* buffer, int32_t size, const WaitBudget& wait) {
     auto* bytes = static_cast<uint8_t*>(buffer);
     while (size > 0) {
-        if (!OS::WaitForSocket(handle, false, waitLimitMs)) return false;
+        if (!OS::WaitForSocket(handle, false, wait.Remaining())) return false;
         const int32_t received = ReceiveBytes(bytes, size);
         if (received > 0) {
             bytes += received;

@@ -22,6 +22,20 @@ struct Mutex;
 
 namespace Network {
 
+// One wait limit shared by several waits of a caller-driven receive: each
+// wait gets what remains of it, so the whole receive ends within the limit.
+// A negative limit waits without end.
+class WaitBudget {
+public:
+    explicit WaitBudget(int32_t limitMs);
+    int32_t Remaining() const;
+
+private:
+    int32_t m_limitMs;
+    double m_deadlineMs = 0.0;
+};
+
+
 enum SocketType : int32_t {
     SOCKET_TYPE_NONE = -1,
     SOCKET_TYPE_STREAM = 1,
@@ -117,9 +131,10 @@ public:
     // When the waiting bytes last moved, or began to wait (milliseconds of
     // the monotonic clock).
     double GetLastDrainMs() const { return m_lastDrainMs.load(std::memory_order_acquire); }
-    // Receives exactly size bytes, waiting up to waitLimitMs (negative: no
-    // limit) each time nothing is there; fails on the stream's end.
-    bool ReceiveWhole(void* buffer, int32_t size, int32_t waitLimitMs);
+    // Receives exactly size bytes within what remains of the wait (a
+    // negative limit waits without end); fails on the stream's end. A peer
+    // that sends a byte now and then cannot stretch the wait.
+    bool ReceiveWhole(void* buffer, int32_t size, const WaitBudget& wait);
 
     bool IsStream() const { return type == SOCKET_TYPE_STREAM; }
     bool HasOption(int32_t bit) const { return (options & bit) != 0; }

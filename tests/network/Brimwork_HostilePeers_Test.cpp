@@ -360,3 +360,46 @@ TEST(HostilePeers, AJoinAgainstAFullAcceptQueueEndsWithinTheJoinTimeOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A server that takes the connection, then sends the start of an answer a
+// byte at a time, each just inside the join time-out of the last, for far
+// longer than the whole join may take.
+TEST(HostilePeers, AServerThatTricklesItsAnswerCannotStretchTheJoin) {
+    KivNetSettings settings = LoopbackSettings(FreeDatagramPort());
+    settings.joinTimeoutMs = 1000;
+    KivNet net;
+    net.SetSettings(settings);
+    ASSERT_TRUE(net.Start(false, nullptr, Text("trickled"), Text(""), 5, 3, 60, settings.discoveryPort, 0));
+
+    RawSocket listener(OS::SOCKET_KIND_STREAM);
+    ASSERT_TRUE(OS::ListenOnSocket(listener.Handle(), 4));
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        if (!OS::WaitForSocket(listener.Handle(), false, 10000)) return;
+        OS::SocketAddress peer{};
+        RawSocket accepted(RawSocket::Adopt{}, OS::AcceptOnSocket(listener.Handle(), peer, false));
+        // A frame that says it holds 4,096 bytes; 40 of them come, 250 ms apart.
+        uint8_t frame[48] = {};
+        Network::WriteLittleEndianInt32(frame, 1);
+        Network::WriteLittleEndianInt32(frame + 4, 4096);
+        for (int i = 0; i < 48 && !stop.load(); ++i) {
+            if (!accepted.SendAll(frame + i, 1)) return;
+            for (int wait = 0; wait < 25 && !stop.load(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+
+    Watchdog watchdog("a join against a trickling server", std::chrono::seconds(30));
+    bool joined = true;
+    const double took = OwnMilliseconds([&] { joined = net.Join(Text("slow"), Loopback(listener.Port()), Text("")); });
+    stop.store(true);
+    server.join();
+    EXPECT_FALSE(joined);
+    EXPECT_LT(took, 1000.0 + 1000.0);
+    EXPECT_EQ(net.GetLocalPlayer(), nullptr);
+    EXPECT_TRUE(net.Shutdown());
+}
+
+}  // namespace
