@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Core_String.h"
+#include "framework/Brimwork_ManagedObjects.h"
 #include "math/Math_Color.h"
 #include "math/Math_ScriptValues.h"
 #include "script/Lua_ScriptTable.h"
@@ -65,13 +66,17 @@ int PushObjectOrNil(lua_State* state, T* object) {
 
 // The "AddManagedObject" row of every holder (game, level, game object,
 // emitter): an engine object and its name, which the holder keeps and
-// deletes when it goes. Needs both arguments and an object first.
+// deletes when it goes. Needs both arguments and an object first. A value
+// that owned its object (a clone made for the script) gives the ownership
+// up: the holder alone deletes the object, the collector no longer does.
 template <class Holder>
 int32_t AddManagedObjectRow(lua_State* state, Holder& holder) {
     if (lua_gettop(state) < 2) return 0;
     Core::Object* object = Script::ToObject<Core::Object>(state, 1);
     Core::String name;
-    if (object && ReadString(state, 2, name)) holder.AddManagedObject(object, name);
+    if (!object || !ReadString(state, 2, name)) return 0;
+    holder.AddManagedObject(object, name);
+    if (ManagedObjects::IsManaged(object)) Script::Disown(state, 1);
     return 0;
 }
 
