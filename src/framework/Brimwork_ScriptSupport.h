@@ -1,6 +1,7 @@
 #pragma once
-// Argument handling shared by the framework's script bindings (a private
-// header: only the *_Script.cpp files include it). Bindings read their first
+// Argument handling shared by the framework's script bindings, and the calls
+// of script hooks (a private header: only the framework's own files include
+// it). Bindings read their first
 // argument at stack index 1; one given fewer arguments than it needs does
 // nothing and returns no result.
 
@@ -166,6 +167,10 @@ using PushHookArguments = int32_t (*)(lua_State* state, const void* context);
 // script lacks, or an error it raises, changes nothing.
 void CallScriptFunction(LuaScript* script, const char* name, PushHookArguments pushArguments = nullptr,
                         const void* context = nullptr);
+// The same with one argument: a number, or an engine object (its own script
+// form).
+void CallScriptFunction(LuaScript* script, const char* name, float argument);
+void CallScriptFunction(LuaScript* script, const char* name, Core::Object* argument);
 
 // The generic call of a script method "ObjectFunction" on the holder's script
 // (caller's argument 1 the function name, argument 2 the result count, the
