@@ -325,28 +325,28 @@ File& ReadObjectReference(File& file, T*& pointer) {
     return file;
 }
 
+// What an entry of an object vector points at: counted and plain pointers
+// alike, so one reader and one writer serve both.
+template <class Entry>
+struct ObjectEntry;
+template <class T>
+struct ObjectEntry<SmartPointer<T>> {
+    using Type = T;
+    static T* Get(const SmartPointer<T>& entry) { return entry.Get(); }
+};
+template <class T>
+struct ObjectEntry<T*> {
+    using Type = T;
+    static T* Get(T* entry) { return entry; }
+};
+
 // Reads an int32 count, resizes the vector to it and reads each entry as an
 // object reference, replacing the entry. A bad count fails the stream and
 // leaves the vector as it was; a failure while reading the entries empties
 // it, and the objects they made are freed. Plain entries are not cleared by
 // a failure after the list: inside a larger object, prefer counted entries.
-template <class T, class A>
-File& ReadObjectVector(File& file, std::vector<SmartPointer<T>, A>& vector) {
-    int32_t count = 0;
-    if (!ReadCount(file, count)) return file;
-    vector.resize(static_cast<size_t>(count));
-    for (auto& entry : vector) {
-        entry = ReadObjectOf<T>(file);
-        if (file.HasFailed()) {
-            vector.clear();
-            break;
-        }
-    }
-    return file;
-}
-
-template <class T, class A>
-File& ReadObjectVector(File& file, std::vector<T*, A>& vector) {
+template <class Entry, class A, class T = typename ObjectEntry<Entry>::Type>
+File& ReadObjectVector(File& file, std::vector<Entry, A>& vector) {
     int32_t count = 0;
     if (!ReadCount(file, count)) return file;
     vector.resize(static_cast<size_t>(count));
@@ -362,17 +362,10 @@ File& ReadObjectVector(File& file, std::vector<T*, A>& vector) {
 
 // Writes an int32 count and each entry as an object reference: the form
 // ReadObjectVector reads.
-template <class T, class A>
-File& WriteObjectVector(File& file, const std::vector<SmartPointer<T>, A>& vector) {
+template <class Entry, class A, class = typename ObjectEntry<Entry>::Type>
+File& WriteObjectVector(File& file, const std::vector<Entry, A>& vector) {
     WriteInt32(file, static_cast<int32_t>(vector.size()));
-    for (const auto& entry : vector) file.WriteObject(entry.Get());
-    return file;
-}
-
-template <class T, class A>
-File& WriteObjectVector(File& file, const std::vector<T*, A>& vector) {
-    WriteInt32(file, static_cast<int32_t>(vector.size()));
-    for (T* entry : vector) file.WriteObject(entry);
+    for (const Entry& entry : vector) file.WriteObject(ObjectEntry<Entry>::Get(entry));
     return file;
 }
 

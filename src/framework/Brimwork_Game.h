@@ -435,6 +435,11 @@ private:
     bool m_shutDown = false;
 
     // ------------------------------------------------ saved games and replays
+    // Clears the world and reads a saved game into it; when the read fails,
+    // says so on standard error and builds the level that was running (the
+    // start level when none was) so that play goes on. Answers whether the
+    // saved game was restored.
+    bool RestoreSavedGame(Core::File& file, const Core::String& path);
     // Gives the loaded engine's bodies their callbacks and their owners again:
     // the live and the waiting objects of the level, by body id.
     void RelinkBodies();

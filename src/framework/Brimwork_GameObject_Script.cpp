@@ -39,16 +39,6 @@ Core::String ScriptsFolder() {
     return path;
 }
 
-int32_t PushNumberArgument(lua_State* state, const void* context) {
-    lua_pushnumber(state, *static_cast<const float*>(context));
-    return 1;
-}
-
-int32_t PushObjectArgument(lua_State* state, const void* context) {
-    auto* object = static_cast<Core::Object*>(const_cast<void*>(context));
-    return object ? object->PushToLua(state) : 0;
-}
-
 // The point of a setter that takes one table {X, Y} or two numbers x, y; false
 // for one argument that is not a table (or none).
 bool ReadPointOrNumbers(lua_State* state, Math::Vector2D& point) {
@@ -277,12 +267,10 @@ bool GameObject::IsScriptRunning() const { return m_script && !m_script->IsIdle(
 
 void GameObject::CallScriptHook(const char* name) { CallScriptFunction(m_script, name); }
 
-void GameObject::CallScriptHook(const char* name, float argument) {
-    CallScriptFunction(m_script, name, &PushNumberArgument, &argument);
-}
+void GameObject::CallScriptHook(const char* name, float argument) { CallScriptFunction(m_script, name, argument); }
 
 void GameObject::CallScriptHook(const char* name, Core::Object* argument) {
-    CallScriptFunction(m_script, name, &PushObjectArgument, argument);
+    CallScriptFunction(m_script, name, argument);
 }
 
 // ------------------------------------------------------------------- hooks

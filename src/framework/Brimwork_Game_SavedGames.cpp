@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <unordered_map>
 
 #include "collision/Collision_CollisionActor.h"
@@ -349,11 +350,7 @@ void Game::ProcessFileRequests() {
         }
         case FILE_REQUEST_LOAD: {
             Core::DiskFile file(m_loadPath, Core::DiskFile::ReadMode);
-            if (file.IsOpen()) {
-                ClearWorld();
-                LoadSavedGame(file);
-                m_frameStart = Core::GetMilliseconds();
-            }
+            if (file.IsOpen()) RestoreSavedGame(file, m_loadPath);
             m_loadPath = "";
             break;
         }
@@ -364,11 +361,9 @@ void Game::ProcessFileRequests() {
             }
             Core::DiskFile file(m_loadPath, Core::DiskFile::ReadMode);
             if (file.IsOpen()) {
-                ClearWorld();
                 // A start state that cannot be read leaves nothing to play.
-                if (!LoadSavedGame(file)) m_replaying = false;
+                if (!RestoreSavedGame(file, m_loadPath)) m_replaying = false;
                 m_recording = false;
-                m_frameStart = Core::GetMilliseconds();
             } else {
                 m_replaying = false;
             }
@@ -378,6 +373,29 @@ void Game::ProcessFileRequests() {
         }
         default: break;
     }
+}
+
+bool Game::RestoreSavedGame(Core::File& file, const Core::String& path) {
+    // A failed read must not leave the player an empty world that nothing
+    // can leave: the level running now (the start level when there is none)
+    // is built again instead.
+    uint32_t fallback = m_currentLevel ? m_currentLevelIndex : m_startLevelIndex;
+    ClearWorld();
+    const bool loaded = LoadSavedGame(file);
+    if (!loaded) {
+        std::fprintf(stderr, "The saved game %s could not be read; the level starts again.\n", path.c_str());
+        // Indexes read from an earlier saved game are not checked against
+        // the levels there are.
+        const uint32_t count = m_levelFactory ? m_levelFactory->GetLevelCount() : 0;
+        if (fallback >= count) fallback = 0;
+        if (fallback < count) {
+            m_pendingLevelIndex = fallback;
+            m_levelChangePending = true;
+            ChangeLevel();
+        }
+    }
+    m_frameStart = Core::GetMilliseconds();
+    return loaded;
 }
 
 // -------------------------------------------------------------------- replays

@@ -12,6 +12,7 @@
 #include "framework/Brimwork_GameObject.h"
 #include "framework/Brimwork_Jukebox.h"
 #include "framework/Brimwork_Layer.h"
+#include "framework/Brimwork_ScriptSupport.h"
 #include "framework/Brimwork_Sprite.h"
 #include "framework/Brimwork_Viewport.h"
 #include "pal/PAL_FileSystem.h"
@@ -47,24 +48,11 @@ Level::~Level() {
 
 // ------------------------------------------------------------------- hooks
 
-void Level::CallScriptHook(const char* name, int32_t argumentCount, float argument) {
-    if (!m_script || m_script->IsIdle()) return;
-    lua_State* state = m_script->GetState();
-    if (!state || !lua_checkstack(state, 2)) return;
-    lua_getglobal(state, name);
-    if (!lua_isfunction(state, -1)) {
-        lua_pop(state, 1);
-        return;
-    }
-    if (argumentCount > 0) lua_pushnumber(state, argument);
-    if (lua_pcall(state, argumentCount, 0, 0) != 0) lua_pop(state, 1);  // the error is ignored
-}
+void Level::OnStart() { ScriptSupport::CallScriptFunction(m_script, "OnStart"); }
 
-void Level::OnStart() { CallScriptHook("OnStart", 0, 0.0f); }
+void Level::OnEnd() { ScriptSupport::CallScriptFunction(m_script, "OnEnd"); }
 
-void Level::OnEnd() { CallScriptHook("OnEnd", 0, 0.0f); }
-
-void Level::Update(float dt) { CallScriptHook("Update", 1, dt); }
+void Level::Update(float dt) { ScriptSupport::CallScriptFunction(m_script, "Update", dt); }
 
 // ----------------------------------------------------------- layers and views
 
@@ -259,7 +247,7 @@ void Level::Save(Core::File& file) {
         for (Core::Object* object : m_managedObjects.GetObjects()) {
             if (object) object->Save(file);
         }
-        CallScriptHook("Save", 0, 0.0f);
+        ScriptSupport::CallScriptFunction(m_script, "Save");
     }
 }
 
@@ -289,7 +277,7 @@ void Level::Load(Core::File& file) {
             for (Core::Object* object : m_managedObjects.GetObjects()) {
                 if (object) object->Load(file);
             }
-            CallScriptHook("Load", 0, 0.0f);
+            ScriptSupport::CallScriptFunction(m_script, "Load");
         }
     }
 }

@@ -122,7 +122,6 @@ public:
 private:
     // Calls a global function of the running script with the given number
     // arguments in protected mode, ignoring its errors.
-    void CallScriptHook(const char* name, int32_t argumentCount, float argument);
     // Sound listener at the active listener camera.
     void PlaceSoundListener();
 

@@ -1,7 +1,9 @@
 #pragma once
 // Objects handed over to a game object, a level or the game by the script
 // method "AddManagedObject", each under a name: kept without a reference
-// and deleted outright by their holder, whatever their counts say.
+// and deleted outright by their holder, whatever their counts say. An object
+// has one holder at most: deleted by two, or twice by one, it would be freed
+// twice.
 
 #include <cstdint>
 #include <vector>
@@ -18,23 +20,19 @@ public:
     ManagedObjects& operator=(const ManagedObjects&) = delete;
     ~ManagedObjects() { DeleteAll(); }
 
-    // No check for duplicates is made.
-    void Add(Core::Object* object, const Core::String& name) {
-        m_objects.push_back(object);
-        m_names.push_back(name);
-    }
+    // Takes the object unless some holder (this one or another) already
+    // has it; answers whether it was taken. A null entry is kept as given.
+    bool Add(Core::Object* object, const Core::String& name);
     int32_t GetCount() const { return static_cast<int32_t>(m_objects.size()); }
     const std::vector<Core::Object*>& GetObjects() const { return m_objects; }
     const std::vector<Core::String>& GetNames() const { return m_names; }
 
+    // Whether some holder has the object.
+    static bool IsManaged(const Core::Object* object);
+
     // Empties both lists first, so an object that hands over more while it
     // dies does not disturb the walk; then deletes every non-null entry.
-    void DeleteAll() {
-        std::vector<Core::Object*> objects;
-        objects.swap(m_objects);
-        m_names.clear();
-        for (Core::Object* object : objects) delete object;
-    }
+    void DeleteAll();
 
 private:
     std::vector<Core::Object*> m_objects;

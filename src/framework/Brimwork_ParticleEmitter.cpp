@@ -39,15 +39,6 @@ int AskScript(lua_State* state) {
     return 0;
 }
 
-int32_t PushNumberArgument(lua_State* state, const void* number) {
-    lua_pushnumber(state, *static_cast<const float*>(number));
-    return 1;
-}
-
-int32_t PushObjectArgument(lua_State* state, const void* object) {
-    return const_cast<Core::Object*>(static_cast<const Core::Object*>(object))->PushToLua(state);
-}
-
 }  // namespace
 
 // Every emitter class: the registry makes a default object, CreateInstance a
@@ -100,16 +91,9 @@ ParticleEmitter* ParticleEmitter::FinishClone(ParticleEmitter* clone, const Part
         clone->m_managedObjects.Add(copy, names[i]);
         if (copy && copy->PushToLua(state) == 1) lua_setglobal(state, names[i].c_str());
     }
-    ScriptSupport::CallScriptFunction(clone->m_script, "OnClone", &PushObjectArgument,
-                                      static_cast<const Core::Object*>(&source));
+    // The hook may call the source's methods, as any script may.
+    ScriptSupport::CallScriptFunction(clone->m_script, "OnClone", const_cast<ParticleEmitter*>(&source));
     return clone;
-}
-
-void ParticleEmitter::CallScriptHook(const char* name, int32_t argumentCount, float argument) {
-    if (argumentCount > 0)
-        ScriptSupport::CallScriptFunction(m_script, name, &PushNumberArgument, &argument);
-    else
-        ScriptSupport::CallScriptFunction(m_script, name);
 }
 
 void ParticleEmitter::GetPositionAndDirection(float dt, Math::Vector2D& position, Math::Vector2D& direction) {
@@ -130,7 +114,7 @@ void ParticleEmitter::GetPositionAndDirection(float dt, Math::Vector2D& position
 
 void ParticleEmitter::Update(float dt) {
     if (!m_scriptEnabled || !m_script) return;
-    CallScriptHook("Update", 1, dt);
+    ScriptSupport::CallScriptFunction(m_script, "Update", dt);
 }
 
 void ParticleEmitter::StartScript() {
@@ -178,7 +162,7 @@ void ParticleEmitter::Save(Core::File& file) {
         for (Core::Object* object : m_managedObjects.GetObjects()) {
             if (object) object->Save(file);
         }
-        CallScriptHook("Save", 0, 0.0f);
+        ScriptSupport::CallScriptFunction(m_script, "Save");
     }
 }
 
@@ -203,7 +187,7 @@ void ParticleEmitter::Load(Core::File& file) {
             for (Core::Object* object : m_managedObjects.GetObjects()) {
                 if (object) object->Load(file);
             }
-            CallScriptHook("Load", 0, 0.0f);
+            ScriptSupport::CallScriptFunction(m_script, "Load");
         }
     }
 }

@@ -77,7 +77,6 @@ protected:
 private:
     // Calls a script function with no arguments or one number, no results;
     // errors are dropped.
-    void CallScriptHook(const char* name, int32_t argumentCount, float argument);
     // Loads the script file (or the compiled code of another emitter of the
     // same file) with the emitter as "self" and runs "Constructor".
     void StartScript();

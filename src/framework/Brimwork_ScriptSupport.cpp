@@ -57,6 +57,22 @@ void CallScriptFunction(LuaScript* script, const char* name, PushHookArguments p
     lua_settop(state, base);
 }
 
+void CallScriptFunction(LuaScript* script, const char* name, float argument) {
+    const auto push = [](lua_State* state, const void* context) -> int32_t {
+        lua_pushnumber(state, *static_cast<const float*>(context));
+        return 1;
+    };
+    CallScriptFunction(script, name, push, &argument);
+}
+
+void CallScriptFunction(LuaScript* script, const char* name, Core::Object* argument) {
+    const auto push = [](lua_State* state, const void* context) -> int32_t {
+        auto* object = static_cast<Core::Object*>(const_cast<void*>(context));
+        return object ? object->PushToLua(state) : 0;
+    };
+    CallScriptFunction(script, name, push, argument);
+}
+
 int32_t CallObjectFunction(lua_State* caller, LuaScript* script) {
     Core::String name;
     if (!ReadString(caller, 1, name)) return 0;

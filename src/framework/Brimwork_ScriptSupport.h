@@ -1,6 +1,7 @@
 #pragma once
-// Argument handling shared by the framework's script bindings (a private
-// header: only the *_Script.cpp files include it). Bindings read their first
+// Argument handling shared by the framework's script bindings, and the calls
+// of script hooks (a private header: only the framework's own files include
+// it). Bindings read their first
 // argument at stack index 1; one given fewer arguments than it needs does
 // nothing and returns no result.
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/Core_String.h"
+#include "framework/Brimwork_ManagedObjects.h"
 #include "math/Math_Color.h"
 #include "math/Math_ScriptValues.h"
 #include "script/Lua_ScriptTable.h"
@@ -65,13 +67,17 @@ int PushObjectOrNil(lua_State* state, T* object) {
 
 // The "AddManagedObject" row of every holder (game, level, game object,
 // emitter): an engine object and its name, which the holder keeps and
-// deletes when it goes. Needs both arguments and an object first.
+// deletes when it goes. Needs both arguments and an object first. A value
+// that owned its object (a clone made for the script) gives the ownership
+// up: the holder alone deletes the object, the collector no longer does.
 template <class Holder>
 int32_t AddManagedObjectRow(lua_State* state, Holder& holder) {
     if (lua_gettop(state) < 2) return 0;
     Core::Object* object = Script::ToObject<Core::Object>(state, 1);
     Core::String name;
-    if (object && ReadString(state, 2, name)) holder.AddManagedObject(object, name);
+    if (!object || !ReadString(state, 2, name)) return 0;
+    holder.AddManagedObject(object, name);
+    if (ManagedObjects::IsManaged(object)) Script::Disown(state, 1);
     return 0;
 }
 
@@ -161,6 +167,10 @@ using PushHookArguments = int32_t (*)(lua_State* state, const void* context);
 // script lacks, or an error it raises, changes nothing.
 void CallScriptFunction(LuaScript* script, const char* name, PushHookArguments pushArguments = nullptr,
                         const void* context = nullptr);
+// The same with one argument: a number, or an engine object (its own script
+// form).
+void CallScriptFunction(LuaScript* script, const char* name, float argument);
+void CallScriptFunction(LuaScript* script, const char* name, Core::Object* argument);
 
 // The generic call of a script method "ObjectFunction" on the holder's script
 // (caller's argument 1 the function name, argument 2 the result count, the

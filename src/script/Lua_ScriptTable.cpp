@@ -260,6 +260,10 @@ ObjectUserdata* ToObjectUserdata(lua_State* state, int index) {
     return engineClass ? userdata : nullptr;
 }
 
+void Disown(lua_State* state, int index) {
+    if (ObjectUserdata* userdata = ToObjectUserdata(state, index)) userdata->release = nullptr;
+}
+
 int32_t PushUserdata(lua_State* state, void* object, const std::type_info& type, void (*release)(void*),
                      const char* scriptName) {
     luaL_checkstack(state, 4, "no room to push an object");

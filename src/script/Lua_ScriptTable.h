@@ -56,6 +56,11 @@ T* ToObject(lua_State* state, int index) {
     return CastObject<T>(ToObjectUserdata(state, index));
 }
 
+// Makes the userdata at index stop owning its object (nothing for any other
+// value): collecting it no longer frees the object, whose new owner now
+// answers for it. The reference the userdata took stays with the object.
+void Disown(lua_State* state, int index);
+
 // Pushes a userdata for the object with the metatable registered under
 // scriptName (nil for a null object) and returns 1. The object's reference
 // count is not changed: a script must not keep an object beyond its life.

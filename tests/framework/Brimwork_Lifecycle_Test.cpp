@@ -3,6 +3,7 @@
 // level drives its layers' passes by itself.
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <cstring>
 #include <functional>
@@ -11,6 +12,8 @@
 
 #include "FrameworkTestSupport.h"
 #include "engine/Engine_TransformationGroup.h"
+#include "framework/Brimwork_Camera.h"
+#include "support/TestSupport_LuaState.h"
 #include "support/TestSupport_MessageBoxes.h"
 #include "support/TestSupport_Streams.h"
 
@@ -314,6 +317,63 @@ TEST(Brimwork_Lifecycle, ManagedObjectsDieWithTheirHolderWhateverTheirCount) {
     holder->Detach();
     EXPECT_EQ(Log(), Strings{"managed gone"});
     EXPECT_EQ(holder->GetManagedObjectsCount(), 0);
+}
+
+// An object is deleted once, by the first holder it was handed to: handing
+// it over again, to the same holder or to another, changes nothing.
+TEST(Brimwork_Lifecycle, AnObjectHandedOverTwiceIsDeletedOnce) {
+    struct Watched : Core::Object {
+        ~Watched() override { FrameworkTest::Write("managed gone"); }
+    };
+    Log().clear();
+    Core::SmartPointer<GameObject> holder(new GameObject());
+    Core::SmartPointer<Level> other(new Level());
+    auto* managed = new Watched();
+    holder->AddManagedObject(managed, "thing");
+    holder->AddManagedObject(managed, "again");
+    other->AddManagedObject(managed, "elsewhere");
+    EXPECT_EQ(holder->GetManagedObjectsCount(), 1);
+    holder->Detach();
+    other.Release();
+    EXPECT_EQ(Log(), Strings{"managed gone"});
+    // Once deleted it is no longer managed: a new object at the same place
+    // can be handed over again.
+    auto* next = new Watched();
+    Core::SmartPointer<GameObject> second(new GameObject());
+    second->AddManagedObject(next, "next");
+    EXPECT_EQ(second->GetManagedObjectsCount(), 1);
+    second->Detach();
+    EXPECT_EQ(Log(), (Strings{"managed gone", "managed gone"}));
+}
+
+// A clone made for a script is the script's until it is handed over; from
+// then on the holder alone deletes it, and the script's collector leaves it
+// (the sanitizer tree sees a second free).
+TEST(Brimwork_Lifecycle, AScriptsCloneHandedOverIsTheHoldersAlone) {
+    Core::SmartPointer<Brimwork::Camera> holder(new Brimwork::Camera(60.0f));
+    TestSupport::LuaState lua;
+    holder->PushToLua(lua);
+    lua_setglobal(lua, "holder");
+    const int32_t before = Core::Object::GetLiveCount();
+    EXPECT_EQ(lua.Run("holder:AddManagedObject(holder:Clone(), 'c') "
+                      "local twice = holder:Clone() "
+                      "holder:AddManagedObject(twice, 'a') holder:AddManagedObject(twice, 'b')"),
+              "");
+    EXPECT_EQ(holder->GetManagedObjectsCount(), 2);
+    const int32_t handedOver = Core::Object::GetLiveCount();
+    EXPECT_GT(handedOver, before);
+    lua_gc(lua, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(Core::Object::GetLiveCount(), handedOver);  // the collector freed neither
+    holder->Detach();
+    EXPECT_EQ(holder->GetManagedObjectsCount(), 0);
+    lua_gc(lua, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(Core::Object::GetLiveCount(), before);
+    // A clone the script keeps is still the script's to free.
+    EXPECT_EQ(lua.Run("kept = holder:Clone()"), "");
+    EXPECT_GT(Core::Object::GetLiveCount(), before);
+    EXPECT_EQ(lua.Run("kept = nil"), "");
+    lua_gc(lua, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(Core::Object::GetLiveCount(), before);
 }
 
 // A stream may say its level was unloaded and still name a script: loading

@@ -123,11 +123,11 @@ using TestSupport::Bytes;
 // it as the one built here.
 class MoverFactory : public Brimwork::LevelFactory {
 public:
-    uint32_t GetLevelCount() override { return 1; }
-    Level* CreateLevel(uint32_t) override {
+    uint32_t GetLevelCount() override { return levels; }
+    Level* CreateLevel(uint32_t index) override {
         Game* game = Game::GetInstance();
         auto* level = new (__FILE__, __LINE__) Level();
-        level->SetName("movers");
+        level->SetName(Core::String(index == 0 ? "movers" : ("movers" + std::to_string(index)).c_str()));
         auto* layer = new (__FILE__, __LINE__) Layer(0.0f);
         level->AddLayer(layer);
         Mover* first = nullptr;
@@ -152,6 +152,7 @@ public:
         if (camera) layer->AddGameObject(new (__FILE__, __LINE__) Brimwork::Camera());
         return level;
     }
+    uint32_t levels = 1;
     int32_t movers = 3;
     bool bodies = false;
     bool collisions = false;
@@ -567,6 +568,64 @@ TEST_F(Brimwork_SavedGames, ADamagedSavedGameLeavesAClearedWorld) {
     Core::MemoryFile in(whole.data(), static_cast<int32_t>(whole.size()));
     EXPECT_TRUE(game->LoadSavedGame(in));
     EXPECT_NE(game->GetCurrentLevel(), nullptr);
+}
+
+// A saved game that cannot be read leaves no empty world behind: the level
+// that was running is built again (the start level when none was), and the
+// failure goes to standard error with the file's name. A replay's start
+// state alike, and its playback is called off.
+TEST_F(Brimwork_SavedGames, AFailedLoadBuildsTheRunningLevelAgainAndSaysWhichFileFailed) {
+    SavesFolder saves;
+    factory->levels = 2;
+    factory->bodies = true;
+    Start();
+    game->GoToLevel(1);
+    Frame(16.0);
+    ASSERT_EQ(game->GetCurrentLevelIndex(), 1u);
+    Core::MemoryFile whole;
+    game->Save(whole);
+    const std::vector<uint8_t> bytes = Bytes(whole);
+    TestSupport::WriteBytes(saves.File("cut"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2));
+    TestSupport::WriteBytes(saves.File("rec_gameSaved"), std::vector<uint8_t>{7, 0, 0});
+    TestSupport::WriteBytes(saves.File("rec_replayData"), std::vector<uint8_t>{0, 0, 0, 0});
+
+    struct Case {
+        const char* name;
+        bool levelRunning;
+        bool replay;
+        uint32_t expectedIndex;
+    };
+    const Case cases[] = {
+        {"running level, load", true, false, 1},
+        {"no level, load", false, false, 0},
+        {"running level, replay start", true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The frame after a level change measures no time and runs nothing:
+        // the request below is carried out in a frame that runs.
+        game->GoToLevel(1);
+        for (int i = 0; i < 3; ++i) Frame(16.0);
+        ASSERT_EQ(game->GetCurrentLevelIndex(), 1u);
+        if (!c.levelRunning) game->ClearWorld();
+        if (c.replay)
+            game->StartReplay("rec");
+        else
+            game->RequestLoad("cut");
+        testing::internal::CaptureStderr();
+        Frame(16.0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.replay ? "rec_gameSaved" : "cut"), std::string::npos) << said;
+        ASSERT_NE(game->GetCurrentLevel(), nullptr);
+        EXPECT_EQ(game->GetCurrentLevelIndex(), c.expectedIndex);
+        EXPECT_FALSE(game->IsReplaying());
+        // Play goes on in the rebuilt level: its objects join and move.
+        for (int i = 0; i < 3; ++i) Frame(16.0);
+        const WorldState state = Snapshot(*game);
+        ASSERT_EQ(state.objects.size(), 4u);
+        for (int i = 0; i < 2; ++i) Frame(16.0);
+        EXPECT_GT(Snapshot(*game).objects[2].x, state.objects[2].x);
+    }
 }
 
 // ---------------------------------------------------------------- replays

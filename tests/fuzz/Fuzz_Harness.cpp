@@ -5,6 +5,7 @@
 
 #include "core/Core_CoreSystem.h"
 #include "core/Core_File.h"
+#include "os/OS_MessageBox.h"
 #include "support/TestSupport_Streams.h"
 #include "support/TestSupport_TempFolder.h"
 
@@ -74,6 +75,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The core stays up for the whole process, as under the engine's entry.
     static Core::CoreSystem* core = new Core::CoreSystem();
     (void)core;
+    // Objects, levels and games read from the input attach the scripts they
+    // name; one that is not there or does not compile asks for the script
+    // error box, which under a display would wait for a click. Every target
+    // answers at once, as if no box could be shown.
+    OS::SetMessageBoxHook([](const OS::MessageBoxRequest&) { return OS::kMessageBoxFailed; });
     if (const char* directory = std::getenv("PYRDON_FUZZ_WRITE_SEEDS")) {
         Fuzz::Seeds seeds(directory);
         FuzzWriteSeeds(seeds);

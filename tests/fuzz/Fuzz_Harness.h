@@ -2,7 +2,8 @@
 // The frame every fuzz target shares: libFuzzer calls FuzzOne with each
 // input; run with PYRDON_FUZZ_WRITE_SEEDS=<dir>, the target instead writes
 // its seed corpus (valid files made by the engine's own writers) and a
-// dictionary of tokens the mutator cannot easily guess, then exits.
+// dictionary of tokens the mutator cannot easily guess, then exits. Message
+// boxes (a script that does not compile) are answered at once, never shown.
 
 #include <cstddef>
 #include <cstdint>

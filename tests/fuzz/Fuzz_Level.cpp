@@ -1,7 +1,8 @@
 // Levels read by object reference, as a saved game holds them: their layers
 // with the objects' name index, id map and pending lists, their viewports
 // and jukebox. A level that loads runs a few frames of its passes and is
-// unloaded. The seeds are levels written by the level's own Save.
+// unloaded. The seeds are levels written by the level's own Save, one of
+// them naming a script that is not there.
 
 #include "fuzz/Fuzz_Harness.h"
 
@@ -89,6 +90,17 @@ void FuzzWriteSeeds(Fuzz::Seeds& seeds) {
         Core::MemoryFile file;
         file.WriteObject(level.Get());
         seeds.Add("level-drawn", file);
+        level->Unload();
+    }
+    {
+        // A level naming a script that is not there: loading it asks for the
+        // script error box.
+        Core::SmartPointer<Brimwork::Level> level = MakeLevel(1, 1);
+        level->SetScriptName("missing.lua");
+        level->AttachScript();
+        Core::MemoryFile file;
+        file.WriteObject(level.Get());
+        seeds.Add("level-missing-script", file);
         level->Unload();
     }
     for (const char* word : {"Brimwork::Level", "Brimwork::Layer", "Brimwork::GameObject", "Brimwork::Viewport",

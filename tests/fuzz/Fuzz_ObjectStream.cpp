@@ -32,7 +32,6 @@
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Shapes2D.h"
 #include "math/Math_Vector2D.h"
-#include "os/OS_MessageBox.h"
 #include "physics/Physics_Force.h"
 #include "physics/Physics_JointNail.h"
 #include "physics/Physics_PhysicsEngine.h"
@@ -76,10 +75,6 @@ const char* NameAt(uint8_t index) {
 }  // namespace
 
 void FuzzInitialize() {
-    // Game objects that come back with a script attach it again; a script
-    // file that is not there asks for a message box, which must not wait
-    // for a click.
-    OS::SetMessageBoxHook([](const OS::MessageBoxRequest&) { return OS::kMessageBoxFailed; });
     Fuzz::StartDevice();
     Fuzz::KeepTexture(PAL::GetExecutableDirectory() + "\\Resources\\Fonts\\DefaultFont\\DefaultFont.png");
     // The root makes its cursors and drawing object once: made inside a

@@ -3,12 +3,19 @@
 #include "framework/Brimwork_Layer.h"
 #include "framework/Brimwork_Sprite.h"
 #include "game/objects/MyGame_Agentspawn.h"
+#include "game/objects/MyGame_Barrel.h"
+#include "game/objects/MyGame_Checkpoint.h"
+#include "game/objects/MyGame_Flare.h"
 #include "game/objects/MyGame_FlareTrap.h"
 #include "game/objects/MyGame_Objects.h"
+#include "game/objects/MyGame_Rightwin.h"
 #include "game/objects/MyGame_RobotAI.h"
 #include "game/objects/MyGame_RobotBirdAI.h"
 #include "game/objects/MyGame_Skybg.h"
 #include "game/objects/MyGame_Spawn.h"
+#include "game/objects/MyGame_Spikes.h"
+#include "game/objects/MyGame_Topwin.h"
+#include "game/objects/MyGame_Wall.h"
 #include "game/objects/MyGame_Window.h"
 
 namespace TilePlacement {
@@ -46,6 +53,34 @@ constexpr Row kPlayTable[] = {
     {"agentspawn", &LookupAs<Agentspawn>, "agentspawnclone"},
 };
 
+// The editor's placement, by its names of the tile codes 1 to 22: each
+// template is looked up as its own class, so the palette's tiles of the same
+// names are passed over. The level holds no "bgtile".
+constexpr Row kEditorTable[] = {
+    {"agentspawn", &LookupAs<Agentspawn>, "agentspawn"},
+    {"robot", &LookupAs<RobotAI>, nullptr},
+    {"bird", &LookupAs<RobotBirdAI>, nullptr},
+    {"barrel", &LookupAs<Barrel>, nullptr},
+    {"energy", &LookupAs<Objects>, nullptr},
+    {"recover", &LookupAs<Objects>, nullptr},
+    {"flamer", &LookupAs<Objects>, nullptr},
+    {"flare", &LookupAs<Flare>, nullptr},
+    {"wall", &LookupAs<Wall>, nullptr},
+    {"bgtile", &LookupAs<Sprite>, nullptr},
+    {"window", &LookupAs<Window>, nullptr},
+    {"spikes0", &LookupAs<Spikes>, nullptr},
+    {"spikes1", &LookupAs<Spikes>, nullptr},
+    {"spikes2", &LookupAs<Spikes>, nullptr},
+    {"spikes3", &LookupAs<Spikes>, nullptr},
+    {"checkpoint", &LookupAs<Checkpoint>, nullptr},
+    {"refill", &LookupAs<Objects>, nullptr},
+    {"rightwin", &LookupAs<Rightwin>, nullptr},
+    {"topwin", &LookupAs<Topwin>, nullptr},
+    {"flare1", &LookupAs<Flare>, nullptr},
+    {"flare2", &LookupAs<Flare>, nullptr},
+    {"flare3", &LookupAs<Flare>, nullptr},
+};
+
 }  // namespace
 
 Math::Vector2D CellPosition(int32_t column, int32_t row) {
@@ -54,6 +89,8 @@ Math::Vector2D CellPosition(int32_t column, int32_t row) {
 }
 
 std::span<const Row> PlayTable() { return kPlayTable; }
+
+std::span<const Row> EditorTable() { return kEditorTable; }
 
 const Row* FindRow(std::span<const Row> table, std::string_view name) {
     for (const Row& row : table)

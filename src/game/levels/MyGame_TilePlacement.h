@@ -41,6 +41,9 @@ struct Row {
 // The play level's and the tutorial's table, in the order their placement
 // compares names. "test" (code 0) has no row: it places nothing.
 std::span<const Row> PlayTable();
+// The editor's table: its own name of code 4 ("barrel") and each template
+// looked up as its own class.
+std::span<const Row> EditorTable();
 
 // The row of the name (exact comparison), or null.
 const Row* FindRow(std::span<const Row> table, std::string_view name);

@@ -13,11 +13,7 @@
 #include "framework/Brimwork_Viewport.h"
 #include "game/levels/MyGame_MyGame.h"
 #include "game/levels/MyGame_TilePlacement.h"
-#include "game/objects/MyGame_Agentspawn.h"
-#include "game/objects/MyGame_Barrel.h"
-#include "game/objects/MyGame_Checkpoint.h"
 #include "game/objects/MyGame_Createtmc.h"
-#include "game/objects/MyGame_Flare.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Guibg.h"
 #include "game/objects/MyGame_Guitiles.h"
@@ -27,19 +23,11 @@
 #include "game/objects/MyGame_Maxmin.h"
 #include "game/objects/MyGame_MenuClick.h"
 #include "game/objects/MyGame_MouseCam.h"
-#include "game/objects/MyGame_Objects.h"
 #include "game/objects/MyGame_Rightarr.h"
-#include "game/objects/MyGame_Rightwin.h"
-#include "game/objects/MyGame_RobotAI.h"
-#include "game/objects/MyGame_RobotBirdAI.h"
 #include "game/objects/MyGame_SetSize.h"
-#include "game/objects/MyGame_Spikes.h"
 #include "game/objects/MyGame_Textheight.h"
 #include "game/objects/MyGame_Textwidth.h"
-#include "game/objects/MyGame_Topwin.h"
-#include "game/objects/MyGame_Wall.h"
 #include "game/objects/MyGame_Widthlabel.h"
-#include "game/objects/MyGame_Window.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_KeyTable.h"
 #include "input/Input_Mouse.h"
@@ -50,41 +38,6 @@ namespace {
 
 using namespace CustomLevel;
 using Brimwork::GameObject;
-
-// The template of a tile is looked up by its name and class, so the
-// palette's `Guitiles` of the same names are passed over.
-using TemplateFinder = GameObject* (*)(const Core::String& name);
-
-template <class T>
-GameObject* FindAs(const Core::String& name) {
-    return GetObjectByName<T>(name);
-}
-
-constexpr TemplateFinder kTemplateClass[TILE_CODE_COUNT] = {
-    nullptr,                        // "test": an empty cell
-    &FindAs<Agentspawn>,            // "agentspawn"
-    &FindAs<RobotAI>,               // "robot"
-    &FindAs<RobotBirdAI>,           // "bird"
-    &FindAs<Barrel>,                // "barrel"
-    &FindAs<Objects>,               // "energy"
-    &FindAs<Objects>,               // "recover"
-    &FindAs<Objects>,               // "flamer"
-    &FindAs<Flare>,                 // "flare"
-    &FindAs<Wall>,                  // "wall"
-    &FindAs<Brimwork::Sprite>,      // "bgtile": the editor holds none
-    &FindAs<Window>,                // "window"
-    &FindAs<Spikes>,                // "spikes0"
-    &FindAs<Spikes>,                // "spikes1"
-    &FindAs<Spikes>,                // "spikes2"
-    &FindAs<Spikes>,                // "spikes3"
-    &FindAs<Checkpoint>,            // "checkpoint"
-    &FindAs<Objects>,               // "refill"
-    &FindAs<Rightwin>,              // "rightwin"
-    &FindAs<Topwin>,                // "topwin"
-    &FindAs<Flare>,                 // "flare1"
-    &FindAs<Flare>,                 // "flare2"
-    &FindAs<Flare>,                 // "flare3"
-};
 
 // The palette: the tiles each page shows. Every other palette tile is hidden.
 struct PalettePage {
@@ -222,7 +175,7 @@ void Tilemapcreator::PlaceTile(int32_t column, int32_t row, const Core::String& 
     }
     if (code == TILE_CHECKPOINT) MoveMarker(checkpointCell, column, row, "checkpoint", TILE_CHECKPOINT);
     if (code == TILE_AGENT_SPAWN) MoveMarker(spawnCell, column, row, "agentspawn", TILE_AGENT_SPAWN);
-    SpawnTile(code, name, column, row);
+    TilePlacement::SpawnTile(TilePlacement::EditorTable(), column, row, name.ToStd());
     grid.Set(column, row, code);
 }
 
@@ -233,19 +186,6 @@ void Tilemapcreator::MoveMarker(int32_t (&cell)[2], int32_t column, int32_t row,
     }
     cell[0] = column;
     cell[1] = row;
-}
-
-void Tilemapcreator::SpawnTile(int32_t code, const Core::String& name, int32_t column, int32_t row) {
-    GameObject* model = kTemplateClass[code] ? kTemplateClass[code](name) : nullptr;
-    Brimwork::Layer* layer = model ? model->GetLayer() : nullptr;
-    if (!layer) return;
-    auto* clone = dynamic_cast<GameObject*>(model->CreateInstance());
-    if (!clone) return;
-    if (code == TILE_AGENT_SPAWN) clone->SetName("agentspawn");
-    const Math::Vector2D at(static_cast<float>(CELL_SIZE * column), static_cast<float>(CELL_SIZE * row));
-    clone->SetOldPosition(at);
-    clone->SetPosition(at);
-    layer->AddGameObject(clone, false);
 }
 
 void Tilemapcreator::ClearCell(int32_t column, int32_t row) {

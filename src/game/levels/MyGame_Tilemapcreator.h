@@ -103,8 +103,6 @@ public:
 private:
     // Removes the marker of that kind placed before and remembers the cell.
     void MoveMarker(int32_t (&cell)[2], int32_t column, int32_t row, const char* name, int32_t code);
-    // Clones the template of the tile into the cell's point.
-    void SpawnTile(int32_t code, const Core::String& name, int32_t column, int32_t row);
     // Empties the cell and destroys its objects.
     void ClearCell(int32_t column, int32_t row);
     // filePath's parts: the executable's directory and the bare file name.

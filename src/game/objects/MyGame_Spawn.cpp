@@ -101,19 +101,4 @@ void DestroyCaption(const Core::String& name) {
     if (Brimwork::Text* caption = GetObjectByName<Brimwork::Text>(name)) caption->Destroy();
 }
 
-// -------------------------------------------- e2e
-Brimwork::GameObject* PlayEffect(const char* file, float volume, float lifeTime) {
-    const Brimwork::Game* game = Brimwork::Game::GetInstance();
-    if (!game || !CurrentLayer(1)) return nullptr;
-    const Core::String path = game->GetDirectory() + "\\Resources\\Sounds\\" + file;
-    auto* sound = CORE_NEW Brimwork::Sound(path, Brimwork::Sound::MODE_LISTENER_RELATIVE, 10.0f, false, 0.0f, false);
-    sound->SetName("sound1");
-    sound->SetPosition(Math::Vector2D(0.0f, 0.0f));
-    sound->Play(true);
-    sound->SetVolume(volume);
-    sound->SetPitch(1.0f);
-    sound->SetLifeTime(lifeTime);
-    return AddToLayer(sound, 1) ? sound : nullptr;
-}
-
 }  // namespace GameSpawn

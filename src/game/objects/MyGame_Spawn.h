@@ -73,10 +73,4 @@ Brimwork::GameObject* FireAt(const Brimwork::GameObject* prototype, const Math::
 // caption an enemy takes with it.
 void DestroyCaption(const Core::String& name);
 
-// -------------------------------------------- e2e
-// The music the file choice and the play level still call
-// until their branches take the one above: a file of the sounds folder made
-// as "sound1" in layer 1, played from the start; the object, or null.
-Brimwork::GameObject* PlayEffect(const char* file, float volume, float lifeTime);
-
 }  // namespace GameSpawn
