@@ -481,7 +481,8 @@ class Colour(Step):
             ", for %.1f s of it" % hold if hold else "")
 
     def run(self, ctx):
-        since = ctx.trace.now()
+        # What shows for a while began no earlier than the last press.
+        since = ctx.pressed_at
         first, before = shows_within(ctx, self.region, self.colour, self.share, self.within, self.since_start,
                                      self.transient)
         if self.hold:
