@@ -129,16 +129,33 @@ class Screen:
             raise SystemExit("journey: cannot open the X display")
         self.root = self.x11.XDefaultRootWindow(self.display)
         self.lock = threading.Lock()
+        self.x11.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+        self.x11.XAutoRepeatOn.argtypes = [ctypes.c_void_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+
+    def repeat_keys(self, on):
+        """Turns the X server's key repeat on or off. The journey holds keys
+        for as long as the game needs, which on a starved machine is many
+        repeat delays: a repeated key comes as a release and a press, which
+        the game may read a frame apart, so the journey turns repeat off
+        while it runs (the game reads held keys, not repeats)."""
+        (self.x11.XAutoRepeatOn if on else self.x11.XAutoRepeatOff)(self.display)
+        self.x11.XFlush(self.display)
 
     def grab(self, region=FULL):
         """A region of the screen's top-left 1280 x 720 pixels as an RGB
-        array (only that region is read from the server). One grab at a
-        time: the next waits until the last is done."""
+        array of ints."""
+        return self.grab_bytes(region).astype(np.int32)
+
+    def grab_bytes(self, region=FULL):
+        """A region of the screen's top-left 1280 x 720 pixels as an RGB
+        array of bytes (only that region is read from the server). One grab
+        at a time: the next waits until the last is done."""
         x, y, w, h = region
         x0, y0 = max(0, x), max(0, y)
         x1, y1 = min(WIDTH, x + w), min(HEIGHT, y + h)
         if x1 <= x0 or y1 <= y0:
-            return np.zeros((0, 0, 3), dtype=np.int32)
+            return np.zeros((0, 0, 3), dtype=np.uint8)
         with self.lock:
             image = self.x11.XGetImage(self.display, self.root, x0, y0, x1 - x0, y1 - y0, 0xFFFFFFFF, 2)  # ZPixmap
             if not image:
@@ -154,7 +171,7 @@ class Screen:
                 self.x11.XFree(ctypes.c_void_p(image.contents.data))
                 self.x11.XFree(image)
         rows = np.frombuffer(raw, dtype=np.uint8).reshape(y1 - y0, -1)[:, :(x1 - x0) * 4]
-        return rows.reshape(y1 - y0, x1 - x0, 4)[:, :, 2::-1].astype(np.int32)
+        return rows.reshape(y1 - y0, x1 - x0, 4)[:, :, 2::-1]
 
 
 def shade_share(pixels, colour):
@@ -267,17 +284,46 @@ class Look:
 
     def __init__(self, ctx, region=FULL):
         before = ctx.trace.sync()
-        self.pixels = ctx.screen.grab(region)
+        self.region = region
+        self.bytes = ctx.screen.grab_bytes(region)
         after = ctx.trace.sync()
         self.first, self.last = max(0, before - 2), after
         self.lo, self.hi = ctx.trace.time(self.first), ctx.trace.time(self.last)
+        self._pixels = None
 
-    def share(self, colour, step=1):
-        return shade_share(self.pixels[::step, ::step], colour)
+    @property
+    def pixels(self):
+        if self._pixels is None:
+            self._pixels = self.bytes.astype(np.int32)
+        return self._pixels
+
+    def part(self, region):
+        """What the look showed of a region within its own."""
+        x, y, w, h = region
+        ox, oy = max(0, self.region[0]), max(0, self.region[1])
+        return crop(self.bytes, (x - ox, y - oy, w, h))
+
+    def share(self, colour, step=1, region=None):
+        part = self.bytes if region is None or region == self.region else self.part(region)
+        return shade_share(part[::step, ::step].astype(np.int32), colour)
 
 
 class LookedLate(Exception):
     """A check the journey's looks came too late to decide either way."""
+
+
+def looking_while(ctx, frame):
+    """Waits until the game has begun the frame, looking at the whole screen
+    at each frame meanwhile: the looks are kept for the check after a press,
+    so a screen the press called is seen from its first frames, while the
+    press still lasts."""
+    look = None
+    while True:
+        next_look(ctx, look)
+        if ctx.trace.sync() >= frame:
+            return
+        look = Look(ctx)
+        ctx.seen.append(look)
 
 
 def next_look(ctx, last):
@@ -417,7 +463,20 @@ class Title(Step):
             raise StepFailed("the window is titled %r" % name)
 
 
-def shows_within(ctx, region, colour, share, within, since_start=False, transient=False):
+def looks_at(ctx, region):
+    """The looks at a region in turn: first those the journey took during
+    the last press, then new ones, each at a later frame of the game's."""
+    kept, ctx.seen = ctx.seen, []
+    for look in kept:
+        yield look
+    look = kept[-1] if kept else None
+    while True:
+        next_look(ctx, look)
+        look = Look(ctx, region)
+        yield look
+
+
+def shows_within(ctx, looks, region, colour, share, within, since_start=False, transient=False):
     """Looks until the region shows the colour; returns the first look that
     shows it and the last one before it. The colour must show within a
     time of the game's (from its first frame, or from now): a look that does
@@ -426,24 +485,24 @@ def shows_within(ctx, region, colour, share, within, since_start=False, transien
     nothing, the journey has looked too late."""
     bound = (0.0 if since_start else ctx.trace.now()) + within
     deadline = time.monotonic() + HANG
-    look = previous = None
     step = 2 if region == FULL else 1
-    while True:
-        next_look(ctx, look)
-        previous, look = look, Look(ctx, region)
-        if look.share(colour, step) >= share:
+    previous = None
+    for look in looks:
+        if look.share(colour, step, region) >= share:
             return look, previous
         if look.lo > bound:
             ctx.keep()
             message = ("not seen within %.1f s of the game's time: at %.2f s (frames %d to %d) it shows %s"
-                       % (within, look.lo, look.first, look.last, describe(look.pixels)))
+                       % (within, look.lo, look.first, look.last, describe(look.part(region).astype(np.int32))))
             raise (LookedLate if transient else StepFailed)(message)
         if time.monotonic() > deadline:
             ctx.keep()
-            raise StepFailed("not seen in %.0f s; last seen: %s" % (HANG, describe(look.pixels)))
+            raise StepFailed("not seen in %.0f s; last seen: %s"
+                             % (HANG, describe(look.part(region).astype(np.int32))))
+        previous = look
 
 
-def shows_for(ctx, region, colour, share, hold, first, before, since):
+def shows_for(ctx, looks, region, colour, share, hold, first, before, since):
     """The region keeps showing the colour for a time of the game's, from the
     first look that showed it. Passes once two looks that show it lie that
     far apart; fails when a look shows it gone and it cannot have shown that
@@ -451,16 +510,15 @@ def shows_for(ctx, region, colour, share, hold, first, before, since):
     time since); undecided otherwise (LookedLate)."""
     appeared_after = max(since, before.lo if before is not None else since)
     step = 2 if region == FULL else 1
-    look = first
-    while look.lo - first.hi < hold:
-        next_look(ctx, look)
-        look = Look(ctx, region)
-        if look.share(colour, step) >= share:
+    for look in looks:
+        if look.lo - first.hi >= hold:
+            return
+        if look.share(colour, step, region) >= share:
             continue
         ctx.keep()
         longest = look.hi - appeared_after
         seen = "gone at %.2f s of the game's time, first seen at %.2f s: %s" % (
-            look.lo, first.hi, describe(look.pixels))
+            look.lo, first.hi, describe(look.part(region).astype(np.int32)))
         if longest < hold:
             raise StepFailed("shown at most %.2f s of the game's time; %s" % (longest, seen))
         raise LookedLate("the journey's looks came too far apart to tell; " + seen)
@@ -483,10 +541,12 @@ class Colour(Step):
     def run(self, ctx):
         # What shows for a while began no earlier than the last press.
         since = ctx.pressed_at
-        first, before = shows_within(ctx, self.region, self.colour, self.share, self.within, self.since_start,
-                                     self.transient)
+        looks = looks_at(ctx, self.region)
+        first, before = shows_within(ctx, looks, self.region, self.colour, self.share, self.within,
+                                     self.since_start, self.transient)
         if self.hold:
-            shows_for(ctx, self.region, self.colour, self.share, self.hold, first, before, since)
+            # The looks of the screen that showed it continue from the first.
+            shows_for(ctx, looks, self.region, self.colour, self.share, self.hold, first, before, since)
 
 
 def wait_frames(ctx, count):
@@ -526,11 +586,12 @@ def press(ctx, down, up):
     leaves it up as long. A frame begun before the event was sent may have
     read the devices before it; the next one reads them after."""
     ctx.pressed_at = ctx.trace.now()
+    ctx.seen = []
     xdotool(*down)
-    wait_frames(ctx, PRESS_FRAMES + 2)
+    looking_while(ctx, ctx.trace.sync() + PRESS_FRAMES + 2)
     xdotool(*up)
     try:
-        wait_frames(ctx, PRESS_FRAMES + 2)
+        looking_while(ctx, ctx.trace.sync() + PRESS_FRAMES + 2)
     except GameEnded:
         pass  # a press may end the game: the next step judges that
 
@@ -726,7 +787,7 @@ class Hold(Step):
                 return
             name, colour = self.until
             try:
-                shows_within(ctx, self.region, colour, self.share, self.seconds)
+                shows_within(ctx, looks_at(ctx, self.region), self.region, colour, self.share, self.seconds)
             except StepFailed as error:
                 raise StepFailed("%s: %s" % (name, error))
         finally:
@@ -825,6 +886,11 @@ class Drive(Step):
     # Looks lie this much of the game's time apart: the agent at rest keeps
     # its row from one to the next, and a falling one does not.
     APART = 0.05
+    # Walking right without getting on for this long (against something
+    # that is not a wall, such as a barrel, which long frames may leave
+    # wedged): hop. The camera follows the agent, so getting on shows as the
+    # agent moving on the screen or the floor below it scrolling.
+    STUCK = 2.0
 
     def __init__(self, goal, until, within, region=FULL, share=0.5):
         self.goal, self.until, self.within, self.region, self.share = goal, until, within, region, share
@@ -849,6 +915,7 @@ class Drive(Step):
         hop_until = 0.0
         last_y = None
         look = None
+        stuck_x, stuck_floor, stuck_since = None, None, 0.0
         try:
             while True:
                 if look is not None:
@@ -875,14 +942,25 @@ class Drive(Step):
                 last_y = agent[1]
                 ahead = bricks_ahead(image, agent)
                 climbing = ahead and (climbing or resting)
+                floor = image[FLOOR_ROW + 40:HEIGHT:2, ::4]
+                if ("d" not in held or stuck_x is None or agent[0] > stuck_x + 8
+                        or np.abs(floor - stuck_floor).mean() > 4):
+                    stuck_x, stuck_floor, stuck_since = agent[0], floor, now
+                elif now - stuck_since > self.STUCK and now >= hop_until:
+                    print("journey:    %.1fs no way on: hop" % (now - start), flush=True)
+                    # A short hop where the exit stands just ahead.
+                    door = exit_on_screen(image)
+                    near = door is not None and 0 < door[0] - agent[0] < 200
+                    hop_until = now + (self.HOP / 2 if near else self.HOP)
+                    stuck_x, stuck_floor, stuck_since = agent[0], floor, now
                 keys = {"d"}
                 if now < hop_until or climbing:
                     keys = {"d", "w"}
                 elif self.goal == "win":
                     door = exit_on_screen(image)
-                    if door is not None and door[0] < agent[0] - 20 and on_floor:
-                        # Flown over the exit: back into it.
-                        keys = {"a"}
+                    if door is not None and door[0] < agent[0] - 20:
+                        # Flown over the exit: down, then back into it.
+                        keys = {"a"} if on_floor else set()
                     elif robot is not None and 0 < robot[0] - agent[0] < self.HOP_AT and on_floor:
                         hop_until = now + self.HOP
                         keys = {"d", "w"}
@@ -1109,6 +1187,8 @@ class Context:
         # last press began (nothing it calls can show earlier).
         self.pointer = None
         self.pressed_at = 0.0
+        # The looks taken during the last press, for the check after it.
+        self.seen = []
 
     def keep(self):
         """Keeps the screen of a failed check, for the reader of the log."""
@@ -1136,6 +1216,7 @@ def main():
         return 1
 
     screen = Screen()
+    screen.repeat_keys(False)
     failed = None
     # The slot the editor saves into may hold a level someone made in this
     # build: it is kept aside while the journey makes its own, then put back.
@@ -1200,6 +1281,7 @@ def main():
                 os.remove(saved)
             if os.path.exists(kept):
                 os.replace(kept, saved)
+        screen.repeat_keys(True)
         for leg in waiting:
             print("journey: waiting: [%s] on %s%s" % (leg.name, leg.waits or "the legs before it",
                                                        ", passed by its detour" if leg.detour and leg.waits else ""))
