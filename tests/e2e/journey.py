@@ -588,8 +588,12 @@ def press(ctx, down, up):
     ctx.pressed_at = ctx.trace.now()
     ctx.seen = []
     xdotool(*down)
-    looking_while(ctx, ctx.trace.sync() + PRESS_FRAMES + 2)
-    xdotool(*up)
+    try:
+        looking_while(ctx, ctx.trace.sync() + PRESS_FRAMES + 2)
+    except GameEnded:
+        pass  # the game may act on the press itself
+    finally:
+        xdotool(*up)
     try:
         looking_while(ctx, ctx.trace.sync() + PRESS_FRAMES + 2)
     except GameEnded:
@@ -840,6 +844,12 @@ def robot_on_screen(image, agent):
     return found if grey.sum() >= 80 else None
 
 
+def energy_left(image):
+    """The share of the heads-up energy bar that is filled (green)."""
+    bar = image[30:39, 590:700]
+    return float(((bar[..., 1] > 150) & (bar[..., 1] > bar[..., 0] + 60)).mean())
+
+
 def exit_on_screen(image):
     """The middle of a level exit's green glow, or None."""
     part = image[HUD_ROWS:]
@@ -891,6 +901,7 @@ class Drive(Step):
     # wedged): hop. The camera follows the agent, so getting on shows as the
     # agent moving on the screen or the floor below it scrolling.
     STUCK = 2.0
+    REST = 3.0
 
     def __init__(self, goal, until, within, region=FULL, share=0.5):
         self.goal, self.until, self.within, self.region, self.share = goal, until, within, region, share
@@ -916,6 +927,7 @@ class Drive(Step):
         last_y = None
         look = None
         stuck_x, stuck_floor, stuck_since = None, None, 0.0
+        rest_until = 0.0
         try:
             while True:
                 if look is not None:
@@ -946,15 +958,23 @@ class Drive(Step):
                 if ("d" not in held or stuck_x is None or agent[0] > stuck_x + 8
                         or np.abs(floor - stuck_floor).mean() > 4):
                     stuck_x, stuck_floor, stuck_since = agent[0], floor, now
-                elif now - stuck_since > self.STUCK and now >= hop_until:
-                    print("journey:    %.1fs no way on: hop" % (now - start), flush=True)
-                    # A short hop where the exit stands just ahead.
-                    door = exit_on_screen(image)
-                    near = door is not None and 0 < door[0] - agent[0] < 200
-                    hop_until = now + (self.HOP / 2 if near else self.HOP)
+                elif now - stuck_since > self.STUCK and now >= hop_until and now >= rest_until:
+                    if energy_left(image) > 0.15:
+                        print("journey:    %.1fs no way on: hop" % (now - start), flush=True)
+                        # A short hop where the exit stands just ahead.
+                        door = exit_on_screen(image)
+                        near = door is not None and 0 < door[0] - agent[0] < 200
+                        hop_until = now + (self.HOP / 2 if near else self.HOP)
+                    else:
+                        # No energy for the jet: down to the floor, which
+                        # fills it again.
+                        print("journey:    %.1fs no way on and no energy: rest" % (now - start), flush=True)
+                        rest_until = now + self.REST
                     stuck_x, stuck_floor, stuck_since = agent[0], floor, now
                 keys = {"d"}
-                if now < hop_until or climbing:
+                if now < rest_until:
+                    keys = set()
+                elif now < hop_until or climbing:
                     keys = {"d", "w"}
                 elif self.goal == "win":
                     door = exit_on_screen(image)
