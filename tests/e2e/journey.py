@@ -960,11 +960,10 @@ class Drive(Step):
                     stuck_x, stuck_floor, stuck_since = agent[0], floor, now
                 elif now - stuck_since > self.STUCK and now >= hop_until and now >= rest_until:
                     if energy_left(image) > 0.15:
+                        # Overshooting the exit does no harm: the agent
+                        # comes down and walks back into it.
                         print("journey:    %.1fs no way on: hop" % (now - start), flush=True)
-                        # A short hop where the exit stands just ahead.
-                        door = exit_on_screen(image)
-                        near = door is not None and 0 < door[0] - agent[0] < 200
-                        hop_until = now + (self.HOP / 2 if near else self.HOP)
+                        hop_until = now + self.HOP
                     else:
                         # No energy for the jet: down to the floor, which
                         # fills it again.
