@@ -96,8 +96,18 @@ function(pyrdon_test name)
       set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
   endforeach()
-  add_test(NAME ${name} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  pyrdon_add_test_program(${name} ${exe})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;${PT_ENV}" TIMEOUT 600)
+endfunction()
+
+# pyrdon_add_test_program(<name> <program> [<argument>...])
+#   Registers a CTest entry that runs a test program of bin/ in a folder of
+#   its own (tests/support/run-in-own-folder.sh): what it writes beside
+#   itself never reaches the shared bin/ folder that other tests read.
+function(pyrdon_add_test_program name program)
+  add_test(NAME ${name}
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/run-in-own-folder.sh $<TARGET_FILE:${program}> ${ARGN}
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
 
 # The game's generated resources come from tools/, which the top list reads

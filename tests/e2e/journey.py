@@ -12,6 +12,18 @@ pixels; the play levels are played by what the screen shows (Drive). The whole
 run is traced for socket calls: a single-player game opens no internet
 socket.
 
+Time is the game's own: the game runs with its frame trace on
+(PYRDON_FRAME_TRACE), which writes a line per frame with its dt and the sum
+of its dts to standard error. Every look at the screen is bracketed by the
+frames traced before and after it, so what a look shows is known to come from
+a frame within that bracket, and durations the game must keep (the logo's
+first frame, the loading picture) are measured in the game's time. A look
+that comes late widens its bracket but never makes the game late: a check
+fails only where the brackets prove the game wrong; where a late look leaves
+it undecided, the check is made again (the title legs restart the game, the
+loading picture is shown again by the level's restart). Presses last a
+number of the game's frames. Wall-clock limits guard only against a hang.
+
 The journey is a table of legs, each a list of steps; a leg that waits on
 behaviour not built yet names it in `waits`, and the journey stops before
 it (the game is then ended by SIGTERM, which must still give exit code 0).
@@ -24,10 +36,12 @@ import ctypes
 import ctypes.util
 import os
 import re
+import select
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import numpy as np
@@ -58,22 +72,22 @@ PALETTE = {
     "credits": CREDITS, "clear grey": CLEAR_GREY,
 }
 
-# How long a screen may take to show after the action that calls it: level
-# changes are fast, but the machine may be loaded.
+# How long a screen may take to show after the action that calls it, in the
+# game's time: level changes take a frame or two.
 SHOW_WITHIN = 10.0
-# A rest long enough for several frames at 60 frames a second: the mouse
-# reads nothing after a level change until it finds itself at rest.
-REST = 0.15
-# The game reads its devices once a frame, so a key or button must stay down
-# for more than a frame, and a loaded machine spaces the frames: 0.1 to 0.2 s
-# has been seen with two cores shared with a build, 0.5 s on a busy one.
-# Each pointer move measures how long the game takes to draw its cursor at
-# the new place (a frame or two), and presses last a few times that.
-FRAMES_SEEN_WITHIN = 3.0
+# Limits against a hang, in seconds of the wall clock: a starved machine may
+# space the game's frames by a second and more, so they are generous.
+HANG = 300.0
+# The game reads its devices once a frame: a key or button stays down for
+# this many of its frames, and up as many before the next press; the mouse
+# reads nothing after a level change until it has found itself at rest for a
+# few frames.
 PRESS_FRAMES = 3
-# Held keys repeat after the X server's delay (660 ms by default): a press
-# stays shorter.
-LONGEST_PRESS = 0.5
+REST_FRAMES = 4
+# A pointer move is seen when the game has drawn its cursor at the new place
+# (a frame or two); a move that changes no pixel is taken as seen after this
+# many frames.
+CURSOR_FRAMES = 30
 
 
 def region_at(x, y, width, height):
@@ -114,24 +128,50 @@ class Screen:
         if not self.display:
             raise SystemExit("journey: cannot open the X display")
         self.root = self.x11.XDefaultRootWindow(self.display)
+        self.lock = threading.Lock()
+        self.x11.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+        self.x11.XAutoRepeatOn.argtypes = [ctypes.c_void_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
 
-    def grab(self):
-        """The screen's top-left 1280 x 720 pixels as an RGB array."""
-        image = self.x11.XGetImage(self.display, self.root, 0, 0, WIDTH, HEIGHT, 0xFFFFFFFF, 2)  # ZPixmap
-        if not image:
-            raise RuntimeError("XGetImage failed")
-        try:
-            im = image.contents
-            if im.bits_per_pixel != 32 or im.red_mask != 0xFF0000 or im.blue_mask != 0xFF:
-                raise RuntimeError("unexpected screen format: %d bits" % im.bits_per_pixel)
-            raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
-        finally:
-            # XDestroyImage is a macro: its routine frees the data and the
-            # structure, as these two calls do.
-            self.x11.XFree(ctypes.c_void_p(image.contents.data))
-            self.x11.XFree(image)
-        rows = np.frombuffer(raw, dtype=np.uint8).reshape(HEIGHT, -1)[:, :WIDTH * 4]
-        return rows.reshape(HEIGHT, WIDTH, 4)[:, :, 2::-1].astype(np.int32)
+    def repeat_keys(self, on):
+        """Turns the X server's key repeat on or off. The journey holds keys
+        for as long as the game needs, which on a starved machine is many
+        repeat delays: a repeated key comes as a release and a press, which
+        the game may read a frame apart, so the journey turns repeat off
+        while it runs (the game reads held keys, not repeats)."""
+        (self.x11.XAutoRepeatOn if on else self.x11.XAutoRepeatOff)(self.display)
+        self.x11.XFlush(self.display)
+
+    def grab(self, region=FULL):
+        """A region of the screen's top-left 1280 x 720 pixels as an RGB
+        array of ints."""
+        return self.grab_bytes(region).astype(np.int32)
+
+    def grab_bytes(self, region=FULL):
+        """A region of the screen's top-left 1280 x 720 pixels as an RGB
+        array of bytes (only that region is read from the server). One grab
+        at a time: the next waits until the last is done."""
+        x, y, w, h = region
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(WIDTH, x + w), min(HEIGHT, y + h)
+        if x1 <= x0 or y1 <= y0:
+            return np.zeros((0, 0, 3), dtype=np.uint8)
+        with self.lock:
+            image = self.x11.XGetImage(self.display, self.root, x0, y0, x1 - x0, y1 - y0, 0xFFFFFFFF, 2)  # ZPixmap
+            if not image:
+                raise RuntimeError("XGetImage failed")
+            try:
+                im = image.contents
+                if im.bits_per_pixel != 32 or im.red_mask != 0xFF0000 or im.blue_mask != 0xFF:
+                    raise RuntimeError("unexpected screen format: %d bits" % im.bits_per_pixel)
+                raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+            finally:
+                # XDestroyImage is a macro: its routine frees the data and the
+                # structure, as these two calls do.
+                self.x11.XFree(ctypes.c_void_p(image.contents.data))
+                self.x11.XFree(image)
+        rows = np.frombuffer(raw, dtype=np.uint8).reshape(y1 - y0, -1)[:, :(x1 - x0) * 4]
+        return rows.reshape(y1 - y0, x1 - x0, 4)[:, :, 2::-1]
 
 
 def shade_share(pixels, colour):
@@ -158,6 +198,142 @@ def describe(pixels):
     return "mean %s; %s" % (mean, top or "no known colour")
 
 
+# ------------------------------------------------------------ the game's time
+
+class Trace:
+    """The game's frame trace, read from its standard error: the game writes
+    "frame <n> dt <s> time <s> level <index>" before it draws frame n. Other
+    lines are passed on to the journey's standard error. A thread keeps the
+    pipe drained; sync() reads everything written so far, so a frame not
+    known after it had not begun its update when sync() was called."""
+
+    LINE = re.compile(rb"^frame (\d+) dt (\S+) time (\S+) level (\d+)$")
+
+    def __init__(self, pipe):
+        self.fd = pipe.fileno()
+        os.set_blocking(self.fd, False)
+        self.lock = threading.Lock()
+        self.pending = b""
+        self.times = [0.0]  # the game's time at frame n; frame 0 is its start
+        self.levels = [None]
+        self.closed = False
+        self.thread = threading.Thread(target=self._drain, daemon=True)
+        self.thread.start()
+
+    def _drain(self):
+        while not self.closed:
+            select.select([self.fd], [], [], 0.05)
+            self.sync()
+
+    def sync(self):
+        """Reads what the game has written; returns its last frame number."""
+        with self.lock:
+            while not self.closed:
+                try:
+                    chunk = os.read(self.fd, 65536)
+                except BlockingIOError:
+                    break
+                if not chunk:
+                    self.closed = True
+                    break
+                self.pending += chunk
+            *lines, self.pending = self.pending.split(b"\n")
+            for line in lines:
+                match = self.LINE.match(line)
+                if match and int(match.group(1)) == len(self.times):
+                    self.times.append(float(match.group(3)))
+                    self.levels.append(int(match.group(4)))
+                elif line:
+                    sys.stderr.write(line.decode(errors="replace") + "\n")
+                    sys.stderr.flush()
+            return len(self.times) - 1
+
+    def time(self, frame):
+        """The game's time at a frame (its start before frame 1)."""
+        with self.lock:
+            return self.times[max(0, min(frame, len(self.times) - 1))]
+
+    def now(self):
+        return self.time(self.sync())
+
+    def wait(self, frame, game):
+        """Waits until the game has begun the given frame."""
+        deadline = time.monotonic() + HANG
+        while self.sync() < frame:
+            if game.ended():
+                raise GameEnded("the game ended with %s" % game.process.returncode)
+            if time.monotonic() > deadline:
+                raise StepFailed("the game ran no frame past %d in %.0f s" % (self.sync(), HANG))
+            time.sleep(0.005)
+        return self.sync()
+
+    def wait_time(self, seconds, game):
+        """Waits until the game's time has reached a value."""
+        frame = self.sync()
+        while self.time(frame) < seconds:
+            frame = self.wait(frame + 1, game)
+        return frame
+
+
+class Look:
+    """What a region of the screen showed, and the game's time of the frame it
+    came from: between lo and hi. The frame traced last before the grab
+    began had not been drawn yet; the one before it was drawn, and one more
+    is allowed for the X server taking the picture in. Frames begun after
+    the grab ended were not drawn then."""
+
+    def __init__(self, ctx, region=FULL):
+        before = ctx.trace.sync()
+        self.region = region
+        self.bytes = ctx.screen.grab_bytes(region)
+        after = ctx.trace.sync()
+        self.first, self.last = max(0, before - 2), after
+        self.lo, self.hi = ctx.trace.time(self.first), ctx.trace.time(self.last)
+        self._pixels = None
+
+    @property
+    def pixels(self):
+        if self._pixels is None:
+            self._pixels = self.bytes.astype(np.int32)
+        return self._pixels
+
+    def part(self, region):
+        """What the look showed of a region within its own."""
+        x, y, w, h = region
+        ox, oy = max(0, self.region[0]), max(0, self.region[1])
+        return crop(self.bytes, (x - ox, y - oy, w, h))
+
+    def share(self, colour, step=1, region=None):
+        part = self.bytes if region is None or region == self.region else self.part(region)
+        return shade_share(part[::step, ::step].astype(np.int32), colour)
+
+
+class LookedLate(Exception):
+    """A check the journey's looks came too late to decide either way."""
+
+
+def looking_while(ctx, frame):
+    """Waits until the game has begun the frame, looking at the whole screen
+    at each frame meanwhile: the looks are kept for the check after a press,
+    so a screen the press called is seen from its first frames, while the
+    press still lasts."""
+    look = None
+    while True:
+        next_look(ctx, look)
+        if ctx.trace.sync() >= frame:
+            return
+        look = Look(ctx)
+        ctx.seen.append(look)
+
+
+def next_look(ctx, last):
+    """A look once the game has begun a frame after the last look's: looking
+    again at the same frame tells nothing new, and the game gets the
+    processor meanwhile."""
+    if last is not None:
+        ctx.trace.wait(last.last + 1, ctx.game)
+
+
 # ------------------------------------------------------------------ the game
 
 class Game:
@@ -170,13 +346,17 @@ class Game:
         env = dict(os.environ)
         env.setdefault("ALSOFT_DRIVERS", "null")
         # The shell writes its id and becomes the game, so the id is the game's.
+        # The game's frame trace, a diagnostic any user may turn on.
+        env["PYRDON_FRAME_TRACE"] = "1"
         command = ["sh", "-c", 'echo $$ >"$1"; exec "$2"', "sh", self.pid_file, path]
         self.traced = subprocess.call(["sh", "-c", "command -v strace >/dev/null"]) == 0
         if self.traced:
             command = ["strace", "-f", "-qq", "-e", "trace=socket", "-o", self.trace] + command
-        self.process = subprocess.Popen(command, cwd=root, env=env, stdout=subprocess.DEVNULL)
+        self.process = subprocess.Popen(command, cwd=root, env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE)
+        self.frames = Trace(self.process.stderr)
         self.pid = None
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + HANG
         while time.monotonic() < deadline and self.process.poll() is None:
             if os.path.exists(self.pid_file) and open(self.pid_file).read().strip():
                 self.pid = int(open(self.pid_file).read())
@@ -185,22 +365,22 @@ class Game:
         if self.pid is None:
             raise StepFailed("the game did not start")
         self.window = None
-        self.shown_at = None
 
     def ended(self):
         return self.process.poll() is not None
 
     def kill(self):
-        if self.ended():
-            return
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-        except OSError:
-            pass
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
+        if not self.ended():
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except OSError:
+                pass
+            try:
+                self.process.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+        self.frames.sync()
+        self.frames.closed = True
 
     def socket_calls(self):
         if not self.traced or not os.path.exists(self.trace):
@@ -212,9 +392,13 @@ class StepFailed(Exception):
     pass
 
 
+class GameEnded(StepFailed):
+    pass
+
+
 def xdotool(*args):
     """Runs one xdotool command; a stuck tool cannot stall the journey."""
-    result = subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True, timeout=10)
+    result = subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True, timeout=HANG)
     return result.stdout.strip()
 
 
@@ -241,8 +425,8 @@ class Step:
 class WindowShows(Step):
     """The game's window shows under its title, full screen at (0, 0)."""
 
-    def __init__(self, title, within=30.0):
-        self.title, self.within = title, within
+    def __init__(self, title):
+        self.title = title
         self.text = 'the window shows, titled "%s"' % title
 
     def run(self, ctx):
@@ -256,9 +440,8 @@ class WindowShows(Step):
             game.window = ids[0] if ids else None
             return game.window is not None
 
-        if not poll(self.within, found):
-            raise StepFailed("no window of the game titled %r within %.0f s" % (self.title, self.within))
-        game.shown_at = time.monotonic()
+        if not poll(HANG, found):
+            raise StepFailed("no window of the game titled %r within %.0f s" % (self.title, HANG))
         geometry = xdotool("getwindowgeometry", game.window)
         if "Position: 0,0" not in geometry or "Geometry: %dx%d" % (WIDTH, HEIGHT) not in geometry:
             raise StepFailed("the window is not the whole screen: " + " ".join(geometry.split()))
@@ -280,77 +463,141 @@ class Title(Step):
             raise StepFailed("the window is titled %r" % name)
 
 
+def looks_at(ctx, region):
+    """The looks at a region in turn: first those the journey took during
+    the last press, then new ones, each at a later frame of the game's."""
+    kept, ctx.seen = ctx.seen, []
+    for look in kept:
+        yield look
+    look = kept[-1] if kept else None
+    while True:
+        next_look(ctx, look)
+        look = Look(ctx, region)
+        yield look
+
+
+def shows_within(ctx, looks, region, colour, share, within, since_start=False, transient=False):
+    """Looks until the region shows the colour; returns the first look that
+    shows it and the last one before it. The colour must show within a
+    time of the game's (from its first frame, or from now): a look that does
+    not show it and comes from a frame later than that fails the step; of a
+    screen that shows only for a while (transient) such a look proves
+    nothing, the journey has looked too late."""
+    bound = (0.0 if since_start else ctx.trace.now()) + within
+    deadline = time.monotonic() + HANG
+    step = 2 if region == FULL else 1
+    previous = None
+    for look in looks:
+        if look.share(colour, step, region) >= share:
+            return look, previous
+        if look.lo > bound:
+            ctx.keep()
+            message = ("not seen within %.1f s of the game's time: at %.2f s (frames %d to %d) it shows %s"
+                       % (within, look.lo, look.first, look.last, describe(look.part(region).astype(np.int32))))
+            raise (LookedLate if transient else StepFailed)(message)
+        if time.monotonic() > deadline:
+            ctx.keep()
+            raise StepFailed("not seen in %.0f s; last seen: %s"
+                             % (HANG, describe(look.part(region).astype(np.int32))))
+        previous = look
+
+
+def shows_for(ctx, looks, region, colour, share, hold, first, before, since):
+    """The region keeps showing the colour for a time of the game's, from the
+    first look that showed it. Passes once two looks that show it lie that
+    far apart; fails when a look shows it gone and it cannot have shown that
+    long (it was not there at the look before the first, nor before the game
+    time since); undecided otherwise (LookedLate)."""
+    appeared_after = max(since, before.lo if before is not None else since)
+    step = 2 if region == FULL else 1
+    for look in looks:
+        if look.lo - first.hi >= hold:
+            return
+        if look.share(colour, step, region) >= share:
+            continue
+        ctx.keep()
+        longest = look.hi - appeared_after
+        seen = "gone at %.2f s of the game's time, first seen at %.2f s: %s" % (
+            look.lo, first.hi, describe(look.part(region).astype(np.int32)))
+        if longest < hold:
+            raise StepFailed("shown at most %.2f s of the game's time; %s" % (longest, seen))
+        raise LookedLate("the journey's looks came too far apart to tell; " + seen)
+
+
 class Colour(Step):
     """A region shows the colour over at least a share of its pixels, within
-    a time (from now, or from the window's showing)."""
+    a time of the game's (from now, or from its first frame), and keeps
+    showing it for a time of the game's when asked."""
 
-    def __init__(self, name, colour, region=FULL, share=0.5, within=SHOW_WITHIN, since_shown=False, hold=0.0):
-        self.colour, self.region, self.share, self.within, self.since_shown = colour, region, share, within, since_shown
-        self.hold = hold
+    def __init__(self, name, colour, region=FULL, share=0.5, within=SHOW_WITHIN, since_start=False, hold=0.0,
+                 transient=False):
+        self.colour, self.region, self.share, self.within = colour, region, share, within
+        self.since_start, self.hold, self.transient = since_start, hold, transient
         where = "the screen" if region == FULL else "region %s" % (region,)
-        self.text = "%s shows %s %s (%d%% or more)%s%s" % (
-            where, name, colour, round(share * 100),
-            " within %.1f s of the window showing" % within if since_shown else "",
-            ", for %.1f s" % hold if hold else "")
+        self.text = "%s shows %s %s (%d%% or more) within %.1f s of the game's time%s%s" % (
+            where, name, colour, round(share * 100), within, " from its first frame" if since_start else "",
+            ", for %.1f s of it" % hold if hold else "")
 
     def run(self, ctx):
-        start = ctx.game.shown_at if self.since_shown else time.monotonic()
-        seen = [None]
+        # What shows for a while began no earlier than the last press.
+        since = ctx.pressed_at
+        looks = looks_at(ctx, self.region)
+        first, before = shows_within(ctx, looks, self.region, self.colour, self.share, self.within,
+                                     self.since_start, self.transient)
+        if self.hold:
+            # The looks of the screen that showed it continue from the first.
+            shows_for(ctx, looks, self.region, self.colour, self.share, self.hold, first, before, since)
 
-        def shows():
-            part = crop(ctx.screen.grab(), self.region)
-            seen[0] = part
-            return shade_share(part, self.colour) >= self.share
 
-        limit = max(0.0, start + self.within - time.monotonic())
-        if not poll(limit, shows):
-            ctx.keep()
-            raise StepFailed("not seen within %.1f s; last seen: %s" % (self.within, describe(seen[0])))
-        # A colour that must last: it shows at every look begun before the
-        # time is up (a look on a loaded machine may itself take a while).
-        first = time.monotonic()
-        while True:
-            began = time.monotonic()
-            if began - first >= self.hold:
-                break
-            if not shows():
-                ctx.keep()
-                raise StepFailed("gone after %.1f s of %.1f; seen: %s" % (began - first, self.hold, describe(seen[0])))
-            time.sleep(0.05)
+def wait_frames(ctx, count):
+    """Waits until the game has begun `count` frames after the last it is
+    known to have begun; returns that frame."""
+    return ctx.trace.wait(ctx.trace.sync() + count, ctx.game)
 
 
 def point_at(ctx, x, y):
     """Moves the pointer to a window pixel and waits until the game has
     drawn its cursor (or a button's hover picture) there: the game has then
     read the pointer at rest, which it needs after a level change before it
-    reads any button. The wait gives the time a frame takes now."""
-    if ctx.pointer == (x, y):
-        time.sleep(max(REST, ctx.frame))
-        return
-    box = (x - 24, y - 24, 48, 48)
-    before = crop(ctx.screen.grab(), box).copy()
-    moved = time.monotonic()
-    xdotool("mousemove", x, y)
-    ctx.pointer = (x, y)
-    drawn = poll(FRAMES_SEEN_WITHIN, lambda: np.abs(crop(ctx.screen.grab(), box) - before).max() > 40)
-    if drawn:
-        ctx.frame = min(LONGEST_PRESS, time.monotonic() - moved)
-        if ctx.frame > 2 * REST:
-            print("journey:    the game drew its cursor %.2f s after the move" % ctx.frame, flush=True)
-    else:
-        print("journey:    no cursor drawn within %.0f s of the move" % FRAMES_SEEN_WITHIN, flush=True)
-    # A frame or two more, so the collision pass has seen the cursor there.
-    time.sleep(max(REST, ctx.frame))
+    reads any button."""
+    if ctx.pointer != (x, y):
+        box = (x - 24, y - 24, 48, 48)
+        before = Look(ctx, box).pixels
+        xdotool("mousemove", x, y)
+        ctx.pointer = (x, y)
+        # The move reached the server before this frame began; one later
+        # frame has read it.
+        moved = ctx.trace.sync() + 1
+        look = None
+        while True:
+            next_look(ctx, look)
+            look = Look(ctx, box)
+            if np.abs(look.pixels - before).max() > 40:
+                break
+            if look.first > moved + CURSOR_FRAMES:
+                print("journey:    no cursor drawn within %d frames of the move" % CURSOR_FRAMES, flush=True)
+                break
+    # A few frames more, so the collision pass has seen the cursor there.
+    wait_frames(ctx, REST_FRAMES)
 
 
 def press(ctx, down, up):
-    """Holds a key or button down for a few of the frames the game takes
-    now, then rests as long."""
-    held = min(LONGEST_PRESS, max(REST, PRESS_FRAMES * ctx.frame))
+    """Holds a key or button down for a few of the game's frames, then
+    leaves it up as long. A frame begun before the event was sent may have
+    read the devices before it; the next one reads them after."""
+    ctx.pressed_at = ctx.trace.now()
+    ctx.seen = []
     xdotool(*down)
-    time.sleep(held)
-    xdotool(*up)
-    time.sleep(held)
+    try:
+        looking_while(ctx, ctx.trace.sync() + PRESS_FRAMES + 2)
+    except GameEnded:
+        pass  # the game may act on the press itself
+    finally:
+        xdotool(*up)
+    try:
+        looking_while(ctx, ctx.trace.sync() + PRESS_FRAMES + 2)
+    except GameEnded:
+        pass  # a press may end the game: the next step judges that
 
 
 class Click(Step):
@@ -379,7 +626,7 @@ class Key(Step):
 
 class Drag(Step):
     """Presses a button at the first world position, moves through the
-    others with a rest at each, and releases at the last."""
+    others with a few frames at each, and releases at the last."""
 
     def __init__(self, name, points, button=1):
         self.points, self.button = points, button
@@ -387,13 +634,14 @@ class Drag(Step):
 
     def run(self, ctx):
         point_at(ctx, *pixel(*self.points[0]))
+        ctx.pressed_at = ctx.trace.now()
         xdotool("mousedown", self.button)
         for point in self.points:
             xdotool("mousemove", *pixel(*point))
-            time.sleep(min(LONGEST_PRESS, max(REST, PRESS_FRAMES * ctx.frame)))
+            wait_frames(ctx, PRESS_FRAMES + 2)
         ctx.pointer = pixel(*self.points[-1])
         xdotool("mouseup", self.button)
-        time.sleep(min(LONGEST_PRESS, max(REST, PRESS_FRAMES * ctx.frame)))
+        wait_frames(ctx, PRESS_FRAMES + 2)
 
 
 class PanelRests(Step):
@@ -406,32 +654,37 @@ class PanelRests(Step):
     # The panel's bottom edge, in pixel rows, after the nominal slide, found
     # along a strip of the panel clear of the slots.
     NOMINAL_BOTTOM = 635
-    # The slide lasts a second; it has ended when the edge keeps its row
-    # over this many looks a tenth of a second apart.
+    STRIP = (980, 0, 60, HEIGHT)
+    # The slide lasts a second of the game's time; it has ended when the
+    # edge keeps its row over this many looks a tenth of a second of the
+    # game's time apart.
     SLIDE = 1.0
     STILL_LOOKS = 4
+    APART = 0.1
     text = "the level panel has slid in and rests"
 
-    def bottom(self, ctx):
+    def bottom(self, look):
         """The last row of the panel above a row that is not the panel."""
-        image = ctx.screen.grab()
-        panel = [shade_share(image[y:y + 1, 980:1040], LEVEL_PANEL) >= 0.9 for y in range(HEIGHT)]
-        edges = [y for y in range(HEIGHT - 1) if panel[y] and not panel[y + 1]]
+        panel = [shade_share(look.pixels[y:y + 1], LEVEL_PANEL) >= 0.9 for y in range(look.pixels.shape[0])]
+        edges = [y for y in range(len(panel) - 1) if panel[y] and not panel[y + 1]]
         return edges[-1] if edges else None
 
     def run(self, ctx):
-        time.sleep(self.SLIDE)
+        ctx.trace.wait_time(ctx.pressed_at + self.SLIDE, ctx.game)
         seen = []
-
-        def rests():
-            seen.append(self.bottom(ctx))
-            time.sleep(0.1)
+        look = None
+        deadline = time.monotonic() + HANG
+        while True:
+            if look is not None:
+                ctx.trace.wait_time(look.hi + self.APART, ctx.game)
+            look = Look(ctx, self.STRIP)
+            seen.append(self.bottom(look))
             last = seen[-self.STILL_LOOKS:]
-            return len(last) == self.STILL_LOOKS and last[0] is not None and len(set(last)) == 1
-
-        if not poll(SHOW_WITHIN, rests):
-            ctx.keep()
-            raise StepFailed("the panel's bottom edge was last seen at rows %s" % seen[-self.STILL_LOOKS:])
+            if len(last) == self.STILL_LOOKS and last[0] is not None and len(set(last)) == 1:
+                break
+            if time.monotonic() > deadline or look.lo > ctx.pressed_at + self.SLIDE + SHOW_WITHIN:
+                ctx.keep()
+                raise StepFailed("the panel's bottom edge was last seen at rows %s" % last)
         ctx.panel_shift = self.NOMINAL_BOTTOM - seen[-1]
         if ctx.panel_shift:
             print("journey:    the panel stopped %d pixels short of its slide" % ctx.panel_shift)
@@ -471,7 +724,7 @@ class LevelFile(Step):
 
     def run(self, ctx):
         path = os.path.join(ctx.levels, self.name)
-        if not poll(5.0, lambda: os.path.exists(path)):
+        if not poll(HANG, lambda: os.path.exists(path)):
             raise StepFailed("no file %s" % path)
         data = open(path, "rb").read()
         header, _, body = data.partition(b"\r\n")
@@ -496,10 +749,9 @@ class Lit(Step):
         shift = ctx.panel_shift
         self.region = region_at(SLOT[self.slot][0], SLOT[self.slot][1] + shift, self.size, self.size)
         self.reference = region_at(SLOT[self.dimmed][0], SLOT[self.dimmed][1] + shift, self.size, self.size)
-        image = ctx.screen.grab()
         panel = np.array(LEVEL_PANEL)
-        lit = float(np.abs(crop(image, self.region) - panel).mean())
-        dim = float(np.abs(crop(image, self.reference) - panel).mean())
+        lit = float(np.abs(ctx.screen.grab(self.region) - panel).mean())
+        dim = float(np.abs(ctx.screen.grab(self.reference) - panel).mean())
         if lit < 1.5 * dim:
             ctx.keep()
             raise StepFailed("distance from the panel's colour %.0f, the dimmed slot's %.0f" % (lit, dim))
@@ -514,42 +766,38 @@ class Mark(Step):
         self.text = "%s shows in region %s over the %s" % (name, region, colour)
 
     def run(self, ctx):
-        part = crop(ctx.screen.grab(), self.region)
+        part = ctx.screen.grab(self.region)
         if shade_share(part, self.colour) > self.share:
             ctx.keep()
             raise StepFailed("nothing there: %s" % describe(part))
 
 
 class Hold(Step):
-    """Holds keys down for a time, or until a region shows a colour (then
-    within that time), and releases them."""
+    """Holds keys down for a time of the game's, or until a region shows a
+    colour (then within that time), and releases them."""
 
     def __init__(self, keys, seconds, until=None, region=FULL, share=0.5):
         self.keys, self.seconds, self.until, self.region, self.share = keys, seconds, until, region, share
-        self.text = "hold %s %s %.1f s" % ("+".join(keys), "for" if until is None else "until %s %s, at most" % until,
-                                          seconds)
+        self.text = "hold %s %s %.1f s of the game's time" % (
+            "+".join(keys), "for" if until is None else "until %s %s, at most" % until, seconds)
 
     def run(self, ctx):
+        ctx.pressed_at = ctx.trace.now()
         for key in self.keys:
             xdotool("keydown", key)
         try:
             if self.until is None:
-                time.sleep(self.seconds)
+                ctx.trace.wait_time(ctx.pressed_at + self.seconds, ctx.game)
                 return
             name, colour = self.until
-            seen = [None]
-
-            def shows():
-                seen[0] = crop(ctx.screen.grab(), self.region)
-                return shade_share(seen[0], colour) >= self.share
-
-            if not poll(self.seconds, shows):
-                ctx.keep()
-                raise StepFailed("%s not seen; last seen: %s" % (name, describe(seen[0])))
+            try:
+                shows_within(ctx, looks_at(ctx, self.region), self.region, colour, self.share, self.seconds)
+            except StepFailed as error:
+                raise StepFailed("%s: %s" % (name, error))
         finally:
             for key in reversed(self.keys):
                 xdotool("keyup", key)
-            time.sleep(REST)
+            wait_frames(ctx, REST_FRAMES)
 
 
 # ------------------------------------------------------------ the play level
@@ -596,6 +844,12 @@ def robot_on_screen(image, agent):
     return found if grey.sum() >= 80 else None
 
 
+def energy_left(image):
+    """The share of the heads-up energy bar that is filled (green)."""
+    bar = image[30:39, 590:700]
+    return float(((bar[..., 1] > 150) & (bar[..., 1] > bar[..., 0] + 60)).mean())
+
+
 def exit_on_screen(image):
     """The middle of a level exit's green glow, or None."""
     part = image[HUD_ROWS:]
@@ -639,10 +893,19 @@ class Drive(Step):
     HOP_AT = 260
     HOP = 0.5
     SHOT_AT = 150
+    # Looks lie this much of the game's time apart: the agent at rest keeps
+    # its row from one to the next, and a falling one does not.
+    APART = 0.05
+    # Walking right without getting on for this long (against something
+    # that is not a wall, such as a barrel, which long frames may leave
+    # wedged): hop. The camera follows the agent, so getting on shows as the
+    # agent moving on the screen or the floor below it scrolling.
+    STUCK = 2.0
+    REST = 3.0
 
     def __init__(self, goal, until, within, region=FULL, share=0.5):
         self.goal, self.until, self.within, self.region, self.share = goal, until, within, region, share
-        self.text = "play to %s, until %s shows (at most %.0f s)" % (goal, until[0], within)
+        self.text = "play to %s, until %s shows (at most %.0f s of the game's time)" % (goal, until[0], within)
 
     def run(self, ctx):
         held = set()
@@ -656,26 +919,34 @@ class Drive(Step):
             held.update(keys)
 
         name, colour = self.until
-        deadline = time.monotonic() + self.within
+        start = ctx.trace.now()
+        deadline = start + self.within
+        hang = time.monotonic() + HANG
         climbing = False
         hop_until = 0.0
         last_y = None
-        image = None
+        look = None
+        stuck_x, stuck_floor, stuck_since = None, None, 0.0
+        rest_until = 0.0
         try:
             while True:
-                image = ctx.screen.grab()
+                if look is not None:
+                    ctx.trace.wait_time(look.hi + self.APART, ctx.game)
+                look = Look(ctx)
+                image = look.pixels
                 if shade_share(crop(image, self.region)[::4, ::4], colour) >= self.share:
                     return
-                now = time.monotonic()
-                if now >= deadline:
+                # The game's time of the frame seen: the keys chosen now act
+                # from a later frame still.
+                now = look.lo
+                if now >= deadline or time.monotonic() > hang:
                     ctx.keep()
-                    raise StepFailed("%s not seen within %.0f s; last seen: %s"
+                    raise StepFailed("%s not seen within %.0f s of the game's time; last seen: %s"
                                      % (name, self.within, describe(crop(image, self.region))))
                 agent = agent_on_screen(image)
                 if agent is None:
                     # A level change under way, or the agent off the screen.
                     last_y = None
-                    time.sleep(0.03)
                     continue
                 robot = robot_on_screen(image, agent)
                 resting = last_y is not None and abs(agent[1] - last_y) <= 2
@@ -683,14 +954,32 @@ class Drive(Step):
                 last_y = agent[1]
                 ahead = bricks_ahead(image, agent)
                 climbing = ahead and (climbing or resting)
+                floor = image[FLOOR_ROW + 40:HEIGHT:2, ::4]
+                if ("d" not in held or stuck_x is None or agent[0] > stuck_x + 8
+                        or np.abs(floor - stuck_floor).mean() > 4):
+                    stuck_x, stuck_floor, stuck_since = agent[0], floor, now
+                elif now - stuck_since > self.STUCK and now >= hop_until and now >= rest_until:
+                    if energy_left(image) > 0.15:
+                        # Overshooting the exit does no harm: the agent
+                        # comes down and walks back into it.
+                        print("journey:    %.1fs no way on: hop" % (now - start), flush=True)
+                        hop_until = now + self.HOP
+                    else:
+                        # No energy for the jet: down to the floor, which
+                        # fills it again.
+                        print("journey:    %.1fs no way on and no energy: rest" % (now - start), flush=True)
+                        rest_until = now + self.REST
+                    stuck_x, stuck_floor, stuck_since = agent[0], floor, now
                 keys = {"d"}
-                if now < hop_until or climbing:
+                if now < rest_until:
+                    keys = set()
+                elif now < hop_until or climbing:
                     keys = {"d", "w"}
                 elif self.goal == "win":
                     door = exit_on_screen(image)
-                    if door is not None and door[0] < agent[0] - 20 and on_floor:
-                        # Flown over the exit: back into it.
-                        keys = {"a"}
+                    if door is not None and door[0] < agent[0] - 20:
+                        # Flown over the exit: down, then back into it.
+                        keys = {"a"} if on_floor else set()
                     elif robot is not None and 0 < robot[0] - agent[0] < self.HOP_AT and on_floor:
                         hop_until = now + self.HOP
                         keys = {"d", "w"}
@@ -704,34 +993,24 @@ class Drive(Step):
                     keys = {"a"}
                 if keys != held:
                     print("journey:    %.1fs hold %s: agent %s, robot %s%s" % (
-                        self.within - (deadline - now), "+".join(sorted(keys)) or "nothing", agent, robot,
+                        now - start, "+".join(sorted(keys)) or "nothing", agent, robot,
                         ", a wall ahead" if ahead else ""), flush=True)
                 hold(keys)
-                time.sleep(0.03)
         finally:
             hold(set())
-            time.sleep(REST)
-
-
-class Wait(Step):
-    def __init__(self, seconds):
-        self.seconds = seconds
-        self.text = "wait %.1f s" % seconds
-
-    def run(self, ctx):
-        time.sleep(self.seconds)
+            wait_frames(ctx, REST_FRAMES)
 
 
 class Exits(Step):
     """The game ends by itself within a time, with the exit code."""
 
-    def __init__(self, code, within=30.0):
-        self.code, self.within = code, within
+    def __init__(self, code):
+        self.code = code
         self.text = "the game ends with exit code %d" % code
 
     def run(self, ctx):
-        if not poll(self.within, ctx.game.ended):
-            raise StepFailed("still running after %.0f s" % self.within)
+        if not poll(HANG, ctx.game.ended):
+            raise StepFailed("still running after %.0f s" % HANG)
         if ctx.game.process.returncode != self.code:
             raise StepFailed("exit code %s" % ctx.game.process.returncode)
 
@@ -745,13 +1024,46 @@ class Terminate(Step):
         os.kill(ctx.game.pid, signal.SIGTERM)
 
 
+class Loading(Step):
+    """The loading picture shows for a time of the game's, then the map under
+    its sky. When the journey's looks came too far apart to tell how long
+    the picture showed, the level is restarted (Escape, "restart"), which
+    shows the picture again, and it is measured again."""
+
+    ATTEMPTS = 3
+
+    def __init__(self, hold):
+        self.picture = Colour("the loading picture", LOADING, hold=hold)
+        self.sky = Colour("the sky", SKY, share=0.3, within=5.0)
+        self.text = "%s; then %s" % (self.picture.text, self.sky.text)
+
+    def run(self, ctx):
+        for attempt in range(1, self.ATTEMPTS + 1):
+            late = None
+            try:
+                self.picture.run(ctx)
+            except LookedLate as error:
+                if attempt == self.ATTEMPTS:
+                    raise StepFailed("%s (%d times)" % (error, attempt))
+                late = error
+            self.sky.run(ctx)
+            if late is None:
+                return
+            print("journey:    %s; the level is restarted to look again" % late, flush=True)
+            Key("Escape").run(ctx)
+            Click("restart", *PLAY_RESTART).run(ctx)
+
+
 class Leg:
     """Steps from one state of the game to the next. A leg that waits on
     behaviour not built yet is passed over by its detour, which reaches the
-    same end state by other means; without a detour the journey stops."""
+    same end state by other means; without a detour the journey stops. The
+    journey starts the game again when a step of a leg marked `restarts`
+    could not be judged because the journey looked too late."""
 
-    def __init__(self, name, steps, waits=None, detour=None):
+    def __init__(self, name, steps, waits=None, detour=None, restarts=False):
         self.name, self.steps, self.waits, self.detour = name, steps, waits, detour
+        self.restarts = restarts
 
 
 # ----------------------------------------------------------------- the table
@@ -775,8 +1087,7 @@ def play(slot):
         Click("start", *MENU_START),
         PanelRests(),
         SlotClick(slot),
-        Colour("the loading picture", LOADING, hold=1.5),
-        Colour("the sky", SKY, share=0.3, within=5.0),
+        Loading(1.5),
     ]
 
 
@@ -802,15 +1113,16 @@ LEAVE_PLAY = [Key("Escape"), Click("back", *PLAY_BACK), Colour("the menu backgro
 JOURNEY = [
     Leg("title menu", [
         WindowShows("Pyrdon"),
-        # The logo's first frame, the top of its two-row picture, for 1.5 s.
-        Colour("the logo's first frame", LOGO_FRAME_0, within=1.5, since_shown=True),
+        # The logo's first frame, the top of its two-row picture, for 1.5 s
+        # of the game's time from its first frame.
+        Colour("the logo's first frame", LOGO_FRAME_0, within=1.5, since_start=True, transient=True),
         Title("Pyrdon"),
-    ]),
+    ], restarts=True),
     Leg("Space skips the logo", [
         # Left alone the logo shows for 3 s and then fades.
         Key("space"),
         Colour("the menu background", MENU_BACKGROUND, within=2.0),
-    ]),
+    ], restarts=True),
     Leg("start, then back", [
         Click("start", *MENU_START),
         PanelRests(),
@@ -832,8 +1144,7 @@ JOURNEY = [
         Drive("lose", ("the end screen", END_SCREEN), 90.0),
         Colour("the lose text", LOSE_TEXT, region=region_at(0, 252, 128, 32), share=0.3),
         Click("resetlevel", *LOSE_RESET),
-        Colour("the loading picture", LOADING, hold=1.5),
-        Colour("the sky", SKY, share=0.3, within=5.0),
+        Loading(1.5),
     ] + LEAVE_PLAY),
     Leg("credits, then back", [
         Click("credit", *MENU_CREDIT),
@@ -882,17 +1193,21 @@ JOURNEY = [
 
 # Run when the journey stops before its end: the game still ends cleanly.
 END_EARLY = [Title("Pyrdon"), Terminate(), Exits(0)]
+# How many times the game may be started for the legs that restart it.
+RESTARTS = 3
 
 
 class Context:
     def __init__(self, game, screen, shots, levels):
-        self.game, self.screen, self.shots, self.levels = game, screen, shots, levels
+        self.game, self.trace, self.screen, self.shots, self.levels = game, game.frames, screen, shots, levels
         self.panel_shift = 0
         self.count = 0
-        # Where the pointer was sent last, and how long the game last took
-        # to draw its cursor at a new place.
+        # Where the pointer was sent last; the game's time just before the
+        # last press began (nothing it calls can show earlier).
         self.pointer = None
-        self.frame = REST
+        self.pressed_at = 0.0
+        # The looks taken during the last press, for the check after it.
+        self.seen = []
 
     def keep(self):
         """Keeps the screen of a failed check, for the reader of the log."""
@@ -920,6 +1235,7 @@ def main():
         return 1
 
     screen = Screen()
+    screen.repeat_keys(False)
     failed = None
     # The slot the editor saves into may hold a level someone made in this
     # build: it is kept aside while the journey makes its own, then put back.
@@ -928,28 +1244,45 @@ def main():
     kept = saved + ".kept-by-journey"
     if os.path.exists(saved):
         os.replace(saved, kept)
+    started = time.monotonic()
+    steps = []
+    waiting = []
+    stopped = False
+    for leg in JOURNEY:
+        if stopped or leg.waits:
+            waiting.append(leg)
+            if not stopped and leg.detour is not None:
+                steps += [(leg.name + ", detour", s, False) for s in leg.detour]
+            else:
+                stopped = True
+            continue
+        steps += [(leg.name, s, leg.restarts) for s in leg.steps]
+    if stopped:
+        steps += [("end early", s, False) for s in END_EARLY]
     with tempfile.TemporaryDirectory() as work:
-        game = Game(os.path.abspath(args.game), os.path.abspath(args.root), work)
-        ctx = Context(game, screen, args.shots, levels)
-        started = time.monotonic()
-        steps = []
-        waiting = []
-        stopped = False
-        for leg in JOURNEY:
-            if stopped or leg.waits:
-                waiting.append(leg)
-                if not stopped and leg.detour is not None:
-                    steps += [(leg.name + ", detour", s) for s in leg.detour]
-                else:
-                    stopped = True
-                continue
-            steps += [(leg.name, s) for s in leg.steps]
-        if stopped:
-            steps += [("end early", s) for s in END_EARLY]
+        game = None
         try:
-            for number, (leg, step) in enumerate(steps, 1):
-                print("journey: %2d %.1fs [%s] %s" % (number, time.monotonic() - started, leg, step.text), flush=True)
-                step.run(ctx)
+            number, leg, step = 0, "start", None
+            for start in range(1, RESTARTS + 1):
+                if game is not None:
+                    game.kill()
+                run = os.path.join(work, "run%d" % start)
+                os.makedirs(run)
+                game = Game(os.path.abspath(args.game), os.path.abspath(args.root), run)
+                ctx = Context(game, screen, args.shots, levels)
+                try:
+                    for number, (leg, step, restarts) in enumerate(steps, 1):
+                        print("journey: %2d %.1fs, %.1fs of the game's [%s] %s"
+                              % (number, time.monotonic() - started, ctx.trace.now(), leg, step.text), flush=True)
+                        try:
+                            step.run(ctx)
+                        except LookedLate as error:
+                            if not restarts or start == RESTARTS:
+                                raise StepFailed("%s (in %d starts of the game)" % (error, start))
+                            raise
+                    break
+                except LookedLate as error:
+                    print("journey: %s; the game is started again" % error, flush=True)
             calls = game.socket_calls()
             internet = [c for c in calls if re.search(r"AF_INET6?,", c)]
             if internet:
@@ -957,19 +1290,21 @@ def main():
             if game.traced:
                 print("journey: no internet socket among %d socket calls" % len(calls))
         except StepFailed as error:
-            failed = "journey: step %d [%s] %s: %s" % (number, leg, step.text, error)
+            failed = "journey: step %d [%s] %s: %s" % (number, leg, step.text if step else "", error)
         except Exception as error:
-            failed = "journey: step %d [%s] %s: %r" % (number, leg, step.text, error)
+            failed = "journey: step %d [%s] %s: %r" % (number, leg, step.text if step else "", error)
         finally:
-            game.kill()
+            if game is not None:
+                game.kill()
             if os.path.exists(saved):
                 os.remove(saved)
             if os.path.exists(kept):
                 os.replace(kept, saved)
+        screen.repeat_keys(True)
         for leg in waiting:
             print("journey: waiting: [%s] on %s%s" % (leg.name, leg.waits or "the legs before it",
                                                        ", passed by its detour" if leg.detour and leg.waits else ""))
-        if not game.traced:
+        if game is not None and not game.traced:
             print("journey: strace is missing, sockets were not traced")
     if failed:
         print(failed, file=sys.stderr)

@@ -52,6 +52,15 @@ public:
     void WriteLevel(const std::string& name, const std::string& text) const {
         m_folder.Write("Resources/levelfiles/" + name, text);
     }
+    // Copies the generated maps of the slots into the folder's own levelfiles.
+    void CopyShippedLevels(const std::vector<int>& slots) const {
+        namespace fs = std::filesystem;
+        for (int slot : slots) {
+            const std::string name = "custom" + std::to_string(slot) + ".txt";
+            const fs::path shipped = SHIPPED_RESOURCES / "levelfiles" / name;
+            if (fs::exists(shipped)) fs::copy_file(shipped, LevelFile(name), fs::copy_options::overwrite_existing);
+        }
+    }
 
 private:
     TestSupport::TempFolder m_folder;

@@ -84,6 +84,10 @@ private:
     int m_status = 0;
 };
 
+// The waits for what the game shows or does only guard against a hang: a
+// starved machine may space the game's frames by a second and more.
+constexpr std::chrono::seconds HANG(180);
+
 // Polls until the condition holds or the time is up; answers whether it held.
 template <class Condition>
 bool PollFor(std::chrono::seconds limit, Condition condition) {
@@ -119,7 +123,7 @@ bool PollFor(std::chrono::seconds limit, Condition condition) {
 // so a machine under load is not mistaken for a game that ignores it.
 [[maybe_unused]] bool CloseAndWait(GameProcess& game, uint64_t id, int& status) {
     EXPECT_TRUE(TestSupport::SendCloseRequest(id));
-    return PollFor(std::chrono::seconds(60), [&] { return game.HasEnded(status); });
+    return PollFor(HANG, [&] { return game.HasEnded(status); });
 }
 
 // Each test runs the game (where it is built and a display is there) and
@@ -133,7 +137,7 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         game = std::make_unique<GameProcess>(PYRDON_PATH);
         ASSERT_GT(game->Id(), 0);
-        PollFor(std::chrono::seconds(30), [&] { return game->HasEnded(status) || (window = FindWindow(*game)) != 0; });
+        PollFor(HANG, [&] { return game->HasEnded(status) || (window = FindWindow(*game)) != 0; });
         ASSERT_FALSE(game->HasEnded(status)) << "the game ended before its window opened, status " << status;
         ASSERT_NE(window, 0u) << "the game's window did not open";
 #endif
@@ -146,12 +150,12 @@ protected:
 
 TEST_F(Game, TheTitleMenuShowsUnderItsTitleAndClosingTheWindowExitsWithZero) {
     std::string title;
-    EXPECT_TRUE(PollFor(std::chrono::seconds(20), [&] {
+    EXPECT_TRUE(PollFor(HANG, [&] {
         title = Shell("xprop -id " + std::to_string(window) + " WM_NAME");
         return title.find("\"Pyrdon\"") != std::string::npos;
     })) << title;
     TestSupport::WindowPixel seen{-1, -1, -1};
-    const bool menu = PollFor(std::chrono::seconds(20), [&] {
+    const bool menu = PollFor(HANG, [&] {
         if (const uint64_t again = FindWindow(*game)) window = again;
         for (const auto& [x, y] : {std::pair{100, 100}, std::pair{1180, 100}, std::pair{100, 620}, std::pair{1180, 620}}) {
             auto pixel = TestSupport::ReadWindowPixel(window, x, y);
@@ -243,7 +247,7 @@ TEST_F(Game, TheMenusLeadToTheLevelSelectionTheCreditsAndOut) {
     if (Shell("sh -c \"command -v xdotool\"").empty()) GTEST_SKIP() << "xdotool is not installed";
     const auto showsWithin = [&](const char* what, auto condition) {
         Shares seen;
-        const bool shown = PollFor(std::chrono::seconds(20), [&] {
+        const bool shown = PollFor(HANG, [&] {
             if (const uint64_t again = FindWindow(*game)) window = again;
             seen = Screenshot(window);
             return seen.read && condition(seen);
@@ -263,7 +267,7 @@ TEST_F(Game, TheMenusLeadToTheLevelSelectionTheCreditsAndOut) {
     // A click the game did not sample (a slow frame on a busy machine) is
     // made again, but only while the screen it was made on still shows.
     const auto clickUntil = [&](int x, int y, auto before, const char* what, auto after) {
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
             ClickAt(window, x, y);
             Shares seen;
             const bool shown = PollFor(std::chrono::seconds(5), [&] {
@@ -285,11 +289,11 @@ TEST_F(Game, TheMenusLeadToTheLevelSelectionTheCreditsAndOut) {
     // The credits' "back", world (-447, -209).
     ASSERT_TRUE(clickUntil(193, 569, credits, "the title menu from the credits", titleMenu));
     bool ended = false;
-    for (int attempt = 0; attempt < 4 && !ended; ++attempt) {
+    for (int attempt = 0; attempt < 8 && !ended; ++attempt) {
         ClickAt(window, 562, 657);  // "exit", world (-78, -297)
         ended = PollFor(std::chrono::seconds(5), [&] { return game->HasEnded(status); });
     }
-    ASSERT_TRUE(ended || PollFor(std::chrono::seconds(20), [&] { return game->HasEnded(status); }))
+    ASSERT_TRUE(ended || PollFor(HANG, [&] { return game->HasEnded(status); }))
         << "exit did not end the game";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,16 +36,15 @@ fs::path LevelFolder() { return fs::path(PAL::GetExecutableDirectory().ToStd()) 
 
 class FileChoiceInGame : public GameTest::RunningGame {
 protected:
+    // The game in a folder of its own, whose user slots start empty.
     void SetUp() override {
         GameTest::RunningGame::SetUp();
         if (IsSkipped()) return;
-        fs::create_directories(LevelFolder());
-        // The user's slots start empty; the shipped ones are never touched.
-        for (int slot = 5; slot <= 9; ++slot) fs::remove(SlotPath(slot));
+        m_folder = std::make_unique<GameTest::OwnFolder>();
     }
     void TearDown() override {
         GameTest::RunningGame::TearDown();
-        for (int slot = 5; slot <= 9; ++slot) fs::remove(SlotPath(slot));
+        m_folder.reset();
     }
     static fs::path SlotPath(int slot) { return LevelFolder() / ("custom" + std::to_string(slot) + ".txt"); }
     static void MakeSlot(int slot) { std::ofstream(SlotPath(slot), std::ios::binary) << "1 1\r\n9Z\r\n"; }
@@ -84,6 +84,9 @@ protected:
     }
 
     TestSupport::FakeInputSource input;
+
+private:
+    std::unique_ptr<GameTest::OwnFolder> m_folder;
 };
 
 TEST_F(FileChoiceInGame, StartingLightsTheSlotsWithAFileAndChoosesCustom5) {

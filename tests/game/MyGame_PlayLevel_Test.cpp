@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,20 +57,23 @@ std::string Map(int32_t rows, int32_t columns, std::initializer_list<std::array<
     return CustomLevel::FormatLevel(grid);
 }
 
+// Each test plays in a folder of its own, with the generated maps copied in:
+// the crafted files never reach the build's shared level folder.
 class PlayLevelInGame : public GameTest::RunningGame {
 protected:
+    void SetUp() override {
+        GameTest::RunningGame::SetUp();
+        if (IsSkipped()) return;
+        m_folder = std::make_unique<GameTest::OwnFolder>();
+        m_folder->CopyShippedLevels({0, 1, 2, 3, 4});
+    }
     void TearDown() override {
         GameTest::RunningGame::TearDown();
-        for (const fs::path& path : m_written) fs::remove(path);
+        m_folder.reset();
     }
 
     // Writes the bytes as a file of the level folder beside the executable.
-    void WriteLevel(const std::string& name, const std::string& bytes) {
-        const fs::path folder = fs::path(PAL::GetExecutableDirectory().ToStd()) / "Resources" / "levelfiles";
-        fs::create_directories(folder);
-        std::ofstream(folder / name, std::ios::binary) << bytes;
-        m_written.push_back(folder / name);
-    }
+    void WriteLevel(const std::string& name, const std::string& bytes) { m_folder->WriteLevel(name, bytes); }
 
     // The level started on the file with the given modes, its first frame not run.
     void Play(uint32_t level, const std::string& bytes, bool checkpointMode = false, bool respawn = false) {
@@ -109,7 +112,7 @@ protected:
     }
 
 private:
-    std::vector<fs::path> m_written;
+    std::unique_ptr<GameTest::OwnFolder> m_folder;
 };
 
 void ExpectAt(const GameObject* object, float x, float y, float tolerance = 0.0f) {

@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "input/Input_KeyTable.h"
 #include "input/Input_KeyboardImp.h"
@@ -19,6 +17,7 @@
 #include "pal/PAL_Window.h"
 #include "support/TestSupport_InputSource.h"
 #include "support/TestSupport_Objects.h"
+#include "support/TestSupport_PollUntil.h"
 
 namespace {
 
@@ -45,16 +44,15 @@ std::string Capture(const std::string& command) {
     return out;
 }
 
-// Pumps events until the condition holds; the bound is generous, the wait
-// usually a few milliseconds.
+// Pumps events until the condition holds; the bound only guards against a
+// hang (the X server and xdotool may wait a while for the processor on a
+// busy machine), the wait is usually a few milliseconds.
 template <class Condition>
 bool PollUntil(Condition condition) {
-    for (int i = 0; i < 500; ++i) {
+    return TestSupport::PollUntil([&] {
         OS::PumpEvents();
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+        return condition();
+    });
 }
 
 }  // namespace

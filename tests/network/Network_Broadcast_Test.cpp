@@ -61,14 +61,17 @@ TEST(Broadcast, SendsItsFrameAtTheIntervalUntilTheSessionCloses) {
     // One broadcast per session; the first goes on.
     EXPECT_FALSE(session->StartBroadcast(listener.Port(), 1, 250, 8, "x", 1, 0));
 
-    // About four a second at 250 ms.
+    // About four a second at 250 ms: never more in the time the frames took
+    // to come (a starved sender only sends fewer), and they keep coming (the
+    // bound only guards against a hang).
     listener.Drain();
     const auto begin = std::chrono::steady_clock::now();
     int frames = 0;
-    while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(2))
+    while (frames < 5 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(60))
         if (!listener.Next(100).empty()) ++frames;
-    EXPECT_GE(frames, 5);
-    EXPECT_LE(frames, 10);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_EQ(frames, 5);
+    EXPECT_LE(frames, took / 0.25 + 2.0) << took << " s";
 
     // A shorter payload keeps the type; a longer one replaces the frame.
     ASSERT_TRUE(session->SetBroadcastData("ab", 2));

@@ -31,7 +31,7 @@ trap 'exit 1' INT TERM HUP
 strace -f -qq -e trace=socket -o "$work/trace" \
   sh -c 'echo $$ >"$1"; exec "$2"' sh "$work/pid" "$game" &
 tracer=$!
-for _ in $(seq 100); do [ -s "$work/pid" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$work/pid" ] && break; sleep 0.1; done
 if [ ! -s "$work/pid" ]; then
   echo "the game did not start under strace" >&2
   exit 1
@@ -39,8 +39,8 @@ fi
 sleep 4
 running && kill -TERM "$(cat "$work/pid")"
 # SIGTERM asks the game to end after its frame; a loaded machine gets time.
-if ! wait_for_end 300; then
-  echo "the game did not end within 30 s of SIGTERM" >&2
+if ! wait_for_end 1200; then
+  echo "the game did not end within 120 s of SIGTERM" >&2
   exit 1
 fi
 wait "$tracer"

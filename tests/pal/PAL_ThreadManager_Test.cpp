@@ -18,7 +18,7 @@ using PAL::ThreadManager;
 // build from hanging, it measures nothing.
 template <class Predicate>
 bool Eventually(Predicate predicate) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!predicate()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include "os/OS_Events.h"
 #include "os/OS_Window.h"
 #include "pal/PAL_Window.h"
+#include "support/TestSupport_PollUntil.h"
 #include "support/TestSupport_X11.h"
 
 namespace {
@@ -50,12 +49,10 @@ XGeometry GeometryOf(const PAL::Window& window) {
 // generous bound. Returns whether it held; quitSeen reports a quit event.
 template <class Condition>
 bool PumpUntil(Condition condition, bool* quitSeen = nullptr) {
-    for (int i = 0; i < 1000; ++i) {
+    return TestSupport::PollUntil([&] {
         if (!OS::PumpEvents() && quitSeen) *quitSeen = true;
-        if (condition()) return true;
-        ::usleep(5000);
-    }
-    return false;
+        return condition();
+    });
 }
 
 void PumpAWhile() {

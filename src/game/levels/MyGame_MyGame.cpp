@@ -1,6 +1,7 @@
 #include "game/levels/MyGame_MyGame.h"
 
 #include "app/Engine_EngineMain.h"
+#include "framework/Brimwork_FrameTrace.h"
 #include "game/levels/MyGame_ContactFilterTable.h"
 #include "game/levels/MyGame_MyLevelFactory.h"
 #include "physics/Physics_PhysicsEngine.h"
@@ -35,6 +36,7 @@ void MyGame::OnGameStart() {
 MyGame* GetGame() { return static_cast<MyGame*>(Brimwork::Game::GetInstance()); }
 
 Core::SmartPointer<Engine::Application> CreateGame() {
+    Brimwork::TraceFramesWhenAsked();
     auto* factory = CORE_NEW MyLevelFactory();
     return Core::SmartPointer<Engine::Application>(
         CORE_NEW MyGame(factory, MyGame::SETTINGS, MyGame::START_LEVEL_INDEX));
