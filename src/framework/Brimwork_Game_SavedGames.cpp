@@ -230,10 +230,12 @@ void Game::RelinkBodies() {
     if (!m_currentLevel) return;
     // Objects waiting to join own bodies too: they move from their first
     // step on. A body no object claims keeps no owner; when two objects
-    // claim one, the last in layer order holds it.
+    // claim one, the last in layer order holds it. A detached object claims
+    // none, as it claims no collision object: it never removes a body when
+    // it dies, so a body it owned would call back into a freed object.
     std::unordered_map<uint32_t, GameObject*> owners;
     const auto claim = [&owners](GameObject* object) {
-        if (object && object->GetPhysicsId() != 0) owners[object->GetPhysicsId()] = object;
+        if (object && !object->IsDetached() && object->GetPhysicsId() != 0) owners[object->GetPhysicsId()] = object;
     };
     for (int32_t i = 0; i < m_currentLevel->GetLayersCount(); ++i) {
         Layer* layer = m_currentLevel->GetLayer(static_cast<uint32_t>(i));
