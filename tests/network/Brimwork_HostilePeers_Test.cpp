@@ -326,12 +326,26 @@ TEST(HostilePeers, AJoinedPlayerThatNeverReadsIsDroppedAndTheFrameNeverWaitsOnIt
     EXPECT_LT(host.LongestStepMs(), 50.0);
 }
 
-TEST(HostilePeers, AJoinAgainstAFullAcceptQueueEndsWithinTheJoinTimeOut) {
+// A client browsing for games, whose join may take at most one second.
+struct BrowsingClient {
     KivNetSettings settings = LoopbackSettings(FreeDatagramPort());
-    settings.joinTimeoutMs = 1000;
     KivNet net;
-    net.SetSettings(settings);
-    ASSERT_TRUE(net.Start(false, nullptr, Text("full"), Text(""), 5, 3, 60, settings.discoveryPort, 0));
+    bool started = false;
+    explicit BrowsingClient(const char* name) {
+        settings.joinTimeoutMs = 1000;
+        net.SetSettings(settings);
+        started = net.Start(false, nullptr, Text(name), Text(""), 5, 3, 60, settings.discoveryPort, 0);
+    }
+    // Joins the server on port; the join's own time in milliseconds.
+    double TimeJoin(uint16_t port, const char* player, bool& joined) {
+        return OwnMilliseconds([&] { joined = net.Join(Text(player), Loopback(port), Text("")); });
+    }
+};
+
+TEST(HostilePeers, AJoinAgainstAFullAcceptQueueEndsWithinTheJoinTimeOut) {
+    BrowsingClient client("full");
+    ASSERT_TRUE(client.started);
+    KivNet& net = client.net;
 
     // A listener that accepts nobody, its queue filled by connections of
     // which the last ones wait for room.
@@ -347,7 +361,7 @@ TEST(HostilePeers, AJoinAgainstAFullAcceptQueueEndsWithinTheJoinTimeOut) {
 
     Watchdog watchdog("a join against a full accept queue", std::chrono::seconds(20));
     bool joined = true;
-    const double took = OwnMilliseconds([&] { joined = net.Join(Text("late"), Loopback(listener.Port()), Text("")); });
+    const double took = client.TimeJoin(listener.Port(), "late", joined);
     EXPECT_FALSE(joined);
     EXPECT_LT(took, 1000.0 + 1000.0);
     // Undone: browsing again, with the discovery socket alone.
@@ -359,19 +373,13 @@ TEST(HostilePeers, AJoinAgainstAFullAcceptQueueEndsWithinTheJoinTimeOut) {
     EXPECT_TRUE(net.Shutdown());
 }
 
-}  // namespace
-
-namespace {
-
 // A server that takes the connection, then sends the start of an answer a
 // byte at a time, each just inside the join time-out of the last, for far
 // longer than the whole join may take.
 TEST(HostilePeers, AServerThatTricklesItsAnswerCannotStretchTheJoin) {
-    KivNetSettings settings = LoopbackSettings(FreeDatagramPort());
-    settings.joinTimeoutMs = 1000;
-    KivNet net;
-    net.SetSettings(settings);
-    ASSERT_TRUE(net.Start(false, nullptr, Text("trickled"), Text(""), 5, 3, 60, settings.discoveryPort, 0));
+    BrowsingClient client("trickled");
+    ASSERT_TRUE(client.started);
+    KivNet& net = client.net;
 
     RawSocket listener(OS::SOCKET_KIND_STREAM);
     ASSERT_TRUE(OS::ListenOnSocket(listener.Handle(), 4));
@@ -393,7 +401,7 @@ TEST(HostilePeers, AServerThatTricklesItsAnswerCannotStretchTheJoin) {
 
     Watchdog watchdog("a join against a trickling server", std::chrono::seconds(30));
     bool joined = true;
-    const double took = OwnMilliseconds([&] { joined = net.Join(Text("slow"), Loopback(listener.Port()), Text("")); });
+    const double took = client.TimeJoin(listener.Port(), "slow", joined);
     stop.store(true);
     server.join();
     EXPECT_FALSE(joined);
