@@ -2,9 +2,10 @@
 """The game played from the title menu to its exit as a player plays it.
 
 Starts the game as the README's run command does (the build tree's
-bin/pyrdon, from the checkout's root, with the caller's environment) on the
-current X display, and drives it with xdotool: the pointer moves to the pixel
-of a button's world position, waits until the game has drawn its cursor
+bin/pyrdon, from the checkout's root, with the caller's environment), but
+from a folder of its own holding the program and a copy of its Resources,
+on the current X display, and drives it with xdotool: the pointer moves to
+the pixel of a button's world position, waits until the game has drawn its cursor
 there, presses and releases; keys are pressed by name, each held for a few
 of the game's frames. Screens are told apart by the dominant colour of a
 region of the screen and by marks that must be present, never by exact
@@ -37,6 +38,7 @@ import ctypes.util
 import os
 import re
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -390,6 +392,38 @@ class Game:
 
 class StepFailed(Exception):
     pass
+
+
+def tree_state(top):
+    """What a look at a folder tree can tell of writes into it: every
+    folder's time of change (a file made or removed in it changes it) and
+    every file's size and time of change."""
+    state = {}
+    for folder, _, files in os.walk(top):
+        state[folder] = os.stat(folder).st_mtime_ns
+        for name in files:
+            path = os.path.join(folder, name)
+            info = os.stat(path)
+            state[path] = (info.st_size, info.st_mtime_ns)
+    return state
+
+
+def own_game_folder(program, folder):
+    """A folder of the game's own: the program (linked where the file system
+    allows, else copied: it finds its resources beside its own path) and a
+    copy of the Resources tree beside it. Returns the program's path there."""
+    os.makedirs(folder)
+    own = os.path.join(folder, os.path.basename(program))
+    try:
+        os.link(program, own)
+    except OSError:
+        shutil.copy2(program, own)
+    shutil.copytree(os.path.join(os.path.dirname(program), "Resources"), os.path.join(folder, "Resources"))
+    return own
+
+
+def changed_paths(before, after):
+    return sorted(p for p in set(before) | set(after) if before.get(p) != after.get(p))
 
 
 class GameEnded(StepFailed):
@@ -1237,13 +1271,12 @@ def main():
     screen = Screen()
     screen.repeat_keys(False)
     failed = None
-    # The slot the editor saves into may hold a level someone made in this
-    # build: it is kept aside while the journey makes its own, then put back.
-    levels = os.path.join(os.path.dirname(os.path.abspath(args.game)), "Resources", "levelfiles")
-    saved = os.path.join(levels, EDITED_SLOT_FILE)
-    kept = saved + ".kept-by-journey"
-    if os.path.exists(saved):
-        os.replace(saved, kept)
+    # The game plays from a folder of its own, a copy of the build's bin/
+    # folder, so what it writes beside itself (the editor's level files)
+    # never lands in the build's shared Resources tree; that tree must be
+    # as it was when the journey ends.
+    shared = os.path.join(os.path.dirname(os.path.abspath(args.game)), "Resources")
+    shared_before = tree_state(shared)
     started = time.monotonic()
     steps = []
     waiting = []
@@ -1268,8 +1301,10 @@ def main():
                     game.kill()
                 run = os.path.join(work, "run%d" % start)
                 os.makedirs(run)
-                game = Game(os.path.abspath(args.game), os.path.abspath(args.root), run)
-                ctx = Context(game, screen, args.shots, levels)
+                program = own_game_folder(os.path.abspath(args.game), os.path.join(run, "bin"))
+                game = Game(program, os.path.abspath(args.root), run)
+                ctx = Context(game, screen, args.shots,
+                              os.path.join(os.path.dirname(program), "Resources", "levelfiles"))
                 try:
                     for number, (leg, step, restarts) in enumerate(steps, 1):
                         print("journey: %2d %.1fs, %.1fs of the game's [%s] %s"
@@ -1296,16 +1331,15 @@ def main():
         finally:
             if game is not None:
                 game.kill()
-            if os.path.exists(saved):
-                os.remove(saved)
-            if os.path.exists(kept):
-                os.replace(kept, saved)
         screen.repeat_keys(True)
         for leg in waiting:
             print("journey: waiting: [%s] on %s%s" % (leg.name, leg.waits or "the legs before it",
                                                        ", passed by its detour" if leg.detour and leg.waits else ""))
         if game is not None and not game.traced:
             print("journey: strace is missing, sockets were not traced")
+    written = changed_paths(shared_before, tree_state(shared))
+    if written and not failed:
+        failed = "journey: the game wrote into the build's shared Resources tree: " + ", ".join(written[:5])
     if failed:
         print(failed, file=sys.stderr)
         return 1
