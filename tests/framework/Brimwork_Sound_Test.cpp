@@ -27,6 +27,7 @@
 #include "support/TestSupport_LuaState.h"
 #include "support/TestSupport_PollUntil.h"
 #include "support/TestSupport_SoundFiles.h"
+#include "support/TestSupport_StartsOver.h"
 #include "support/TestSupport_Streams.h"
 #include "support/TestSupport_TempFolder.h"
 
@@ -46,6 +47,7 @@ std::vector<uint8_t> Wav(double seconds, uint32_t seed = 1) {
 }
 
 using TestSupport::Bytes;
+using TestSupport::StartsOver;
 
 // The stream's string from, replaced by to (int32 length, then the bytes).
 std::vector<uint8_t> ReplaceString(const std::vector<uint8_t>& bytes, const std::string& from, const std::string& to) {
@@ -140,6 +142,10 @@ protected:
     static bool PlayedPast(const Sound& sound, ALint samples) {
         return TestSupport::PollUntil([&] { return SampleOffset(sound) > samples; });
     }
+    // The same, giving the offset reached (-1 when it was not).
+    static long PlayedTo(const Sound& sound, ALint samples) {
+        return PlayedPast(sound, samples) ? static_cast<long>(SampleOffset(sound)) : -1;
+    }
 
     SoundFolder folder;
     std::string shortPath;
@@ -190,11 +196,14 @@ TEST_F(Brimwork_Sound, PlayWithoutRestartContinuesAndWithRestartStartsOver) {
     EXPECT_GE(SampleOffset(*sound), before);
     EXPECT_TRUE(PlayedPast(*sound, before + RATE / 20)) << "playback goes on";
 
-    before = SampleOffset(*sound);
-    sound->Play(true);
+    EXPECT_TRUE(StartsOver([&] { return PlayedTo(*sound, RATE / 4); },
+                           [&] {
+                               sound->Play(true);
+                               return static_cast<long>(SampleOffset(*sound));
+                           },
+                           RATE));
     EXPECT_EQ(sound->GetSource(), source);
     EXPECT_TRUE(sound->IsPlaying());
-    EXPECT_LT(SampleOffset(*sound), before);
 }
 
 TEST_F(Brimwork_Sound, APausedSoundKeepsItsSourceAndResumesWherePaused) {
@@ -218,10 +227,14 @@ TEST_F(Brimwork_Sound, APausedSoundKeepsItsSourceAndResumesWherePaused) {
     EXPECT_TRUE(PlayedPast(*sound, paused));
 
     // Restarting a paused sound starts it from the beginning.
-    sound->Pause();
-    sound->Play(true);
+    EXPECT_TRUE(StartsOver([&] { return PlayedTo(*sound, RATE / 4); },
+                           [&] {
+                               sound->Pause();
+                               sound->Play(true);
+                               return static_cast<long>(SampleOffset(*sound));
+                           },
+                           RATE));
     EXPECT_TRUE(sound->IsPlaying());
-    EXPECT_LT(SampleOffset(*sound), paused);
 
     // A stop clears the play flag: the next update lets the source go.
     sound->Stop();
@@ -439,15 +452,22 @@ TEST_F(Brimwork_Sound, ASavedPlayingSoundLoadsAndPlaysFromTheBeginningAndSavesTh
     // Only the bare file name is stored.
     EXPECT_FALSE(ReplaceString(bytes, folder.Name("long.wav"), "x").empty());
 
-    Core::MemoryFile reader(bytes.data(), static_cast<int32_t>(bytes.size()));
+    // Loaded, it plays from the beginning: behind where the saved sound has
+    // come (both play at 1.25 times the file's rate).
     SmartPointer<Sound> loaded;
-    Core::ReadObjectPointer(reader, loaded);
-    ASSERT_FALSE(reader.HasFailed());
+    EXPECT_TRUE(StartsOver([&] { return static_cast<long>(SampleOffset(*sound)); },
+                           [&] {
+                               Core::MemoryFile reader(bytes.data(), static_cast<int32_t>(bytes.size()));
+                               loaded = SmartPointer<Sound>();
+                               Core::ReadObjectPointer(reader, loaded);
+                               EXPECT_FALSE(reader.HasFailed());
+                               EXPECT_EQ(reader.GetRemaining(), 0);
+                               return loaded ? static_cast<long>(SampleOffset(*loaded)) : -1L;
+                           },
+                           RATE * 5 / 4));
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(reader.GetRemaining(), 0);
     ASSERT_NE(loaded->GetSource(), nullptr);
     EXPECT_TRUE(loaded->IsPlaying());
-    EXPECT_LT(SampleOffset(*loaded), RATE / 2);
     EXPECT_EQ(loaded->GetFileName(), longPath);
     EXPECT_EQ(loaded->GetBuffer(), sound->GetBuffer());
     EXPECT_EQ(loaded->GetMode(), 2);

@@ -11,6 +11,7 @@
 #include "sound/Sound_Engine.h"
 #include "support/TestSupport_PollUntil.h"
 #include "support/TestSupport_SoundFiles.h"
+#include "support/TestSupport_StartsOver.h"
 #include "support/TestSupport_TempFolder.h"
 
 using namespace TestSupport;
@@ -89,10 +90,17 @@ TEST_F(SoundSourcePlayback, StaticSoundPlaysPausesRewindsAndStops) {
     EXPECT_GE(SourceInt(source, AL_SAMPLE_OFFSET), pausedAt);
 
     // Rewound while playing, it plays on from the start.
-    const ALint before = SourceInt(source, AL_SAMPLE_OFFSET);
-    ASSERT_TRUE(engine.Rewind(source));
+    const auto playedPast = [&](ALint samples) -> long {
+        if (!PollUntil([&] { return SourceInt(source, AL_SAMPLE_OFFSET) > samples; })) return -1;
+        return SourceInt(source, AL_SAMPLE_OFFSET);
+    };
+    EXPECT_TRUE(StartsOver([&] { return playedPast(4410); },
+                           [&] {
+                               EXPECT_TRUE(engine.Rewind(source));
+                               return static_cast<long>(SourceInt(source, AL_SAMPLE_OFFSET));
+                           },
+                           44100));
     EXPECT_TRUE(engine.IsPlaying(source));
-    EXPECT_LT(SourceInt(source, AL_SAMPLE_OFFSET), before);
 
     ASSERT_TRUE(engine.Stop(source));
     EXPECT_FALSE(engine.IsPlaying(source));
