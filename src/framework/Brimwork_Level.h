@@ -120,8 +120,6 @@ public:
     int32_t RunScript(lua_State* state);
 
 private:
-    // Calls a global function of the running script with the given number
-    // arguments in protected mode, ignoring its errors.
     // Sound listener at the active listener camera.
     void PlaceSoundListener();
 

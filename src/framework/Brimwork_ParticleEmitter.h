@@ -75,8 +75,6 @@ protected:
     static ParticleEmitter* FinishClone(ParticleEmitter* clone, const ParticleEmitter& source);
 
 private:
-    // Calls a script function with no arguments or one number, no results;
-    // errors are dropped.
     // Loads the script file (or the compiled code of another emitter of the
     // same file) with the emitter as "self" and runs "Constructor".
     void StartScript();

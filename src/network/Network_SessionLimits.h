@@ -7,10 +7,9 @@
 
 namespace Network {
 
-// Connections accepted on a listening
-// socket wait to be admitted by the user (AdmitPeer) when an admission
-// time-out is set; received messages waiting for dispatch are charged their
-// length plus the record that carries them.
+// Connections accepted on a listening socket wait to be admitted by the user
+// (AdmitPeer) when an admission time-out is set; received messages waiting
+// for dispatch are charged their length plus the record that carries them.
 struct SessionLimits {
     // An accepted connection not admitted within this time is closed; 0 or
     // below: connections need no admission.

@@ -35,7 +35,6 @@ private:
     double m_deadlineMs = 0.0;
 };
 
-
 enum SocketType : int32_t {
     SOCKET_TYPE_NONE = -1,
     SOCKET_TYPE_STREAM = 1,

@@ -737,17 +737,6 @@ class SlotClick(Click):
         Click.run(self, ctx)
 
 
-class Hover(Step):
-    """Moves the pointer onto a world position and rests there."""
-
-    def __init__(self, name, x, y):
-        self.x, self.y = x, y
-        self.text = 'pointer on "%s" at world (%d, %d)' % (name, x, y)
-
-    def run(self, ctx):
-        point_at(ctx, *pixel(self.x, self.y))
-
-
 class LevelFile(Step):
     """A custom level file beside the game holds a grid of the given size
     with the given tile codes among its cells."""
@@ -804,34 +793,6 @@ class Mark(Step):
         if shade_share(part, self.colour) > self.share:
             ctx.keep()
             raise StepFailed("nothing there: %s" % describe(part))
-
-
-class Hold(Step):
-    """Holds keys down for a time of the game's, or until a region shows a
-    colour (then within that time), and releases them."""
-
-    def __init__(self, keys, seconds, until=None, region=FULL, share=0.5):
-        self.keys, self.seconds, self.until, self.region, self.share = keys, seconds, until, region, share
-        self.text = "hold %s %s %.1f s of the game's time" % (
-            "+".join(keys), "for" if until is None else "until %s %s, at most" % until, seconds)
-
-    def run(self, ctx):
-        ctx.pressed_at = ctx.trace.now()
-        for key in self.keys:
-            xdotool("keydown", key)
-        try:
-            if self.until is None:
-                ctx.trace.wait_time(ctx.pressed_at + self.seconds, ctx.game)
-                return
-            name, colour = self.until
-            try:
-                shows_within(ctx, looks_at(ctx, self.region), self.region, colour, self.share, self.seconds)
-            except StepFailed as error:
-                raise StepFailed("%s: %s" % (name, error))
-        finally:
-            for key in reversed(self.keys):
-                xdotool("keyup", key)
-            wait_frames(ctx, REST_FRAMES)
 
 
 # ------------------------------------------------------------ the play level
