@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "NetPeerProcess.h"
-#include "KivNetTestSupport.h"
 #include "NetworkTestSupport.h"
 #include "network/Brimwork_KivNet.h"
 #include "network/Network_Kiv_Session.h"
+#include "support/TestSupport_Loopback.h"
 
 namespace {
 
@@ -231,7 +231,7 @@ private:
 TEST(HostilePeers, TwoHundredIdleConnectionsDoNotLockAGoodClientOut) {
     RaiseDescriptorLimit(2048);
     const uint16_t discovery = FreeDatagramPort();
-    HostLoop host(LoopbackSettings(discovery));
+    HostLoop host(TestSupport::LoopbackNetSettings(discovery));
     ASSERT_NE(host.Port(), 0);
     const auto idle = IdleConnections(host.Port(), 200);
 
@@ -249,7 +249,7 @@ TEST(HostilePeers, TwoHundredIdleConnectionsDoNotLockAGoodClientOut) {
 
 TEST(HostilePeers, AFloodFromAConnectionThatNeverJoinedIsHeldBackWhileTheStepIsPaused) {
     const uint16_t discovery = FreeDatagramPort();
-    HostLoop host(LoopbackSettings(discovery));
+    HostLoop host(TestSupport::LoopbackNetSettings(discovery));
     ASSERT_NE(host.Port(), 0);
     auto client = GoodClient(discovery, "good");
     ASSERT_EQ(client->Ask("join " + std::to_string(host.Port()), "join "), "join 1");
@@ -306,7 +306,7 @@ TEST(HostilePeers, AFloodFromAConnectionThatNeverJoinedIsHeldBackWhileTheStepIsP
 
 TEST(HostilePeers, AJoinedPlayerThatNeverReadsIsDroppedAndTheFrameNeverWaitsOnIt) {
     const uint16_t discovery = FreeDatagramPort();
-    HostLoop host(LoopbackSettings(discovery));
+    HostLoop host(TestSupport::LoopbackNetSettings(discovery));
     ASSERT_NE(host.Port(), 0);
     JoinedNonReader deaf(host.Port(), "deaf");
     ASSERT_GT(deaf.Id(), 0);
@@ -328,7 +328,7 @@ TEST(HostilePeers, AJoinedPlayerThatNeverReadsIsDroppedAndTheFrameNeverWaitsOnIt
 
 // A client browsing for games, whose join may take at most one second.
 struct BrowsingClient {
-    KivNetSettings settings = LoopbackSettings(FreeDatagramPort());
+    KivNetSettings settings = TestSupport::LoopbackNetSettings(FreeDatagramPort());
     KivNet net;
     bool started = false;
     explicit BrowsingClient(const char* name) {

@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "NetPeerProcess.h"
-#include "KivNetTestSupport.h"
 #include "NetworkTestSupport.h"
 #include "input/Input_KeyboardImp.h"
 #include "network/Brimwork_KivNet.h"
 #include "os/OS_Clock.h"
 #include "script/Lua_ScriptTable.h"
 #include "support/TestSupport_InputSource.h"
+#include "support/TestSupport_Loopback.h"
 #include "support/TestSupport_LuaState.h"
 
 namespace {
@@ -39,7 +39,7 @@ struct Manager {
     KivNet net;
     explicit Manager(uint16_t discoveryPort = FreeDatagramPort()) {
         g_events.clear();
-        net.SetSettings(LoopbackSettings(discoveryPort));
+        net.SetSettings(TestSupport::LoopbackNetSettings(discoveryPort));
     }
     bool StartServer(const char* password = "") {
         return net.Start(true, &RecordEvent, Text("game"), Text(password), 5, 3, 60, net.GetSettings().discoveryPort, 0);

@@ -30,14 +30,14 @@ inline uint16_t FreeDatagramPort() {
 }
 
 // A network manager's settings that keep every socket on loopback: the
-// local and bind address 127.0.0.1, broadcasts to 127.255.255.255, and a
-// discovery port of this process's own.
-inline Brimwork::KivNetSettings LoopbackNetSettings() {
+// local and bind address 127.0.0.1, broadcasts to 127.255.255.255, and the
+// given discovery port (by default a free one of this process's own).
+inline Brimwork::KivNetSettings LoopbackNetSettings(uint16_t discoveryPort = FreeDatagramPort()) {
     Brimwork::KivNetSettings settings;
     settings.localAddress = Core::String("127.0.0.1");
     settings.bindAddress = Core::String("127.0.0.1");
     settings.broadcastAddress = Core::String("127.255.255.255");
-    settings.discoveryPort = FreeDatagramPort();
+    settings.discoveryPort = discoveryPort;
     return settings;
 }
 
