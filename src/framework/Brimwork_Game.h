@@ -171,6 +171,7 @@ public:
     void DeleteCollisionAssets();
     // Kept without a reference and deleted at shut-down, before the engines.
     void AddManagedObject(Core::Object* object, const Core::String& name) { m_managedObjects.Add(object, name); }
+    const ManagedObjects& GetManagedObjects() const { return m_managedObjects; }
 
     // --------------------------------------------------- sessions on the net
     // The sessions of this game heard of on the network, rebuilt each frame.

@@ -170,6 +170,7 @@ public:
     // The object keeps it without a reference and deletes it when detached.
     void AddManagedObject(Core::Object* object, const Core::String& name) { m_managedObjects.Add(object, name); }
     int32_t GetManagedObjectsCount() const { return m_managedObjects.GetCount(); }
+    const ManagedObjects& GetManagedObjects() const { return m_managedObjects; }
 
     // ------------------------------------------------------------- position
     // Every move or turn reaches the collision object and the body by id

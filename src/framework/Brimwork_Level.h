@@ -78,6 +78,7 @@ public:
     // compiles and starts the script file and calls its "Constructor".
     void AttachScript();
     void AddManagedObject(Core::Object* object, const Core::String& name) { m_managedObjects.Add(object, name); }
+    const ManagedObjects& GetManagedObjects() const { return m_managedObjects; }
 
     // ------------------------------------------------- the per-frame passes
     // The level's Update, every layer's update (layers added meanwhile

@@ -56,6 +56,7 @@ public:
     // Kept without a reference and deleted with the emitter.
     void AddManagedObject(Core::Object* object, const Core::String& name) { m_managedObjects.Add(object, name); }
     int32_t GetManagedObjectsCount() const { return m_managedObjects.GetCount(); }
+    const ManagedObjects& GetManagedObjects() const { return m_managedObjects; }
 
     // ------------------------------------------------ script rows
     int32_t ObjectFunction(lua_State* state);

@@ -67,15 +67,21 @@ int PushObjectOrNil(lua_State* state, T* object) {
 
 // The "AddManagedObject" row of every holder (game, level, game object,
 // emitter): an engine object and its name, which the holder keeps and
-// deletes when it goes. Needs both arguments and an object first. A value
-// that owned its object (a clone made for the script) gives the ownership
-// up: the holder alone deletes the object, the collector no longer does.
+// deletes when it goes. Needs both arguments and an object first; an object
+// the holder must not delete (ManagedObjects::Refusal) raises a Lua error. A
+// value that owned its object (a clone made for the script) gives the
+// ownership up: the holder alone deletes the object, the collector no longer
+// does.
 template <class Holder>
 int32_t AddManagedObjectRow(lua_State* state, Holder& holder) {
     if (lua_gettop(state) < 2) return 0;
     Core::Object* object = Script::ToObject<Core::Object>(state, 1);
+    if (!object || !lua_isstring(state, 2)) return 0;
+    // Raised before the name exists: the error unwinds this frame without
+    // running its destructors.
+    if (const char* refusal = ManagedObjects::Refusal(holder, *object)) return luaL_error(state, "%s", refusal);
     Core::String name;
-    if (!object || !ReadString(state, 2, name)) return 0;
+    ReadString(state, 2, name);
     holder.AddManagedObject(object, name);
     if (ManagedObjects::IsManaged(object)) Script::Disown(state, 1);
     return 0;
