@@ -106,19 +106,30 @@ constexpr const char* ITSELF = "AddManagedObject: an object cannot be handed to 
 constexpr const char* HOLDS = "AddManagedObject: the object holds its new holder";
 constexpr const char* OWNS = "AddManagedObject: the holder already owns the object and deletes it itself";
 
-// Script text defining HandOver(holder): each case's object handed to the
-// holder in a protected call, then "<what> taken" or "<what> refused
-// <message>" recorded.
-std::string HandOverScript(const std::vector<Case>& cases) {
+// An Update hook that records "update <n>" in its n-th frame, hands each
+// case's object to the holder (a Lua expression) in a protected call in the
+// second, recording "<what> taken" or "<what> refused <message>", and runs
+// the given statement in the third.
+std::string HandOverScript(const std::vector<Case>& cases, const std::string& holder, const std::string& third = "") {
     std::string text = "CASES = {\n";
     for (const Case& c : cases) text += "  {'" + std::string(c.what) + "', function() return " + c.value + " end},\n";
     text +=
         "}\n"
-        "function HandOver(holder)\n"
-        "  for _, c in ipairs(CASES) do\n"
-        "    local ok, message = pcall(holder.AddManagedObject, holder, c[2](), c[1])\n"
-        "    if ok then Record(c[1], 'taken') else Record(c[1], 'refused', message) end\n"
+        "function Update(dt)\n"
+        "  n = (n or 0) + 1\n"
+        "  Record('update', n)\n"
+        "  if n == 2 then\n"
+        "    local holder = " +
+        holder +
+        "\n"
+        "    for _, c in ipairs(CASES) do\n"
+        "      local ok, message = pcall(holder.AddManagedObject, holder, c[2](), c[1])\n"
+        "      if ok then Record(c[1], 'taken') else Record(c[1], 'refused', message) end\n"
+        "    end\n"
         "  end\n"
+        "  if n == 3 then " +
+        third +
+        " end\n"
         "end\n";
     return text;
 }
@@ -145,10 +156,17 @@ Strings CaseEntries(const std::vector<Case>& cases) {
     return EntriesStartingWith(prefixes);
 }
 
-bool Logged(const std::string& entry) {
+::testing::AssertionResult Logged(const std::string& entry) {
     for (const std::string& e : Log())
-        if (e == entry) return true;
-    return false;
+        if (e == entry) return ::testing::AssertionSuccess() << "in " << ::testing::PrintToString(Log());
+    return ::testing::AssertionFailure() << "not in " << ::testing::PrintToString(Log());
+}
+
+// "update 1" to "update <count>": the frames a script's Update saw.
+Strings Updates(int count) {
+    Strings updates;
+    for (int i = 1; i <= count; ++i) updates.push_back("update " + std::to_string(i));
+    return updates;
 }
 
 class ManagedObjects : public ::testing::Test {
@@ -231,8 +249,7 @@ TEST_F(ManagedObjects, AnObjectHandingOverItselfOrItsLayerGetsALuaErrorAndPlayGo
             acting = object;
         };
         Play(5);
-        EXPECT_EQ(EntriesStartingWith({"update "}),
-                  (Strings{"update 1", "update 2", "update 3", "update 4", "update 5"}));
+        EXPECT_EQ(EntriesStartingWith({"update "}), Updates(5));
         ASSERT_NE(acting, nullptr);
         EXPECT_FALSE(acting->IsDestroyPending());
         EXPECT_EQ(acting->GetManagedObjectsCount(), 0);
@@ -253,12 +270,7 @@ TEST_F(ManagedObjects, AGameObjectRefusesWhatHoldsItAndWhatItOwns) {
         {"its-emitter", "self:GetEmitter()", OWNS},
         {"a-spare", "spare", nullptr},
     };
-    const std::string script = WriteScript("object", HandOverScript(cases) +
-                                                         "function Update(dt)\n"
-                                                         "  n = (n or 0) + 1\n"
-                                                         "  if n == 2 then HandOver(self) end\n"
-                                                         "  if n == 3 then self:Destroy() end\n"
-                                                         "end\n");
+    const std::string script = WriteScript("object", HandOverScript(cases, "self", "self:Destroy()"));
     OfferSpare("object's spare");
     build = [&](Level& level) {
         auto* system = new Scripted<ParticleSystem>();
@@ -268,9 +280,10 @@ TEST_F(ManagedObjects, AGameObjectRefusesWhatHoldsItAndWhatItOwns) {
     };
     Play(3);
     EXPECT_EQ(CaseEntries(cases), Expected(cases));
-    EXPECT_FALSE(Logged("gone object's spare")) << ::testing::PrintToString(Log());
+    EXPECT_FALSE(Logged("gone object's spare"));
     game->UpdateFrame();  // the object leaves its layer, and the spare with it
-    EXPECT_TRUE(Logged("gone object's spare")) << ::testing::PrintToString(Log());
+    EXPECT_TRUE(Logged("gone object's spare"));
+    EXPECT_EQ(EntriesStartingWith({"update "}), Updates(3));
     EXPECT_EQ(game->GetCurrentLevel()->GetLayer(0)->GetGameObjectsCount(), 0);
     game->UpdateFrame();
 }
@@ -287,12 +300,7 @@ TEST_F(ManagedObjects, ALevelRefusesTheGameAndItsOwnLayersViewportsAndJukebox) {
         {"its-jukebox", "self:GetJukeBox()", OWNS},
         {"a-spare", "spare", nullptr},
     };
-    const std::string script = WriteScript("level", HandOverScript(cases) +
-                                                        "function Update(dt)\n"
-                                                        "  n = (n or 0) + 1\n"
-                                                        "  if n == 2 then HandOver(self) end\n"
-                                                        "  Record('level update', n)\n"
-                                                        "end\n");
+    const std::string script = WriteScript("level", HandOverScript(cases, "self"));
     OfferSpare("level's spare");
     build = [&](Level& level) {
         level.SetScriptName(script.c_str());
@@ -300,10 +308,10 @@ TEST_F(ManagedObjects, ALevelRefusesTheGameAndItsOwnLayersViewportsAndJukebox) {
     };
     Play(4);
     EXPECT_EQ(CaseEntries(cases), Expected(cases));
-    EXPECT_TRUE(Logged("level update 4")) << ::testing::PrintToString(Log());
-    EXPECT_FALSE(Logged("gone level's spare")) << ::testing::PrintToString(Log());
+    EXPECT_EQ(EntriesStartingWith({"update "}), Updates(4));
+    EXPECT_FALSE(Logged("gone level's spare"));
     ShutDown();
-    EXPECT_TRUE(Logged("gone level's spare")) << ::testing::PrintToString(Log());
+    EXPECT_TRUE(Logged("gone level's spare"));
 }
 
 // An emitter refuses itself, the particle system that owns it and what
@@ -318,12 +326,7 @@ TEST_F(ManagedObjects, AnEmitterRefusesItsParticleSystemAndWhatHoldsIt) {
         {"the-game", "game", HOLDS},
         {"a-spare", "spare", nullptr},
     };
-    const std::string script = WriteScript("emitter", HandOverScript(cases) +
-                                                          "function Update(dt)\n"
-                                                          "  n = (n or 0) + 1\n"
-                                                          "  if n == 2 then HandOver(self) end\n"
-                                                          "  if n == 3 then system:Destroy() end\n"
-                                                          "end\n");
+    const std::string script = WriteScript("emitter", HandOverScript(cases, "self", "system:Destroy()"));
     OfferSpare("emitter's spare");
     build = [&](Level& level) {
         auto* system = new ParticleSystem();
@@ -336,9 +339,10 @@ TEST_F(ManagedObjects, AnEmitterRefusesItsParticleSystemAndWhatHoldsIt) {
     };
     Play(3);
     EXPECT_EQ(CaseEntries(cases), Expected(cases));
-    EXPECT_FALSE(Logged("gone emitter's spare")) << ::testing::PrintToString(Log());
+    EXPECT_FALSE(Logged("gone emitter's spare"));
     game->UpdateFrame();  // the system leaves, and its emitter with the spare
-    EXPECT_TRUE(Logged("gone emitter's spare")) << ::testing::PrintToString(Log());
+    EXPECT_TRUE(Logged("gone emitter's spare"));
+    EXPECT_EQ(EntriesStartingWith({"update "}), Updates(3));
     game->UpdateFrame();
 }
 
@@ -354,12 +358,7 @@ TEST_F(ManagedObjects, TheGameRefusesItselfAndWhatItOwns) {
         {"its-mouse", "game:GetMouse()", OWNS},
         {"a-spare", "spare", nullptr},
     };
-    const std::string script = WriteScript("game", HandOverScript(cases) +
-                                                       "function Update(dt)\n"
-                                                       "  n = (n or 0) + 1\n"
-                                                       "  if n == 2 then HandOver(game) end\n"
-                                                       "  Record('object update', n)\n"
-                                                       "end\n");
+    const std::string script = WriteScript("game", HandOverScript(cases, "game"));
     OfferSpare("game's spare");
     build = [&](Level& level) {
         auto* object = new Scripted<GameObject>();
@@ -368,10 +367,10 @@ TEST_F(ManagedObjects, TheGameRefusesItselfAndWhatItOwns) {
     };
     Play(4);
     EXPECT_EQ(CaseEntries(cases), Expected(cases));
-    EXPECT_TRUE(Logged("object update 4")) << ::testing::PrintToString(Log());
-    EXPECT_FALSE(Logged("gone game's spare")) << ::testing::PrintToString(Log());
+    EXPECT_EQ(EntriesStartingWith({"update "}), Updates(4));
+    EXPECT_FALSE(Logged("gone game's spare"));
     ShutDown();
-    EXPECT_TRUE(Logged("gone game's spare")) << ::testing::PrintToString(Log());
+    EXPECT_TRUE(Logged("gone game's spare"));
 }
 
 // Holders handed to holders: one that was handed, directly or down a chain,
