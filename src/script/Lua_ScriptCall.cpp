@@ -1,5 +1,6 @@
 #include "script/Lua_ScriptCall.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace Script {
@@ -10,6 +11,8 @@ namespace {
 
 // Scripts run on the main thread only, so one counter serves every thread.
 int32_t g_callDepth = 0;
+// The frame of the outermost call now running.
+uintptr_t g_stackBase = 0;
 
 // The library's own bound on nested C calls of one thread, which the calls of
 // a few threads reach before the engine's bound.
@@ -113,7 +116,10 @@ int CallWithContext(lua_State* state, lua_CFunction body, const void* context, i
 int32_t GetCallDepth() { return g_callDepth; }
 
 int Call(lua_State* state, int nargs, int nresults) {
-    const bool tooDeep = g_callDepth >= MAX_CALL_DEPTH;
+    // The stack grows down.
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (g_callDepth == 0) g_stackBase = here;
+    const bool tooDeep = g_callDepth >= MAX_CALL_DEPTH || (here < g_stackBase && g_stackBase - here > MAX_CALL_STACK);
     if (tooDeep || !lua_checkstack(state, 1)) {
         lua_pop(state, nargs + 1);
         lua_pushstring(state, tooDeep ? CALL_DEPTH_ERROR : "stack overflow (no room for a call)");

@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Script {
@@ -16,13 +17,21 @@ namespace Script {
 // How deep the engine's calls into scripts may nest, counted over all script
 // threads together. The script library bounds nested C calls per thread only,
 // so objects whose scripts call one another would nest that bound once per
-// thread; past this one a call is refused with CALL_DEPTH_ERROR in the script
-// that asked for it. One level of a ring of ObjectFunction calls takes about
-// 2.4 KiB of C stack in the release tree and about 9 KiB in the sanitizer
-// tree: at the bound about 0.5 and 1.8 MiB of the main thread's 8 MiB.
+// thread; past this one a call is stopped with CALL_DEPTH_ERROR, which the
+// script that asked for it sees. Measured on a ring of ObjectFunction calls
+// (the deepest call against the first): 266 KiB of C stack at the bound in
+// the release tree, 402 KiB in the sanitizer tree.
 constexpr int32_t MAX_CALL_DEPTH = 200;
+// The C stack those calls may take between them, counted from the outermost
+// one. Within each call a script may nest C calls of its own (pcall,
+// metamethods, coroutines) up to the library's bound on one thread, so the
+// count alone does not bound the stack; past this the calls stop with the
+// same error. A ring whose scripts each nest 90 protected calls stops at
+// about 970 KiB in either tree; with what the last script may nest on top,
+// the calls stay well inside the main thread's default 8 MiB.
+constexpr size_t MAX_CALL_STACK = 1024 * 1024;
 
-// The error value of a call refused at the bound.
+// The error value of a call stopped by either bound.
 extern const char* const CALL_DEPTH_ERROR;
 
 // The number of the engine's calls into scripts now running.
@@ -30,13 +39,14 @@ int32_t GetCallDepth();
 
 // Calls the function below the nargs arguments on the top of the stack, as
 // lua_pcall does without a message handler: the status, with nresults
-// results or the error value left on the stack. Past MAX_CALL_DEPTH the
-// function is not called and the error value is CALL_DEPTH_ERROR; a call
-// stopped by the library's own bound on one thread's nested C calls (which
-// the calls of a few threads reach first) gives that error too.
+// results or the error value left on the stack. Past MAX_CALL_DEPTH or
+// MAX_CALL_STACK the function is not called and the error value is
+// CALL_DEPTH_ERROR; a call stopped by the library's own bound on one thread's
+// nested C calls (which the calls of a few threads reach first) gives that
+// error too.
 int Call(lua_State* state, int nargs, int nresults);
 
-// Whether the value at index is the error of a call stopped by the bound.
+// Whether the value at index is the error of a call stopped by a bound on nesting.
 bool IsCallDepthError(lua_State* state, int index);
 
 // Pushes a call's arguments and returns their number (it runs inside the

@@ -182,27 +182,45 @@ end
 }
 
 TEST_F(ScriptCalls, ARingOfObjectsCallingEachOtherEndsInAnErrorTheFirstCallerCatches) {
-    // Every object's "Ping" calls the next object's; the ring has no end, so
-    // only a bound on nested calls stops it: the engine's over all threads,
-    // or, for a ring of one or two, the script library's on one thread.
+    // Every object's "Ping" calls the next object's, after nesting protected
+    // calls of its own ("nest" deep); the ring has no end, so only a bound on
+    // nested calls stops it: the engine's over all threads, or, for a ring
+    // of one or two, the script library's on one thread.
     const std::string name = WriteScript("ring", R"(
 deepest = 0
+nest = 0
+local function Nested(k, n)
+    if k == 0 then return nextObject:ObjectFunction('Ping', 1, n + 1) end
+    local ok, result = pcall(Nested, k - 1, n)
+    if not ok then error(result, 0) end
+    return result
+end
 function Ping(n)
     StackMark()
     if n > deepest then deepest = n end
-    return nextObject:ObjectFunction('Ping', 1, n + 1)
+    return Nested(nest, n)
 end
 function Update(dt)
     local ok, message = pcall(nextObject.ObjectFunction, nextObject, 'Ping', 1, 1)
     Record(tostring(ok), message)
 end
 )");
-    for (const int size : {100, 2, 1}) {
-        SCOPED_TRACE(size);
+    const struct {
+        int size;
+        int nest;
+        int fewestCalls;  // the ring goes at least this deep
+    } rings[] = {{100, 0, Script::MAX_CALL_DEPTH - 1}, {2, 0, 50}, {1, 0, 50}, {100, 90, 5}, {200, 190, 1}};
+    for (const auto& r : rings) {
+        SCOPED_TRACE(testing::Message() << r.size << " objects nesting " << r.nest);
         Records().clear();
         std::vector<ObjectPtr<ScriptedObject>> ring;
-        for (int i = 0; i < size; ++i) ring.push_back(NewObject(name));
-        for (int i = 0; i < size; ++i) Introduce(*ring[i], "nextObject", *ring[(i + 1) % size]);
+        for (int i = 0; i < r.size; ++i) ring.push_back(NewObject(name));
+        for (int i = 0; i < r.size; ++i) {
+            Introduce(*ring[i], "nextObject", *ring[(i + 1) % r.size]);
+            lua_State* state = ring[i]->GetScriptEngine()->GetState();
+            lua_pushnumber(state, r.nest);
+            lua_setglobal(state, "nest");
+        }
 
         for (int frame = 0; frame < 2; ++frame) {
             g_stackLow = UINTPTR_MAX;
@@ -213,19 +231,16 @@ end
             // The stack the calls may take stays well inside a main thread's
             // default 8 MiB.
             const uintptr_t span = g_stackHigh - g_stackLow;
-            std::printf("ring of %d: C stack between the first and the deepest call: %zu KiB\n", size,
-                        static_cast<size_t>(span / 1024));
+            std::printf("%d objects nesting %d: C stack between the first and the deepest call: %zu KiB\n", r.size,
+                        r.nest, static_cast<size_t>(span / 1024));
             EXPECT_LT(span, 4u * 1024 * 1024);
         }
         int deepest = 0;
         for (const auto& object : ring)
             deepest = std::max(deepest, std::stoi(LuaGlobal(object->GetScriptEngine()->GetState(), "deepest")));
         // The Update hook is the first of the nested calls.
-        if (size == 100) {
-            EXPECT_EQ(deepest, Script::MAX_CALL_DEPTH - 1);
-        }
         EXPECT_LE(deepest, Script::MAX_CALL_DEPTH - 1);
-        EXPECT_GT(deepest, 50);
+        EXPECT_GE(deepest, r.fewestCalls);
         for (const auto& object : ring) EXPECT_EQ(lua_gettop(object->GetScriptEngine()->GetState()), 0);
         EXPECT_EQ(Script::GetCallDepth(), 0);
     }
