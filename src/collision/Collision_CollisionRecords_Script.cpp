@@ -8,6 +8,7 @@
 
 #include "collision/Collision_CollisionRecords.h"
 #include "math/Math_ScriptValues.h"
+#include "script/Lua_ScriptCall.h"
 
 namespace Collision2D {
 
@@ -17,15 +18,11 @@ namespace {
 void Reserve(lua_State* state, int count) { luaL_checkstack(state, count, "no room for a collision record"); }
 
 // Calls the global constructor in protected mode for one result; leaves the
-// table, or nil when the call fails or returns anything else, and returns its
-// index. A script error message is dropped with the result.
+// table, or nil when there is none, the call fails or returns anything else,
+// and returns its index. A script error message is dropped with the result.
 int32_t Construct(lua_State* state, const char* constructor) {
     Reserve(state, 3);
-    lua_getglobal(state, constructor);
-    if (lua_pcall(state, 0, 1, 0) != 0 || !lua_istable(state, -1)) {
-        lua_pop(state, 1);
-        lua_pushnil(state);
-    }
+    if (!Script::Construct(state, constructor)) lua_pushnil(state);
     return lua_gettop(state);
 }
 
@@ -41,13 +38,10 @@ void SetPoint(lua_State* state, int32_t table, const char* key, const Math::Vect
 }
 
 // Calls the array function with the target and the `count` values on the top
-// of the stack (the target below them), in protected mode, and pops the values.
+// of the stack (the target below them), in protected mode, and pops them.
 void CallArrayFunction(lua_State* state, const char* function, int32_t count) {
-    const int32_t target = lua_gettop(state) - count;
     Reserve(state, 2);
-    lua_getglobal(state, function);
-    lua_insert(state, target);  // function, target, values...
-    if (lua_pcall(state, count + 1, 0, 0) != 0) lua_pop(state, 1);
+    if (Script::CallGlobal(state, function, count + 1, 0) == Script::CALL_FAILED) lua_pop(state, 1);
 }
 
 // A new table filled by "CreateArrayTable" with four values, set at key.

@@ -5,6 +5,7 @@
 #include "core/Core_File.h"
 #include "engine/Engine_Camera.h"
 #include "engine/Engine_TransformationGroup.h"
+#include "framework/Brimwork_ScriptSupport.h"
 #include "framework/Brimwork_Viewport.h"
 #include "input/Input_KeyTable.h"
 #include "input/Input_Keyboard.h"
@@ -97,16 +98,8 @@ Camera::Camera(const Camera& prototype)
     m_transformationNode->AddChild(Core::SmartPointer<Engine::Node>(m_engineCamera.Get()));
     // Hooks run only on a running script; a clone's own script gets its code
     // after construction, so this finds one only in a script's own set-up.
-    if (m_scriptEnabled && m_script && !m_script->IsIdle()) {
-        lua_State* state = m_script->GetState();
-        if (state && lua_checkstack(state, 2)) {
-            lua_getglobal(state, "OnClone");
-            if (!lua_isfunction(state, -1) || const_cast<Camera&>(prototype).PushToLua(state) != 1)
-                lua_pop(state, 1);
-            else if (lua_pcall(state, 1, 0, 0) != 0)
-                lua_pop(state, 1);  // the error is ignored
-        }
-    }
+    if (m_scriptEnabled && m_script)
+        ScriptSupport::CallScriptFunction(m_script, "OnClone", const_cast<Camera*>(&prototype));
 }
 
 Camera::~Camera() {

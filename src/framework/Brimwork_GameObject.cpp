@@ -11,6 +11,7 @@
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Vector3D.h"
 #include "network/Brimwork_KivNet.h"
+#include "script/Lua_ScriptCall.h"
 #include "physics/Physics_MassProperties.h"
 #include "physics/Physics_PhysicsEngine.h"
 #include "script/Lua_ScriptEngine.h"
@@ -74,7 +75,7 @@ GameObject::GameObject(const GameObject& prototype)
             m_managedObjects.Add(copy, names[i]);
             if (!copy || !state || !lua_checkstack(state, 1)) continue;
             if (copy->PushToLua(state) != 1) continue;
-            lua_setglobal(state, names[i].c_str());
+            Script::SetGlobal(state, names[i].c_str());
         }
     }
 }

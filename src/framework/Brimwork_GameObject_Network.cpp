@@ -17,6 +17,7 @@
 #include "network/Brimwork_KivPlayer.h"
 #include "pal/PAL_FileSystem.h"
 #include "physics/Physics_PhysicsEngine.h"
+#include "script/Lua_ScriptCall.h"
 #include "script/Lua_ScriptEngine.h"
 
 namespace Brimwork {
@@ -332,16 +333,8 @@ int32_t GameObject::ReadScriptValues(lua_State* state, Core::File& file) {
             double values[4] = {0.0, 0.0, 0.0, 0.0};
             for (int32_t f = 0; entry && f < entry->fieldCount; ++f) Core::ReadDouble(file, values[f]);
             if (file.HasFailed()) break;
-            lua_getglobal(state, entry ? entry->creator : "");
-            if (!entry || lua_pcall(state, 0, 1, 0) != 0 || !lua_istable(state, -1)) {
-                lua_pop(state, 1);
+            if (!entry || !Script::Construct(state, entry->creator, entry->fields, values, entry->fieldCount))
                 lua_pushnil(state);
-            } else {
-                for (int32_t f = 0; f < entry->fieldCount; ++f) {
-                    lua_pushnumber(state, values[f]);
-                    lua_setfield(state, -2, entry->fields[f]);
-                }
-            }
         } else {
             // "nil" and the kinds that carry no data.
             lua_pushnil(state);

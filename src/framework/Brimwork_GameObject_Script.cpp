@@ -23,6 +23,7 @@
 #include "pal/PAL_FileSystem.h"
 #include "physics/Physics_Force.h"
 #include "physics/Physics_MassProperties.h"
+#include "script/Lua_ScriptCall.h"
 #include "script/Lua_ScriptEngine.h"
 #include "script/Lua_ScriptTable.h"
 
@@ -252,7 +253,7 @@ void GameObject::AttachScriptFile(bool loading, bool quiet) {
     if (!state || !lua_checkstack(state, 2)) return;
     // "self" is there before the first line of the script runs.
     PushToLua(state);
-    lua_setglobal(state, "self");
+    Script::SetGlobal(state, "self");
     if (m_sharedScript && !m_sharedScript->GetBytecode().empty())
         m_script->LoadCompiled(m_sharedScript);
     else if (!quiet)

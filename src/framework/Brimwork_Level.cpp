@@ -16,6 +16,7 @@
 #include "framework/Brimwork_Sprite.h"
 #include "framework/Brimwork_Viewport.h"
 #include "pal/PAL_FileSystem.h"
+#include "script/Lua_ScriptCall.h"
 #include "script/Lua_ScriptEngine.h"
 #include "sound/Sound_Engine.h"
 
@@ -117,19 +118,12 @@ void Level::AttachScript() {
     lua_State* state = m_script->GetState();
     if (!state || !lua_checkstack(state, 2)) return;
     PushToLua(state);
-    lua_setglobal(state, "self");
+    Script::SetGlobal(state, "self");
     Core::String path = Game::GetInstance() ? Game::GetInstance()->GetDirectory() : PAL::GetExecutableDirectory();
     path += "\\Resources\\Scripts\\";
     path += m_scriptName;
     m_script->SetScript(path.c_str());
-    // The constructor runs even before the script is marked running: it is
-    // the script's own set-up.
-    lua_getglobal(state, "Constructor");
-    if (!lua_isfunction(state, -1)) {
-        lua_pop(state, 1);
-        return;
-    }
-    if (lua_pcall(state, 0, 0, 0) != 0) lua_pop(state, 1);
+    ScriptSupport::CallScriptFunction(m_script, "Constructor");
 }
 
 // ------------------------------------------------------------------ passes

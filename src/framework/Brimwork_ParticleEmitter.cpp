@@ -9,6 +9,7 @@
 #include "framework/Brimwork_ScriptSupport.h"
 #include "math/Math_ScriptValues.h"
 #include "pal/PAL_FileSystem.h"
+#include "script/Lua_ScriptCall.h"
 #include "script/Lua_ScriptEngine.h"
 #include "script/Lua_ScriptTable.h"
 
@@ -21,8 +22,9 @@ constexpr float FULL_TURN = 6.2831855f;
 
 Math::Vector2D UnitAt(float radians) { return Math::Vector2D(std::cos(radians), std::sin(radians)); }
 
-// What the script's "GetPositionAndDirection" gives, read inside the
-// protected call so a malformed table is a script error, not an abort.
+// What the script's "GetPositionAndDirection" gives, looked up and read inside
+// the protected call so that a lookup the script's globals refuse or a
+// malformed table is a script error, not an abort.
 struct ScriptAnswer {
     float dt;
     Math::Vector2D position;
@@ -82,14 +84,14 @@ ParticleEmitter* ParticleEmitter::FinishClone(ParticleEmitter* clone, const Part
     lua_State* state = clone->m_script->GetState();
     if (!state || !lua_checkstack(state, 3)) return clone;
     clone->PushToLua(state);
-    lua_setglobal(state, "self");
+    Script::SetGlobal(state, "self");
     clone->m_script->LoadCompiled(source.m_script);
     const std::vector<Core::Object*>& objects = source.m_managedObjects.GetObjects();
     const std::vector<Core::String>& names = source.m_managedObjects.GetNames();
     for (size_t i = 0; i < objects.size(); ++i) {
         Core::Object* copy = objects[i] ? objects[i]->CreateInstance() : nullptr;
         clone->m_managedObjects.Add(copy, names[i]);
-        if (copy && copy->PushToLua(state) == 1) lua_setglobal(state, names[i].c_str());
+        if (copy && copy->PushToLua(state) == 1) Script::SetGlobal(state, names[i].c_str());
     }
     // The hook may call the source's methods, as any script may.
     ScriptSupport::CallScriptFunction(clone->m_script, "OnClone", const_cast<ParticleEmitter*>(&source));
@@ -104,7 +106,7 @@ void ParticleEmitter::GetPositionAndDirection(float dt, Math::Vector2D& position
     ScriptAnswer answer{dt, position, direction};
     lua_pushcfunction(state, &AskScript);
     lua_pushlightuserdata(state, &answer);
-    const int status = lua_pcall(state, 1, 0, 0);
+    const int status = Script::Call(state, 1, 0);
     lua_settop(state, base);
     // On failure the outputs stay as they were.
     if (status != 0) return;
@@ -131,17 +133,12 @@ void ParticleEmitter::StartScript() {
     lua_State* state = m_script->GetState();
     if (!state || !lua_checkstack(state, 2)) return;
     PushToLua(state);
-    lua_setglobal(state, "self");
+    Script::SetGlobal(state, "self");
     if (m_sharedScript)
         m_script->LoadCompiled(m_sharedScript);
     else
         m_script->SetScript(path.c_str());
-    lua_getglobal(state, "Constructor");
-    if (!lua_isfunction(state, -1)) {
-        lua_pop(state, 1);
-    } else if (lua_pcall(state, 0, 0, 0) != 0) {
-        lua_pop(state, 1);
-    }
+    ScriptSupport::CallScriptFunction(m_script, "Constructor");
     m_scriptEnabled = true;
 }
 

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "framework/Brimwork_GameObject.h"
+#include "script/Lua_ScriptCall.h"
 #include "script/Lua_ScriptEngine.h"
 #include "script/Lua_ScriptTable.h"
 
@@ -21,7 +22,7 @@ int32_t PushScriptClone(lua_State* state, GameObject& prototype) {
         // The clone's own script runs the prototype's code again, on the clone.
         lua_State* own = script->GetState();
         if (own && lua_checkstack(own, 1) && clone->PushToLua(own) == 1) {
-            lua_setglobal(own, "self");
+            Script::SetGlobal(own, "self");
             script->LoadCompiled(code);
         }
     }

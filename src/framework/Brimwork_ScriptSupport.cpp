@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "script/Lua_ScriptCall.h"
 #include "script/Lua_ScriptEngine.h"
 
 namespace Brimwork::ScriptSupport {
@@ -47,13 +48,7 @@ void CallScriptFunction(LuaScript* script, const char* name, PushHookArguments p
     lua_State* state = script->GetState();
     if (!state || !lua_checkstack(state, 8)) return;
     const int base = lua_gettop(state);
-    lua_getglobal(state, name);
-    if (!lua_isfunction(state, -1)) {
-        lua_settop(state, base);
-        return;
-    }
-    const int32_t arguments = pushArguments ? pushArguments(state, context) : 0;
-    lua_pcall(state, arguments, 0, 0);  // an error is ignored
+    Script::CallGlobal(state, name, 0, 0, pushArguments, context);  // an error is ignored
     lua_settop(state, base);
 }
 
@@ -73,7 +68,13 @@ void CallScriptFunction(LuaScript* script, const char* name, Core::Object* argum
     CallScriptFunction(script, name, push, argument);
 }
 
-int32_t CallObjectFunction(lua_State* caller, LuaScript* script) {
+namespace {
+
+// The call of CallObjectFunction: the number of results pushed onto the
+// caller, or -1 with an error value on the caller's top that must be raised
+// there (the caller's own values could not be read, or the calls nested past
+// their bound, which unwinds every level back to the first caller).
+int32_t CallInto(lua_State* caller, LuaScript* script) {
     Core::String name;
     if (!ReadString(caller, 1, name)) return 0;
     if (!script || script->IsIdle()) return 0;
@@ -82,29 +83,30 @@ int32_t CallObjectFunction(lua_State* caller, LuaScript* script) {
     if (results < 0 || results > MAX_FUNCTION_RESULTS) return 0;
     lua_State* called = script->GetState();
     if (!called || !lua_checkstack(called, results + 8) || !lua_checkstack(caller, results + 8)) return 0;
-    const int base = lua_gettop(called);
-    lua_getglobal(called, name.c_str());
-    if (!lua_isfunction(called, -1)) {
-        lua_settop(called, base);
-        return 0;
+    if (Script::GetCallDepth() >= Script::MAX_CALL_DEPTH) {
+        lua_pushstring(caller, Script::CALL_DEPTH_ERROR);
+        return -1;
     }
+    const int base = lua_gettop(called);
+    int32_t arguments = 0;
     if (called == caller) {
         // A script calling a function of its own: the arguments are already
         // on this stack.
-        const int top = base;
-        for (int i = 3; i <= top; ++i) lua_pushvalue(called, i);
-        if (lua_pcall(called, top > 2 ? top - 2 : 0, results, 0) != 0) {
-            lua_settop(called, base);
-            return 0;
-        }
-        return results;
+        for (int i = 3; i <= base; ++i) lua_pushvalue(called, i);
+        arguments = base > 2 ? base - 2 : 0;
+    } else {
+        arguments = CopyLuaValuesProtected(caller, called, 1, 0);
+        if (arguments < 0) return -1;
     }
-    // Copied after the function, so they stand above it in order.
-    const int32_t arguments = CopyLuaValues(caller, called, 1, 0);
-    if (lua_pcall(called, arguments, results, 0) != 0) {
+    const Script::CallResult result = Script::CallGlobal(called, name.c_str(), arguments, results);
+    if (result != Script::CALL_DONE) {
+        const bool tooDeep = result == Script::CALL_FAILED && Script::IsCallDepthError(called, -1);
         lua_settop(called, base);
-        return 0;
+        if (!tooDeep) return 0;
+        lua_pushstring(caller, Script::CALL_DEPTH_ERROR);
+        return -1;
     }
+    if (called == caller) return results;
     for (int i = lua_gettop(called) - results + 1; i <= lua_gettop(called); ++i) {
         if (!CrossesSafely(called, i)) {
             lua_settop(called, base);
@@ -114,6 +116,14 @@ int32_t CallObjectFunction(lua_State* caller, LuaScript* script) {
     const int32_t pushed = results > 0 ? CopyLuaValues(called, caller, 0, results) : 0;
     lua_settop(called, base);
     return pushed;
+}
+
+}  // namespace
+
+int32_t CallObjectFunction(lua_State* caller, LuaScript* script) {
+    const int32_t pushed = CallInto(caller, script);
+    // Raised here, where nothing of the call is left to clean up.
+    return pushed < 0 ? lua_error(caller) : pushed;
 }
 
 }  // namespace Brimwork::ScriptSupport

@@ -15,6 +15,7 @@
 #include "framework/Brimwork_ManagedObjects.h"
 #include "math/Math_Color.h"
 #include "math/Math_ScriptValues.h"
+#include "script/Lua_ScriptCall.h"
 #include "script/Lua_ScriptTable.h"
 #include "script/Lua_ScriptValues.h"
 
@@ -166,7 +167,7 @@ int PushObjectList(lua_State* state, const std::vector<T*>& objects) {
 }
 
 // Pushes a hook's arguments onto the script's stack and returns their number.
-using PushHookArguments = int32_t (*)(lua_State* state, const void* context);
+using PushHookArguments = Script::PushArguments;
 
 // Calls the global function of a running script, with the arguments that
 // pushArguments (when given) leaves on the script's stack; a function the
@@ -182,7 +183,8 @@ void CallScriptFunction(LuaScript* script, const char* name, Core::Object* argum
 // (caller's argument 1 the function name, argument 2 the result count, the
 // rest the arguments): the arguments cross to the script, the function runs
 // protected, its results cross back. Nothing without a running script or a
-// function of that name, or when the call fails.
+// function of that name, or when the call fails; past the bound on nested
+// calls into scripts the bound's error is raised in the caller.
 int32_t CallObjectFunction(lua_State* caller, LuaScript* script);
 
 }  // namespace Brimwork::ScriptSupport

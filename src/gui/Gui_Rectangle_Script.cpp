@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include "gui/Gui_Rectangle.h"
+#include "script/Lua_ScriptCall.h"
 #include "script/Lua_ScriptTable.h"
 #include "script/Lua_ScriptValues.h"
 
@@ -63,18 +64,17 @@ void LuaToSize(lua_State* state, int32_t index, float& width, float& height) {
 
 int32_t PushSize(lua_State* state, float width, float height) {
     luaL_checkstack(state, 3, "no room for a size");
-    lua_getglobal(state, "CreateSize");
-    if (lua_pcall(state, 0, 1, 0) != 0 || !lua_istable(state, -1)) {
-        // A missing or failing constructor still gives the caller a size.
-        lua_pop(state, 1);
-        lua_createtable(state, 0, 3);
-        lua_pushstring(state, "Size");
-        lua_setfield(state, -2, "className");
+    static const char* const fields[] = {"Width", "Height"};
+    const lua_Number values[] = {width, height};
+    if (Script::Construct(state, "CreateSize", fields, values, 2)) return lua_gettop(state);
+    // A missing or failing constructor still gives the caller a size.
+    lua_createtable(state, 0, 3);
+    lua_pushstring(state, "Size");
+    lua_setfield(state, -2, "className");
+    for (int i = 0; i < 2; ++i) {
+        lua_pushnumber(state, values[i]);
+        lua_setfield(state, -2, fields[i]);
     }
-    lua_pushnumber(state, width);
-    lua_setfield(state, -2, "Width");
-    lua_pushnumber(state, height);
-    lua_setfield(state, -2, "Height");
     return lua_gettop(state);
 }
 

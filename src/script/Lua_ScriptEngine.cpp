@@ -13,6 +13,7 @@
 #include "os/OS_Path.h"
 #include "pal/PAL_Error.h"
 #include "pal/PAL_Messages.h"
+#include "script/Lua_ScriptCall.h"
 #include "script/Lua_ScriptTable.h"
 
 namespace {
@@ -398,7 +399,9 @@ int32_t LuaScript::LoadCompiled(LuaScript* templateScript) {
     return Run();
 }
 
-int32_t LuaScript::Run() { return lua_resume(m_thread, 0); }
+// The chunk runs as any other call of the engine: a yield at its top level is
+// an error, so the thread is never left suspended with a chunk half run.
+int32_t LuaScript::Run() { return Script::Call(m_thread, 0, 0); }
 
 const char* LuaScript::ChunkReader(lua_State*, void* data, size_t* size) {
     auto* source = static_cast<ChunkSource*>(data);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "script/Lua_ScriptCall.h"
 #include "script/Lua_ScriptTable.h"
 
 namespace {
@@ -10,13 +11,10 @@ namespace {
 int32_t PushTable(lua_State* state, const char* constructor, const char* className, const char* const* fields,
                   const lua_Number* values, int count) {
     luaL_checkstack(state, 3, "no room to push a value");
-    lua_getglobal(state, constructor);
-    if (lua_pcall(state, 0, 1, 0) != 0 || !lua_istable(state, -1)) {
-        lua_pop(state, 1);
-        lua_createtable(state, 0, count + 1);
-        lua_pushstring(state, className);
-        lua_setfield(state, -2, "className");
-    }
+    if (Script::Construct(state, constructor, fields, values, count)) return lua_gettop(state);
+    lua_createtable(state, 0, count + 1);
+    lua_pushstring(state, className);
+    lua_setfield(state, -2, "className");
     const int index = lua_gettop(state);
     for (int i = 0; i < count; ++i) {
         lua_pushnumber(state, values[i]);
@@ -184,6 +182,41 @@ int32_t CopyLuaValues(lua_State* from, lua_State* to, int32_t skip, int32_t last
     for (int i = first < 1 ? 1 : first; i <= end; ++i)
         if (CopyValue(from, to, i)) ++copied;
     return copied;
+}
+
+namespace {
+
+struct CopyRequest {
+    lua_State* to;
+    int32_t skip;
+    int32_t last;
+    int32_t copied;
+};
+
+// Arguments: the request, then the values of the caller's frame, which the
+// copy then sees at the indices it had there.
+int CopyRequested(lua_State* from) {
+    auto* request = static_cast<CopyRequest*>(lua_touserdata(from, 1));
+    lua_remove(from, 1);
+    request->copied = CopyLuaValues(from, request->to, request->skip, request->last);
+    return 0;
+}
+
+}  // namespace
+
+int32_t CopyLuaValuesProtected(lua_State* from, lua_State* to, int32_t skip, int32_t last) {
+    const int top = lua_gettop(from);
+    const int base = lua_gettop(to);
+    if (!lua_checkstack(from, top + 3)) return 0;
+    CopyRequest request{to, skip, last, 0};
+    lua_pushcfunction(from, &CopyRequested);
+    lua_pushlightuserdata(from, &request);
+    for (int i = 1; i <= top; ++i) lua_pushvalue(from, i);
+    if (Script::Call(from, top + 1, 0) != 0) {
+        lua_settop(to, base);
+        return -1;
+    }
+    return request.copied;
 }
 
 int32_t GetFloatMember(lua_State* state, void* member) {

@@ -13,7 +13,8 @@
 // Calls the global constructor ("CreatePoint", "CreateVector", "CreateColor")
 // with no arguments in protected mode, sets the fields on the returned table,
 // leaves it on the stack and returns its absolute index. A constructor that
-// fails or returns no table gives a plain table with the right "className".
+// the script's globals do not give, that fails, that returns no table or
+// whose table refuses a field gives a plain table with the right "className".
 int32_t PushPoint(lua_State* state, float x, float y);
 int32_t PushVector(lua_State* state, float x, float y);
 int32_t PushColor(lua_State* state, float r, float g, float b, float a);
@@ -41,6 +42,10 @@ void LuaToColor(lua_State* state, int32_t index, float& r, float& g, float& b, f
 // so call it where `from` runs protected); engine objects are pushed again;
 // anything else is passed over and not counted.
 int32_t CopyLuaValues(lua_State* from, lua_State* to, int32_t skip, int32_t last);
+// The same, run protected on `from` (the running script whose values cross):
+// an error raised while its values are read leaves `to` as it was and gives
+// -1, with the error value on the top of `from`.
+int32_t CopyLuaValuesProtected(lua_State* from, lua_State* to, int32_t skip, int32_t last);
 
 // Property accessors for members of the matching type: getters push the member
 // and return 1; setters read the assigned value at stack index 3 and return 0.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FrameworkTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "collision/Collision_CollisionEngine.h"
 #include "collision/Collision_CollisionRecords.h"
 #include "collision/Collision_DynamicObject.h"
@@ -32,65 +33,21 @@ namespace {
 using Brimwork::GameObject;
 using Brimwork::Layer;
 using Brimwork::Level;
+using FrameworkTest::Records;
+using FrameworkTest::ScriptedObject;
 using TestSupport::EvalLua;
 using TestSupport::LuaGlobal;
 using TestSupport::ObjectPtr;
 using TestSupport::RunLua;
 using Strings = std::vector<std::string>;
 
-// A game object whose script flag a test can set, as saved data, network
-// data or a prototype would.
-class ScriptedObject : public GameObject {
-public:
-    void EnableScript(bool enabled) { m_scriptEnabled = enabled; }
-};
-
-// What the scripts report through the shared global "Record".
-Strings& Records() {
-    static Strings records;
-    return records;
-}
-
-int RecordFromScript(lua_State* state) {
-    std::string entry;
-    for (int i = 1; i <= lua_gettop(state); ++i) {
-        if (i > 1) entry += " ";
-        entry += lua_tostring(state, i) ? lua_tostring(state, i) : "?";
-    }
-    Records().push_back(entry);
-    return 0;
-}
-
 lua_State* Main() { return Script::GetMainState(); }
 
-// Scripts of the test in the program's scripts folder under names of this
-// process; each case removes what it wrote.
-class ObjectScript : public ::testing::Test {
+class ObjectScript : public FrameworkTest::ScriptFolderTest {
 protected:
     void SetUp() override {
-        OS::FlushEvents();
-        Records().clear();
-        lua_register(Main(), "Record", &RecordFromScript);
+        ScriptFolderTest::SetUp();
         GameObject::ResetIdCounter();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        for (const std::string& path : m_written) std::filesystem::remove(path, ignored);
-        OS::FlushEvents();
-    }
-
-    static std::string Folder() { return PAL::GetExecutableDirectory().ToStd() + "/Resources/Scripts/"; }
-
-    // Writes the script and answers the name a script method takes.
-    std::string WriteScript(const std::string& stem, const std::string& text) {
-        const std::string name = stem + "_" + std::to_string(getpid()) + ".lua";
-        WriteFile(Folder() + name, text);
-        return name;
-    }
-    void WriteFile(const std::string& path, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        m_written.push_back(path);
     }
 
     // Names the object with the global "object" of the main state.
@@ -104,7 +61,6 @@ protected:
     static bool QuitQueued() { return !OS::PumpEvents(); }
 
     TestSupport::MessageBoxRecorder m_boxes;
-    std::vector<std::string> m_written;
 };
 
 ObjectPtr<ScriptedObject> NewObject(const char* name) {
