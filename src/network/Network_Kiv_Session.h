@@ -173,7 +173,8 @@ private:
     // is cut without it).
     void ReadSocket(Socket* entry, PAL::Thread* thread, bool readable);
     // What the entry's next read may queue: its own budget's rest and the
-    // session's, whichever is smaller.
+    // session's, whichever is smaller; one message for a connection waiting
+    // to be admitted that has none waiting.
     int64_t ReceiveAllowance(const Socket* entry) const;
     void AcceptConnection(Socket* listener, PAL::Thread* thread);
     void CompleteWrite(Socket* entry, PAL::Thread* thread);

@@ -312,8 +312,11 @@ void Kiv_Session::ListReaders(PassState& state) {
     for (size_t i = 0; i < count; ++i) {
         const auto& [entry, listening] = state.candidates[(first + i) % count];
         if (overBudget) continue;
-        if (!listening && entry->account->bytes.load(std::memory_order_acquire) >= m_limits.socketReceiveBudgetBytes)
-            continue;
+        if (!listening) {
+            entry->oneAtATime = m_limits.admissionTimeoutMs > 0 && entry->acceptedPeer.load(std::memory_order_acquire) &&
+                                !entry->admitted;
+            if (ReceiveAllowance(entry) <= 0) continue;
+        }
         state.Add(state.readers, entry, SET_READ);
         if (entry->holdsMessages) state.holdsMessages = true;
     }
@@ -321,7 +324,13 @@ void Kiv_Session::ListReaders(PassState& state) {
 
 int64_t Kiv_Session::ReceiveAllowance(const Socket* entry) const {
     const int64_t own = entry->account->bytes.load(std::memory_order_acquire);
-    return std::min(m_limits.socketReceiveBudgetBytes - own, m_limits.receiveBudgetBytes - m_queue.GetQueuedBytes());
+    const int64_t allowance =
+        std::min(m_limits.socketReceiveBudgetBytes - own, m_limits.receiveBudgetBytes - m_queue.GetQueuedBytes());
+    // A connection not admitted yet has one thing to say, its request: the
+    // rest of what it sends waits with it until that has been dispatched, so
+    // that connections which never join cost the step one message each.
+    if (entry->oneAtATime) return own > 0 ? 0 : std::min<int64_t>(allowance, 1);
+    return allowance;
 }
 
 void Kiv_Session::ReadSocket(Socket* entry, PAL::Thread* thread, bool readable) {

@@ -12,7 +12,8 @@ namespace Network {
 // for dispatch are charged their length plus the record that carries them.
 struct SessionLimits {
     // An accepted connection not admitted within this time is closed; 0 or
-    // below: connections need no admission.
+    // below: connections need no admission. Until admitted, one message of
+    // a connection waits for dispatch at a time; the rest waits with it.
     int32_t admissionTimeoutMs = 0;
     // With admission: at most this many accepted connections wait to be
     // admitted at once; another one closes the oldest that has sent nothing,

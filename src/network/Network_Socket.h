@@ -169,6 +169,9 @@ public:
     // Whole messages left with its reassembler at the receive budget: cut
     // in a later pass without waiting for the handle.
     uint8_t holdsMessages = 0;
+    // Waiting to be admitted, as the socket thread saw it when it listed the
+    // pass's readers: one message of it waits for dispatch at a time.
+    uint8_t oneAtATime = 0;
     // What this socket's received messages waiting for dispatch are
     // charged; the messages keep it when the socket goes.
     std::shared_ptr<ReceiveAccount> account = std::make_shared<ReceiveAccount>();

@@ -168,4 +168,39 @@ TEST(ReceiveLimits, AConnectionWhoseMessageCameIsNeverClosedToMakeRoom) {
     }
 }
 
+// A connection waiting to be admitted has one message waiting for dispatch at
+// a time: connections that never join cost the step one message each, and
+// nothing of what they sent is lost. Admitted, it is read as any other.
+TEST(ReceiveLimits, AConnectionNotAdmittedYetHasOneMessageWaitingAtATime) {
+    Network::SessionLimits limits;
+    limits.admissionTimeoutMs = 60000;
+    LoopbackSession server(false, 0, limits);
+    const Address address = server.Listen();
+    RawSocket peer(OS::SOCKET_KIND_STREAM);
+    ASSERT_TRUE(peer.Connect(address));
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_CONNECTION_ACCEPTED) == 1; }));
+    constexpr int32_t kFrames = 100;
+    ASSERT_TRUE(peer.SendAll(EmptyFrames(0, kFrames)));
+
+    const Network::EventQueue& queue = server->GetEventQueue();
+    const int64_t oneMessage = 8 + Network::Kiv_Session::EVENT_CHARGE_BYTES;
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return queue.GetQueuedBytes() >= oneMessage; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(queue.GetQueuedBytes(), oneMessage);
+
+    // Dispatched one by one, all of them come, in order.
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_MESSAGE_RECEIVED) == kFrames; }));
+    int32_t next = 0;
+    for (const Seen& seen : server.Events()) {
+        if (seen.kind == Network::EVENT_MESSAGE_RECEIVED) {
+            EXPECT_EQ(seen.messageType, next++);
+        }
+    }
+    // Admitted: what it sends waits together.
+    ASSERT_TRUE(server->AdmitPeer(Network::SOCKET_ID_LISTEN, Loopback(peer.Port())));
+    ASSERT_TRUE(peer.SendAll(EmptyFrames(kFrames, kFrames)));
+    EXPECT_TRUE(TestSupport::PollUntil([&] { return queue.GetQueuedBytes() == kFrames * oneMessage; }));
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_MESSAGE_RECEIVED) == 2 * kFrames; }));
+}
+
 }  // namespace
