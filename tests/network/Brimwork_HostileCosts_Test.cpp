@@ -47,6 +47,12 @@ constexpr size_t kLongest = 4094;
 // What the host may keep for good after all of them.
 constexpr size_t kGrowthLimit = size_t(64) << 20;
 
+// Resident memory gained since before (none when it shrank).
+size_t GrownSince(size_t before) {
+    const size_t now = ResidentBytes();
+    return now > before ? now - before : 0;
+}
+
 void PutInt(Bytes& bytes, int32_t value) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
 }
@@ -130,7 +136,7 @@ TEST(HostileCosts, TextDatagramsOfEveryLengthFromAnAddressThatNeverJoinedCostThe
         if (length % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ExpectAGoodClientJoinsAndTalks(host, discovery);
-    EXPECT_LT(ResidentBytes() - before, kGrowthLimit);
+    EXPECT_LT(GrownSince(before), kGrowthLimit);
 }
 
 // Every password is refused as a wrong one, however long; the connection may
@@ -157,7 +163,7 @@ TEST(HostileCosts, JoinPasswordsOfEveryLengthOnOneConnectionCostTheHostNothing) 
     ASSERT_EQ(answers.size(), count);
     EXPECT_EQ(std::count(answers.begin(), answers.end(), NET_JOIN_WRONG_PASSWORD), static_cast<ptrdiff_t>(count));
     ExpectAGoodClientJoinsAndTalks(host, discovery, "sesame");
-    EXPECT_LT(ResidentBytes() - before, kGrowthLimit);
+    EXPECT_LT(GrownSince(before), kGrowthLimit);
 }
 
 // A password past the limit is refused as a wrong one even where it would
