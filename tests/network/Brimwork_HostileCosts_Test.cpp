@@ -139,6 +139,44 @@ TEST(HostileCosts, TextDatagramsOfEveryLengthFromAnAddressThatNeverJoinedCostThe
     EXPECT_LT(GrownSince(before), kGrowthLimit);
 }
 
+// Texts a joined player may send are delivered, one string each; strings of
+// every length must not keep a pool size class each.
+TEST(HostileCosts, AJoinedPlayersTextsOfEveryLengthCostTheHostLittle) {
+    const uint16_t discovery = FreeDatagramPort();
+    HostLoop host(TestSupport::LoopbackNetSettings(discovery));
+    ASSERT_NE(host.Port(), 0);
+    const int32_t hostId = host.LocalId();
+    RawSocket talker(OS::SOCKET_KIND_STREAM);
+    ASSERT_TRUE(talker.Connect(Loopback(host.Port())));
+    ASSERT_TRUE(talker.SendAll(JoinFrame("", "talker")));
+    const std::vector<int32_t> joined = ReadAnswers(talker, 1, 20.0);
+    ASSERT_EQ(joined.size(), 1u);
+    ASSERT_GT(joined[0], 0);
+    ASSERT_TRUE(host.WaitForEvent("PlayerJoined talker"));
+    const size_t before = ResidentBytes();
+
+    Bytes texts;
+    for (size_t length = kShortest; length <= kLongest; ++length) {
+        const Bytes frame = TextFrame(joined[0], hostId, length);
+        texts.insert(texts.end(), frame.begin(), frame.end());
+    }
+    Bytes last = FrameOf(NET_MESSAGE_TEXT, {});
+    {
+        Bytes payload;
+        PutInt(payload, joined[0]);
+        PutInt(payload, static_cast<int32_t>(NET_PRIVATE_TARGET_BIT | static_cast<uint32_t>(hostId)));
+        for (char c : std::string("all said")) payload.push_back(static_cast<uint8_t>(c));
+        payload.push_back(0);
+        last = FrameOf(NET_MESSAGE_TEXT, payload);
+    }
+    texts.insert(texts.end(), last.begin(), last.end());
+    ASSERT_TRUE(talker.SendAll(texts));
+    // Delivered in order: the last one seen means all were.
+    ASSERT_TRUE(host.WaitForEvent("TextReceived talker all said", 60.0));
+    ExpectAGoodClientJoinsAndTalks(host, discovery);
+    EXPECT_LT(GrownSince(before), kGrowthLimit);
+}
+
 // Every password is refused as a wrong one, however long; the connection may
 // ask again, and asking costs the host no copy of what it asked with.
 TEST(HostileCosts, JoinPasswordsOfEveryLengthOnOneConnectionCostTheHostNothing) {
