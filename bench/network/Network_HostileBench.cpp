@@ -47,6 +47,7 @@
 #include "network/Network_Frame.h"
 #include "os/OS_Socket.h"
 #include "support/TestSupport_Loopback.h"
+#include "support/TestSupport_NetFrames.h"
 #include "support/TestSupport_SyncedObjects.h"
 
 // The benchmark builds no game of its own; the engine's entry is not used.
@@ -85,38 +86,13 @@ constexpr int32_t kPackedConnections = 64;
 
 bool Accept(NetMessage*) { return true; }
 
-void PutInt(Bytes& bytes, int32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
-}
-
-Bytes Frame(int32_t type, const Bytes& payload) {
-    Bytes frame(payload.size() + Network::FRAME_HEADER_SIZE);
-    Network::WriteFrame(frame.data(), type, payload.data(), static_cast<int32_t>(payload.size()));
-    return frame;
-}
-
+void PutInt(Bytes& bytes, int32_t value) { TestSupport::PutNetInt(bytes, value); }
+Bytes Frame(int32_t type, const Bytes& payload) { return TestSupport::NetFrame(type, payload); }
 Bytes JoinFrame(const std::string& name, const std::string& password = kPassword) {
-    Bytes request(password.begin(), password.end());
-    request.push_back(0);
-    PutInt(request, 0);
-    request.push_back(0);
-    request.insert(request.end(), 16, 0);
-    request.insert(request.end(), name.begin(), name.end());
-    request.push_back(0);
-    return Frame(NET_MESSAGE_JOIN, request);
+    return TestSupport::JoinRequestFrame(name, password);
 }
 
 bool ReadFrames(OS::SocketHandle handle, Bytes& inbox, std::vector<Bytes>* frames);
-
-// A private text of length bytes to the player with id target.
-Bytes TextFrame(int32_t sender, int32_t target, size_t length) {
-    Bytes payload;
-    PutInt(payload, sender);
-    PutInt(payload, static_cast<int32_t>(NET_PRIVATE_TARGET_BIT | static_cast<uint32_t>(target)));
-    payload.insert(payload.end(), length, 't');
-    payload.push_back(0);
-    return Frame(NET_MESSAGE_TEXT, payload);
-}
 
 // Sends every byte unless stop is raised; waits for room at most 50 ms at a
 // time so that a stop is seen. A peer that drains reads what the host sends
@@ -281,7 +257,7 @@ struct HostilePeers {
                 const OS::SocketHandle handle = OS::CreateSocket(OS::SOCKET_KIND_DATAGRAM);
                 OS::BindSocket(handle, OS::MakeSocketAddress(OS::IPV4_LOOPBACK, 0));
                 for (size_t length = kShortest; !stop; length = length == kLongest ? kShortest : length + 1) {
-                    const Bytes frame = TextFrame(hostId + 1, hostId, length);
+                    const Bytes frame = TestSupport::PrivateTextFrame(hostId + 1, hostId, length);
                     OS::SendDatagram(handle, frame.data(), static_cast<int32_t>(frame.size()), host.GetSocketAddress());
                     if (length % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
@@ -357,7 +333,7 @@ struct HostilePeers {
             if (kind == JOINED_TEXTS) {
                 threads.emplace_back([this, handle, id, hostId] {
                     for (size_t length = kShortest; !stop; length = length == kLongest ? kShortest : length + 1) {
-                        if (!SendAll(handle, TextFrame(id, hostId, length), stop, true)) break;
+                        if (!SendAll(handle, TestSupport::PrivateTextFrame(id, hostId, length), stop, true)) break;
                         if (length % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     }
                     OS::CloseSocketHandle(handle);

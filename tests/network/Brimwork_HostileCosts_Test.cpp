@@ -18,6 +18,7 @@
 #include "NetworkTestSupport.h"
 #include "network/Brimwork_NetMessage.h"
 #include "network/Network_Frame.h"
+#include "support/TestSupport_NetFrames.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define COSTS_UNDER_ASAN 1
@@ -53,32 +54,10 @@ size_t GrownSince(size_t before) {
     return now > before ? now - before : 0;
 }
 
-void PutInt(Bytes& bytes, int32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
-}
-
-Bytes FrameOf(int32_t type, const Bytes& payload) {
-    Bytes frame(payload.size() + Network::FRAME_HEADER_SIZE);
-    Network::WriteFrame(frame.data(), type, payload.data(), static_cast<int32_t>(payload.size()));
-    return frame;
-}
-
-// A private text to the player with id target, claiming to come from sender.
-Bytes TextFrame(int32_t sender, int32_t target, size_t length) {
-    Bytes payload;
-    PutInt(payload, sender);
-    PutInt(payload, static_cast<int32_t>(NET_PRIVATE_TARGET_BIT | static_cast<uint32_t>(target)));
-    payload.insert(payload.end(), length, 't');
-    payload.push_back(0);
-    return FrameOf(NET_MESSAGE_TEXT, payload);
-}
+using TestSupport::PrivateTextFrame;
 
 Bytes JoinFrame(const std::string& password, const std::string& name) {
-    Bytes payload(password.begin(), password.end());
-    payload.push_back(0);
-    Core::SmartPointer<KivPlayer> player(new KivPlayer(Text(name), false, false, Loopback(9)));
-    player->AppendRecord(payload);
-    return FrameOf(NET_MESSAGE_JOIN, payload);
+    return TestSupport::JoinRequestFrame(name, password);
 }
 
 // Reads whole frames from a blocking raw stream until count have come or the
@@ -131,7 +110,7 @@ TEST(HostileCosts, TextDatagramsOfEveryLengthFromAnAddressThatNeverJoinedCostThe
     const size_t before = ResidentBytes();
 
     for (size_t length = kShortest; length <= kLongest; ++length) {
-        ASSERT_TRUE(stranger.SendTo(TextFrame(2, hostId, length), Loopback(host.Port())));
+        ASSERT_TRUE(stranger.SendTo(PrivateTextFrame(2, hostId, length), Loopback(host.Port())));
         // Paced, so that the system keeps (nearly) every one for the host.
         if (length % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -157,18 +136,10 @@ TEST(HostileCosts, AJoinedPlayersTextsOfEveryLengthCostTheHostLittle) {
 
     Bytes texts;
     for (size_t length = kShortest; length <= kLongest; ++length) {
-        const Bytes frame = TextFrame(joined[0], hostId, length);
+        const Bytes frame = PrivateTextFrame(joined[0], hostId, length);
         texts.insert(texts.end(), frame.begin(), frame.end());
     }
-    Bytes last = FrameOf(NET_MESSAGE_TEXT, {});
-    {
-        Bytes payload;
-        PutInt(payload, joined[0]);
-        PutInt(payload, static_cast<int32_t>(NET_PRIVATE_TARGET_BIT | static_cast<uint32_t>(hostId)));
-        for (char c : std::string("all said")) payload.push_back(static_cast<uint8_t>(c));
-        payload.push_back(0);
-        last = FrameOf(NET_MESSAGE_TEXT, payload);
-    }
+    const Bytes last = PrivateTextFrame(joined[0], hostId, 0, "all said");
     texts.insert(texts.end(), last.begin(), last.end());
     ASSERT_TRUE(talker.SendAll(texts));
     // Delivered in order: the last one seen means all were.
