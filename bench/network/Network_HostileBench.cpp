@@ -332,8 +332,11 @@ struct HostilePeers {
             if (id <= 0) return false;
             if (kind == JOINED_TEXTS) {
                 threads.emplace_back([this, handle, id, hostId] {
+                    Bytes ignored;
                     for (size_t length = kShortest; !stop; length = length == kLongest ? kShortest : length + 1) {
                         if (!SendAll(handle, TestSupport::PrivateTextFrame(id, hostId, length), stop, true)) break;
+                        // It takes what the host sends, as a player that stays does.
+                        ReadFrames(handle, ignored, nullptr);
                         if (length % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     }
                     OS::CloseSocketHandle(handle);
