@@ -13,7 +13,15 @@
 //      to it reliably; it joins again whenever the host drops it (it sends
 //      a few ignored bytes now and then to learn that);
 //   5  quiet, with a second good player (the baseline of 3 and 4, whose
-//      hostile player is sent every object's state too).
+//      hostile player is sent every object's state too);
+//   6  text datagrams of every length from 16 to 4,094, over and over, from
+//      an address that never joined;
+//   7  a joined player's texts to the host of every length, over and over;
+//   8  join requests with passwords of every length on one connection that
+//      never joins;
+//   9  a flood of connections, each reset at once;
+//  10  64 connections that never join and send empty frames without pause
+//      (each joins the flood again when the host closes it).
 // The dispatch gets 5 ms and no idle wait, so the figure is the work done,
 // not the wait for more. Counters: worst_ms is the longest frame, x_quiet
 // the mean frame over the quiet one, x_quiet2 over the quiet one with two
@@ -39,6 +47,7 @@
 #include "network/Network_Frame.h"
 #include "os/OS_Socket.h"
 #include "support/TestSupport_Loopback.h"
+#include "support/TestSupport_NetFrames.h"
 #include "support/TestSupport_SyncedObjects.h"
 
 // The benchmark builds no game of its own; the engine's entry is not used.
@@ -55,29 +64,32 @@ constexpr int32_t kReliableBytes = 16 * 1024;
 constexpr int32_t kIdleConnections = 200;
 constexpr int32_t kFrames = 600;
 
-enum Hostile : int64_t { QUIET = 0, IDLE_CONNECTIONS, UNJOINED_FLOOD, LONG_GROUP_NAMES, NEVER_READS, QUIET_TWO_PLAYERS };
+enum Hostile : int64_t {
+    QUIET = 0,
+    IDLE_CONNECTIONS,
+    UNJOINED_FLOOD,
+    LONG_GROUP_NAMES,
+    NEVER_READS,
+    QUIET_TWO_PLAYERS,
+    UNJOINED_TEXT_DATAGRAMS,
+    JOINED_TEXTS,
+    PASSWORDS,
+    CONNECTION_FLOOD,
+    EMPTY_FRAMES
+};
+
+// The session's password: the good players know it.
+constexpr const char* kPassword = "bench";
+constexpr size_t kShortest = 16;
+constexpr size_t kLongest = 4094;
+constexpr int32_t kPackedConnections = 64;
 
 bool Accept(NetMessage*) { return true; }
 
-void PutInt(Bytes& bytes, int32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
-}
-
-Bytes Frame(int32_t type, const Bytes& payload) {
-    Bytes frame(payload.size() + Network::FRAME_HEADER_SIZE);
-    Network::WriteFrame(frame.data(), type, payload.data(), static_cast<int32_t>(payload.size()));
-    return frame;
-}
-
-Bytes JoinFrame(const std::string& name) {
-    Bytes request;
-    request.push_back(0);  // no password
-    PutInt(request, 0);
-    request.push_back(0);
-    request.insert(request.end(), 16, 0);
-    request.insert(request.end(), name.begin(), name.end());
-    request.push_back(0);
-    return Frame(NET_MESSAGE_JOIN, request);
+void PutInt(Bytes& bytes, int32_t value) { TestSupport::PutNetInt(bytes, value); }
+Bytes Frame(int32_t type, const Bytes& payload) { return TestSupport::NetFrame(type, payload); }
+Bytes JoinFrame(const std::string& name, const std::string& password = kPassword) {
+    return TestSupport::JoinRequestFrame(name, password);
 }
 
 bool ReadFrames(OS::SocketHandle handle, Bytes& inbox, std::vector<Bytes>* frames);
@@ -217,6 +229,9 @@ struct HostilePeers {
 
     bool Start(Hostile kind, KivNet& net) {
         const Network::Address host = net.GetServerAddress();
+        // Ids are never given twice in a process: the host's own differs
+        // from run to run.
+        const int32_t hostId = net.GetLocalPlayer() ? net.GetLocalPlayer()->GetPlayerID() : 0;
         switch (kind) {
         case IDLE_CONNECTIONS:
             for (int32_t i = 0; i < kIdleConnections; ++i) {
@@ -237,7 +252,75 @@ struct HostilePeers {
                 }
             });
             return true;
+        case UNJOINED_TEXT_DATAGRAMS:
+            threads.emplace_back([this, host, hostId] {
+                const OS::SocketHandle handle = OS::CreateSocket(OS::SOCKET_KIND_DATAGRAM);
+                OS::BindSocket(handle, OS::MakeSocketAddress(OS::IPV4_LOOPBACK, 0));
+                for (size_t length = kShortest; !stop; length = length == kLongest ? kShortest : length + 1) {
+                    const Bytes frame = TestSupport::PrivateTextFrame(hostId + 1, hostId, length);
+                    OS::SendDatagram(handle, frame.data(), static_cast<int32_t>(frame.size()), host.GetSocketAddress());
+                    if (length % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                OS::CloseSocketHandle(handle);
+            });
+            return true;
+        case PASSWORDS:
+            threads.emplace_back([this, host] {
+                OS::SocketHandle handle = OS::INVALID_SOCKET_HANDLE;
+                Bytes ignored;
+                for (size_t length = kShortest; !stop; length = length == kLongest ? kShortest : length + 1) {
+                    // The host closes a connection that has not joined within
+                    // the join time-out: the asker comes back.
+                    if (handle == OS::INVALID_SOCKET_HANDLE) handle = ConnectTo(host);
+                    if (handle == OS::INVALID_SOCKET_HANDLE) break;
+                    if (!SendAll(handle, JoinFrame("asker", std::string(length, 'p')), stop, true) ||
+                        !ReadFrames(handle, ignored, nullptr)) {
+                        OS::CloseSocketHandle(handle);
+                        handle = OS::INVALID_SOCKET_HANDLE;
+                    }
+                }
+                if (handle != OS::INVALID_SOCKET_HANDLE) OS::CloseSocketHandle(handle);
+            });
+            return true;
+        case CONNECTION_FLOOD:
+            threads.emplace_back([this, host] {
+                while (!stop) {
+                    const OS::SocketHandle handle = OS::CreateSocket(OS::SOCKET_KIND_STREAM);
+                    if (handle == OS::INVALID_SOCKET_HANDLE) continue;
+                    OS::SetSocketNonBlocking(handle, true);
+                    OS::ConnectSocket(handle, host.GetSocketAddress());
+                    // Lingering on with no time: the close resets the connection.
+                    OS::SetSocketOption(handle, OS::SocketOption::NoLinger, false);
+                    OS::CloseSocketHandle(handle);
+                }
+            });
+            return true;
+        case EMPTY_FRAMES:
+            threads.emplace_back([this, host] {
+                Bytes frames(64 * 1024);
+                for (size_t at = 0; at < frames.size(); at += 8) Network::WriteFrame(frames.data() + at, 99, nullptr, 0);
+                std::vector<OS::SocketHandle> packers(kPackedConnections, OS::INVALID_SOCKET_HANDLE);
+                while (!stop) {
+                    bool moved = false;
+                    for (OS::SocketHandle& handle : packers) {
+                        if (handle == OS::INVALID_SOCKET_HANDLE) handle = ConnectTo(host);
+                        if (handle == OS::INVALID_SOCKET_HANDLE) continue;
+                        const int32_t sent =
+                            OS::SendOnSocket(handle, frames.data(), static_cast<int32_t>(frames.size()));
+                        if (sent > 0) moved = true;
+                        if (sent < 0 && OS::GetLastSocketError() != OS::SocketError::WouldBlock) {
+                            OS::CloseSocketHandle(handle);
+                            handle = OS::INVALID_SOCKET_HANDLE;
+                        }
+                    }
+                    if (!moved) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                for (OS::SocketHandle handle : packers)
+                    if (handle != OS::INVALID_SOCKET_HANDLE) OS::CloseSocketHandle(handle);
+            });
+            return true;
         case LONG_GROUP_NAMES:
+        case JOINED_TEXTS:
         case NEVER_READS: {
             // Joined on the main thread (the host must step to answer),
             // then left to its thread.
@@ -247,7 +330,18 @@ struct HostilePeers {
             if (handle == OS::INVALID_SOCKET_HANDLE || !SendAll(handle, JoinFrame("hostile"), never)) return false;
             const int32_t id = AwaitJoinResult(handle, inbox, [&] { net.Update(1.0f / 60.0f); });
             if (id <= 0) return false;
-            if (kind == LONG_GROUP_NAMES) {
+            if (kind == JOINED_TEXTS) {
+                threads.emplace_back([this, handle, id, hostId] {
+                    Bytes ignored;
+                    for (size_t length = kShortest; !stop; length = length == kLongest ? kShortest : length + 1) {
+                        if (!SendAll(handle, TestSupport::PrivateTextFrame(id, hostId, length), stop, true)) break;
+                        // It takes what the host sends, as a player that stays does.
+                        ReadFrames(handle, ignored, nullptr);
+                        if (length % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    OS::CloseSocketHandle(handle);
+                });
+            } else if (kind == LONG_GROUP_NAMES) {
                 threads.emplace_back([this, handle, id] {
                     Bytes payload;
                     PutInt(payload, id);
@@ -303,7 +397,8 @@ void BM_HostFrame(benchmark::State& state) {
     NetObjects objects(net);
     const KivNetSettings settings = TestSupport::LoopbackNetSettings();
     net.SetSettings(settings);
-    if (!net.Start(true, &Accept, Core::String("bench"), Core::String(), 5, 0, 60, settings.discoveryPort, 0) ||
+    if (!net.Start(true, &Accept, Core::String("bench"), Core::String(kPassword), 5, 0, 60, settings.discoveryPort,
+                   0) ||
         !net.Host(Core::String("host"), 8, 1, 1.0f)) {
         state.SkipWithError("no network");
         return;
@@ -343,7 +438,7 @@ void BM_HostFrame(benchmark::State& state) {
         if (kind == QUIET_TWO_PLAYERS) g_quietTwoMeanMs = meanMs;
         state.counters["worst_ms"] = worstMs;
         if (g_quietMeanMs > 0.0) state.counters["x_quiet"] = meanMs / g_quietMeanMs;
-        if (g_quietTwoMeanMs > 0.0 && (kind == LONG_GROUP_NAMES || kind == NEVER_READS))
+        if (g_quietTwoMeanMs > 0.0 && (kind == LONG_GROUP_NAMES || kind == NEVER_READS || kind == JOINED_TEXTS))
             state.counters["x_quiet2"] = meanMs / g_quietTwoMeanMs;
         state.counters["syncs_received"] = static_cast<double>(good.syncs.load());
         if (kind == NEVER_READS) state.counters["rejoins"] = static_cast<double>(hostile.rejoins.load());
@@ -364,6 +459,11 @@ BENCHMARK(BM_HostFrame)
     ->Arg(UNJOINED_FLOOD)
     ->Arg(LONG_GROUP_NAMES)
     ->Arg(NEVER_READS)
+    ->Arg(UNJOINED_TEXT_DATAGRAMS)
+    ->Arg(JOINED_TEXTS)
+    ->Arg(PASSWORDS)
+    ->Arg(CONNECTION_FLOOD)
+    ->Arg(EMPTY_FRAMES)
     ->Iterations(kFrames)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();

@@ -3,13 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PYRDON_POOL_POISONING 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PYRDON_POOL_POISONING 1
-#endif
-#endif
 #ifdef PYRDON_POOL_POISONING
 #include <sanitizer/asan_interface.h>
 #endif
@@ -53,6 +46,14 @@ void Unpoison(const void* bytes, size_t size) { ASAN_UNPOISON_MEMORY_REGION(byte
 void Poison(const void*, size_t) {}
 void Unpoison(const void*, size_t) {}
 #endif
+
+}  // namespace
+
+#ifdef PYRDON_POOL_POISONING
+void PoisonPoolBytes(const void* bytes, size_t size) noexcept { Poison(bytes, size); }
+#endif
+
+namespace {
 
 // Blocks are packed at their exact size, so a free block's link may sit at
 // any alignment: read and write it bytewise. The link lives in a poisoned

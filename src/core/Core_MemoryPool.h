@@ -4,10 +4,20 @@
 // strings and containers draw from the pool.
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <new>
+
+// Under the address sanitizer the pool poisons every byte no caller holds.
+#if defined(__SANITIZE_ADDRESS__)
+#define PYRDON_POOL_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PYRDON_POOL_POISONING 1
+#endif
+#endif
 
 namespace Core {
 
@@ -33,6 +43,10 @@ public:
     static constexpr uint32_t ELEMENTS_PER_CHUNK = 256;
     // Free blocks hold the link to the next one, so no block is smaller.
     static constexpr uint32_t MINIMUM_ELEMENT_SIZE = sizeof(void*);
+    // What a size class costs beyond its blocks: its record, and a node for
+    // each chunk.
+    static constexpr size_t CLASS_RECORD_BYTES = 32;
+    static constexpr size_t CHUNK_NODE_BYTES = 16;
 
     // The process-wide pool; created on first use and never destroyed, so it
     // outlives every static object that still returns memory at exit.
@@ -84,12 +98,75 @@ private:
     // Puts a chain of blocks back in front of a class's free list, in order.
     void ReturnBlocks(size_t size, unsigned char* first, unsigned char* last);
     bool Grow(SizeClass* sizeClass);
+    static_assert(sizeof(SizeClass) <= CLASS_RECORD_BYTES && sizeof(Chunk) <= CHUNK_NODE_BYTES);
     SizeClass* m_classes[SIZE_CLASSES];
     mutable std::atomic<bool> m_locked;
     const bool m_threadCaching;
 };
 
-// A stateless standard allocator over the process-wide pool.
+// The block sizes through which PoolAllocator draws from the pool. With an
+// exact class per size, a sequence of request sizes (the lengths of strings
+// a peer sends, say) keeps a chunk of 256 blocks for each size, for good:
+// about 2 GB over the sizes below the C-heap threshold. The adaptor rounds
+// instead: 8-byte steps up to 64 bytes, then four steps per doubling, so
+// above 64 bytes a block is less than a quarter larger than its request, and
+// every class is a multiple of 8 (blocks stay aligned for any element type).
+// Requests rounded to 4096 or more take their rounded size from the C heap.
+//
+// Worst case over every request size below 4096 through the adaptor, each
+// class touched once: 31 classes whose sizes add up to 22,400 bytes, 256
+// blocks each = 5,734,400 bytes, plus a class record and a chunk node apiece
+// (31 x 48 = 1,488 bytes): 5,735,888 bytes, under 5.5 MiB, whatever the
+// sizes. Further chunks come only from more blocks held at once.
+constexpr size_t PoolFineStep = 8;
+constexpr size_t PoolFineLimit = 64;
+constexpr int PoolStepsPerDoublingLog2 = 2;
+
+// The block size that serves a request of size bytes: constant time, no table.
+constexpr size_t PoolClassSize(size_t size) noexcept {
+    if (size <= PoolFineLimit) return size <= PoolFineStep ? PoolFineStep : (size + PoolFineStep - 1) & ~(PoolFineStep - 1);
+    if (size >= MemoryPool::SIZE_CLASSES) return size;
+    const size_t step = size_t(1) << (std::bit_width(size - 1) - 1 - PoolStepsPerDoublingLog2);
+    return (size + step - 1) & ~(step - 1);
+}
+
+// The classes that rounded requests below the C-heap threshold reach, and
+// the bytes of one chunk of each.
+struct PoolClassTotals {
+    uint32_t classes;
+    size_t blockBytes;
+};
+
+constexpr PoolClassTotals PoolAllocatorClasses = [] {
+    PoolClassTotals totals{0, 0};
+    for (size_t size = 0, last = 0; size < MemoryPool::SIZE_CLASSES; ++size) {
+        const size_t rounded = PoolClassSize(size);
+        if (rounded < MemoryPool::SIZE_CLASSES && rounded != last) {
+            ++totals.classes;
+            totals.blockBytes += rounded * MemoryPool::ELEMENTS_PER_CHUNK;
+        }
+        last = rounded;
+    }
+    return totals;
+}();
+
+constexpr size_t PoolAllocatorWorstCaseBytes =
+    PoolAllocatorClasses.blockBytes +
+    PoolAllocatorClasses.classes * (MemoryPool::CLASS_RECORD_BYTES + MemoryPool::CHUNK_NODE_BYTES);
+
+static_assert(PoolClassSize(0) == 8 && PoolClassSize(13) == 16 && PoolClassSize(64) == 64);
+static_assert(PoolClassSize(65) == 80 && PoolClassSize(129) == 160 && PoolClassSize(3584) == 3584);
+static_assert(PoolClassSize(3585) == 4096 && PoolClassSize(5000) == 5000);
+static_assert(PoolAllocatorClasses.classes == 31 && PoolAllocatorClasses.blockBytes == 5'734'400);
+static_assert(PoolAllocatorWorstCaseBytes == 5'735'888);
+
+#ifdef PYRDON_POOL_POISONING
+// Closes bytes of a block its holder did not ask for.
+void PoisonPoolBytes(const void* bytes, size_t size) noexcept;
+#endif
+
+// A stateless standard allocator over the process-wide pool. Each request
+// takes a block of its class size (above), and goes back with that same size.
 template <class T>
 class PoolAllocator {
 public:
@@ -105,11 +182,17 @@ public:
 
     T* allocate(size_t n) {
         if (n > std::numeric_limits<size_t>::max() / sizeof(T)) ThrowBadAllocation();
-        void* block = MemoryPool::GetInstance().Allocate(n * sizeof(T));
+        const size_t size = n * sizeof(T);
+        const size_t blockSize = PoolClassSize(size);
+        void* block = MemoryPool::GetInstance().Allocate(blockSize);
         if (!block) ThrowBadAllocation();
+#ifdef PYRDON_POOL_POISONING
+        // The rounding's slack stays closed: an overflow into it is reported.
+        if (blockSize < MemoryPool::SIZE_CLASSES) PoisonPoolBytes(static_cast<char*>(block) + size, blockSize - size);
+#endif
         return static_cast<T*>(block);
     }
-    void deallocate(T* block, size_t n) noexcept { MemoryPool::GetInstance().Free(block, n * sizeof(T)); }
+    void deallocate(T* block, size_t n) noexcept { MemoryPool::GetInstance().Free(block, PoolClassSize(n * sizeof(T))); }
 
     template <class U>
     bool operator==(const PoolAllocator<U>&) const noexcept { return true; }

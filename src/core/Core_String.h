@@ -14,8 +14,8 @@
 
 namespace Core {
 
-// Every Core::String keeps its bytes in the memory pool; the buffer goes back
-// with the size it was taken with (capacity + 1).
+// Every Core::String keeps its bytes in the memory pool; the buffer (capacity
+// + 1 bytes) is taken and given back in the adaptor's class for that size.
 using StringAllocator = PoolAllocator<char>;
 using StringBase = std::basic_string<char, std::char_traits<char>, StringAllocator>;
 

@@ -10,6 +10,7 @@
 #include "network/Brimwork_NetPayload.h"
 #include "network/Network_Kiv_Session.h"
 #include "os/OS_Clock.h"
+#include "os/OS_Socket.h"
 
 namespace Brimwork {
 
@@ -108,7 +109,10 @@ bool KivNet::Host(const Core::String& playerName, int32_t maxPlayers, int32_t br
     listenAddress.SetIPv4(m_session->GetLocalHostAddress().GetIPv4());
     listenAddress.SetPort(m_gamePort);
     listenAddress.UpdateText();
-    if (!m_session->StartListening(listenAddress, maxPlayers)) return false;
+    // The accept queue is not the player count: joiners beyond a few would
+    // wait for the system's connect retries whenever connections arrive
+    // faster than a pass takes them, a flood's among them.
+    if (!m_session->StartListening(listenAddress, OS::GetMaxListenBacklog())) return false;
 
     m_maxPlayers = maxPlayers;
     m_session->GetLocalAddress(KIVNET_SOCKET_LISTEN, m_serverAddress);

@@ -52,6 +52,10 @@ enum KivNetSocketId : int32_t {
 struct KivNetKeptLimits {
     // A player's name in its join request.
     int32_t playerNameLength = 64;
+    // The password of a join request: a longer one is refused as a wrong one
+    // (the connection may ask again) and never copied. Far above anything a
+    // player types; a session's own password must keep within it.
+    int32_t joinPasswordLength = 256;
     // The name of a group a player creates.
     int32_t groupNameLength = 64;
     // The groups one player may own at once.

@@ -165,21 +165,21 @@ bool KivNet::Relay(const Network::Event& event, uint32_t target, KivPlayer* send
 void KivNet::ReceiveText(const Network::Event& event) {
     NetPayloadReader reader(event.payload, event.payloadLength);
     int32_t senderId = 0, target = 0;
-    Core::String text;
+    std::string_view text;
     // What the host relays and delivers is bounded; a client takes what its
     // server sends.
     const int32_t limit = m_isServer ? KeptLimit(m_settings.kept.textLength) : INT32_MAX;
-    if (!reader.ReadInt32(senderId) || !reader.ReadInt32(target) || !reader.ReadCText(text, limit) ||
-        !reader.AtEnd())
-        return;
+    if (!reader.ReadInt32(senderId) || !reader.ReadInt32(target)) return;
+    // The sender is known before its text is looked at: a text from an
+    // address that is no player costs nothing, and only a text that is
+    // delivered here becomes a string.
+    KivPlayer* sender = m_isServer ? SenderOf(event, senderId) : FindPlayerById(senderId);
+    if (!sender || !reader.ReadCTextView(text, limit) || !reader.AtEnd()) return;
     if (m_isServer) {
-        KivPlayer* sender = SenderOf(event, senderId);
-        if (!sender) return;
-        if (Relay(event, static_cast<uint32_t>(target), sender) && m_callback) RaiseText(text, sender);
+        if (Relay(event, static_cast<uint32_t>(target), sender) && m_callback) RaiseText(Core::String(text), sender);
         return;
     }
-    KivPlayer* sender = FindPlayerById(senderId);
-    if (sender && !sender->IsLocal() && m_callback) RaiseText(text, sender);
+    if (!sender->IsLocal() && m_callback) RaiseText(Core::String(text), sender);
 }
 
 void KivNet::ReceiveData(const Network::Event& event) {

@@ -117,8 +117,10 @@ KivPlayer* KivNet::SenderOf(const Network::Event& event, int32_t claimedId) cons
 void KivNet::AdmitPlayer(Network::Event& event) {
     if (!m_hosting || !m_localPlayer) return;
     NetPayloadReader reader(event.payload, event.payloadLength);
-    Core::String password;
-    if (!reader.ReadCText(password)) return;
+    // Compared where it lies in the message: a password of any length costs
+    // no copy.
+    std::string_view password;
+    if (!reader.ReadCTextView(password)) return;
     const uint8_t* record = reader.Current();
     const int32_t recordSize = reader.GetRemaining();
     if (!KivPlayer::IsValidRecord(record, recordSize)) return;
@@ -129,7 +131,8 @@ void KivNet::AdmitPlayer(Network::Event& event) {
     Core::SmartPointer<KivPlayer> candidate;
     if (m_allPlayers->GetSize() >= m_maxPlayers) {
         result = NET_JOIN_SESSION_FULL;
-    } else if (m_session->HasPassword() && password != m_session->GetPassword()) {
+    } else if (password.size() > static_cast<size_t>(KeptLimit(m_settings.kept.joinPasswordLength)) ||
+               (m_session->HasPassword() && password != std::string_view(m_session->GetPassword()))) {
         result = NET_JOIN_WRONG_PASSWORD;
     } else if (recordSize - KivPlayer::MIN_RECORD_SIZE > KeptLimit(m_settings.kept.playerNameLength)) {
         // The connection stays and may ask again with a shorter name.

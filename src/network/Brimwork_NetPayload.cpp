@@ -39,6 +39,13 @@ bool NetPayloadReader::ReadBytes(void* out, int32_t count) {
 }
 
 bool NetPayloadReader::ReadCText(Core::String& text, int32_t maxLength) {
+    std::string_view view;
+    if (!ReadCTextView(view, maxLength)) return false;
+    text = Core::String(view);
+    return true;
+}
+
+bool NetPayloadReader::ReadCTextView(std::string_view& text, int32_t maxLength) {
     if (m_failed) return false;
     // The NUL is looked for no further than the limit allows: a text past
     // its limit costs neither a copy nor a scan of the rest.
@@ -50,7 +57,7 @@ bool NetPayloadReader::ReadCText(Core::String& text, int32_t maxLength) {
         return false;
     }
     const auto length = static_cast<int32_t>(end - Current());
-    text = Core::String(std::string_view(reinterpret_cast<const char*>(Current()), static_cast<size_t>(length)));
+    text = std::string_view(reinterpret_cast<const char*>(Current()), static_cast<size_t>(length));
     m_position += length + 1;
     return true;
 }

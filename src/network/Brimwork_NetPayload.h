@@ -5,6 +5,7 @@
 // instead of reading past its end; a failed reader reads nothing more.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/Core_String.h"
@@ -22,6 +23,8 @@ public:
     // The bytes up to the next NUL, which is consumed; fails when no NUL
     // remains or when the text is longer than maxLength bytes.
     bool ReadCText(Core::String& text, int32_t maxLength = INT32_MAX);
+    // The same without a copy: text points into the payload.
+    bool ReadCTextView(std::string_view& text, int32_t maxLength = INT32_MAX);
     // Takes count bytes without copying them; null when they are not there.
     const uint8_t* Take(int32_t count);
 

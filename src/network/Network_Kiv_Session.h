@@ -169,7 +169,13 @@ private:
     static void BroadcastThreadBody(PAL::Thread* thread);
     // One pass of the socket thread; false once it has ended.
     bool RunSocketPass(PAL::Thread* thread, PassState& state);
-    void ReadSocket(Socket* entry, PAL::Thread* thread);
+    // readable: the handle has something (a socket holding whole messages
+    // is cut without it).
+    void ReadSocket(Socket* entry, PAL::Thread* thread, bool readable);
+    // What the entry's next read may queue: its own budget's rest and the
+    // session's, whichever is smaller; one message for a connection waiting
+    // to be admitted that has none waiting.
+    int64_t ReceiveAllowance(const Socket* entry) const;
     void AcceptConnection(Socket* listener, PAL::Thread* thread);
     void CompleteWrite(Socket* entry, PAL::Thread* thread);
     // Sends what waits in the entry's outgoing queue; false when the stream
@@ -190,12 +196,14 @@ private:
     // entries to watch.
     void CloseOverdue(double nowMs);
     // Under the list lock: makes room for one more unadmitted connection of
-    // the listening socket by closing the oldest ones.
-    void LimitUnadmitted(int32_t socketId);
+    // the listening socket by closing the oldest ones that have sent nothing,
+    // then the oldest whose first message is incomplete; false when no room
+    // could be made.
+    bool LimitUnadmitted(int32_t socketId);
     // Under the list lock: a close of the entry without waiting.
     void QueueEndedClose(Socket* entry);
     // Under the list lock: the entries to read this pass, in a turning
-    // order, leaving out those over their share of the receive budget.
+    // order; none past the receive budget, no socket past its own.
     void ListReaders(PassState& state);
     void FailConnect(Socket* entry, PAL::Thread* thread);
     // Closes an entry whose stream ended or broke, without waiting.

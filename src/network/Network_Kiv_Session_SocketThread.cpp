@@ -35,9 +35,13 @@ struct Kiv_Session::PassState {
     std::vector<Socket*> readers, writers, errorWatchers;
     // Reading candidates of a pass, and whether each is a listening socket.
     std::vector<std::pair<Socket*, bool>> candidates;
+    // A reader of the pass holds whole messages already: the wait must not
+    // sleep, and that reader is cut whether its handle is ready or not.
+    bool holdsMessages = false;
 
     void Clear() {
         ++pass;
+        holdsMessages = false;
         watches.clear();
         readers.clear();
         writers.clear();
@@ -221,12 +225,16 @@ bool Kiv_Session::RunSocketPass(PAL::Thread* thread, PassState& state) {
 
     // The time-out as the readiness wait of the original platform reads it:
     // whole seconds plus the whole count again as a fraction.
-    const int64_t timeoutMs = std::min<int64_t>(int64_t(m_selectTimeout / 1000) * 1000 + m_selectTimeout, INT32_MAX);
+    const int64_t timeoutMs =
+        state.holdsMessages ? 0 : std::min<int64_t>(int64_t(m_selectTimeout / 1000) * 1000 + m_selectTimeout, INT32_MAX);
     const int32_t ready = OS::WaitForSockets(state.watches.data(), state.watches.size(), static_cast<int32_t>(timeoutMs));
-    if (ready <= 0) return true;
+    if (ready <= 0 && !state.holdsMessages) return true;
 
-    for (Socket* reader : state.readers)
-        if (state.Found(reader, SET_READ)) ReadSocket(reader, thread);
+    for (Socket* reader : state.readers) {
+        const bool readable = ready > 0 && state.Found(reader, SET_READ);
+        if (readable || reader->holdsMessages) ReadSocket(reader, thread, readable);
+    }
+    if (ready <= 0) return true;
     for (Socket* writer : state.writers)
         if (state.Found(writer, SET_WRITE)) CompleteWrite(writer, thread);
     for (Socket* watcher : state.errorWatchers)
@@ -256,24 +264,32 @@ void Kiv_Session::CloseOverdue(double nowMs) {
                 QueueEndedClose(entry);
 }
 
-void Kiv_Session::LimitUnadmitted(int32_t socketId) {
-    if (m_limits.admissionTimeoutMs <= 0 || m_limits.maxUnadmittedPeers <= 0) return;
+bool Kiv_Session::LimitUnadmitted(int32_t socketId) {
+    if (m_limits.admissionTimeoutMs <= 0 || m_limits.maxUnadmittedPeers <= 0) return true;
     auto waiting = [socketId](const Socket* peer) {
         return peer->socketId == socketId && !peer->admitted && !peer->closing.load(std::memory_order_acquire);
     };
     auto count = static_cast<int32_t>(std::count_if(m_peers.begin(), m_peers.end(), waiting));
-    // The list is in accepting order: the oldest go first.
-    for (auto it = m_peers.begin(); it != m_peers.end() && count >= m_limits.maxUnadmittedPeers; ++it) {
-        if (!waiting(*it)) continue;
-        QueueEndedClose(*it);
-        --count;
+    // Under a flood of connections that come and go, an honest joiner must
+    // not be the one to make room: the connections that have sent nothing
+    // go first, then those whose first message is still incomplete. One whose
+    // message has come waits for its answer or its time-out. The list is in
+    // accepting order: the oldest go first.
+    auto mayGo = [](const Socket* peer, bool anySent) {
+        return anySent ? !peer->sentMessage : !peer->sentBytes && OS::GetPendingByteCount(peer->handle) <= 0;
+    };
+    for (const bool anySent : {false, true}) {
+        for (auto it = m_peers.begin(); it != m_peers.end() && count >= m_limits.maxUnadmittedPeers; ++it) {
+            if (!waiting(*it) || !mayGo(*it, anySent)) continue;
+            QueueEndedClose(*it);
+            --count;
+        }
     }
+    return count < m_limits.maxUnadmittedPeers;
 }
 
 void Kiv_Session::ListReaders(PassState& state) {
     state.candidates.clear();
-    int64_t held = 0;
-    int64_t budgeted = 0;
     for (std::list<Socket*>* entries : {&m_sockets, &m_peers}) {
         for (Socket* entry : *entries) {
             if (!entry->HasMode(MODE_THREAD_RECEIVES) || entry->closing.load(std::memory_order_acquire) ||
@@ -284,42 +300,53 @@ void Kiv_Session::ListReaders(PassState& state) {
             const bool listening = entry->IsStream() && !entry->connected.load(std::memory_order_acquire);
             if (listening && !OS::IsListeningSocket(entry->handle)) continue;
             state.candidates.push_back({entry, listening});
-            if (!listening) {
-                held += entry->account->bytes.load(std::memory_order_acquire);
-                ++budgeted;
-            }
         }
     }
     if (state.candidates.empty()) return;
 
-    // Past the budget, each socket may hold its share of what the budget
-    // leaves beside messages of sockets already gone; a socket at its share
-    // is read again once the user has dispatched some of it.
-    const int64_t queued = m_queue.GetQueuedBytes();
-    const bool overBudget = queued >= m_limits.receiveBudgetBytes;
-    int64_t share = 0;
-    if (overBudget && budgeted > 0) {
-        const int64_t orphaned = std::max<int64_t>(0, queued - held);
-        share = std::max<int64_t>(0, m_limits.receiveBudgetBytes - orphaned) / budgeted;
-    }
+    // Past the budget nothing is read and no connection taken in until the
+    // user has dispatched some; a socket past its own budget waits likewise.
+    const bool overBudget = m_queue.GetQueuedBytes() >= m_limits.receiveBudgetBytes;
     const size_t count = state.candidates.size();
     const size_t first = state.turn++ % count;
     for (size_t i = 0; i < count; ++i) {
         const auto& [entry, listening] = state.candidates[(first + i) % count];
-        // Past the budget no new connection is taken in either.
-        if (listening && overBudget) continue;
+        if (overBudget) continue;
         if (!listening) {
-            const int64_t own = entry->account->bytes.load(std::memory_order_acquire);
-            if (own >= m_limits.socketReceiveBudgetBytes || (overBudget && own >= share)) continue;
+            entry->oneAtATime = m_limits.admissionTimeoutMs > 0 && entry->acceptedPeer.load(std::memory_order_acquire) &&
+                                !entry->admitted;
+            if (ReceiveAllowance(entry) <= 0) continue;
         }
         state.Add(state.readers, entry, SET_READ);
+        if (entry->holdsMessages) state.holdsMessages = true;
     }
 }
 
-void Kiv_Session::ReadSocket(Socket* entry, PAL::Thread* thread) {
+int64_t Kiv_Session::ReceiveAllowance(const Socket* entry) const {
+    const int64_t own = entry->account->bytes.load(std::memory_order_acquire);
+    const int64_t allowance =
+        std::min(m_limits.socketReceiveBudgetBytes - own, m_limits.receiveBudgetBytes - m_queue.GetQueuedBytes());
+    // A connection not admitted yet has one thing to say, its request: the
+    // rest of what it sends waits with it until that has been dispatched, so
+    // that connections which never join cost the step one message each.
+    if (entry->oneAtATime) return own > 0 ? 0 : std::min<int64_t>(allowance, 1);
+    return allowance;
+}
+
+void Kiv_Session::ReadSocket(Socket* entry, PAL::Thread* thread, bool readable) {
+    // Checked again for each socket and each message: what the pass's
+    // earlier reads queued counts, and a read of many small messages stops
+    // within one message of the budget as one of a few large ones does.
+    const int64_t allowance = ReceiveAllowance(entry);
+    const bool listening = entry->IsStream() && !entry->connected.load(std::memory_order_acquire);
+    if (allowance <= 0 && !listening) return;
     if (entry->connected.load(std::memory_order_acquire)) {
+        if (readable && !entry->sentBytes && OS::GetPendingByteCount(entry->handle) > 0) entry->sentBytes = 1;
         MessageList messages;
-        const bool ended = ReadStream(entry->handle, messages);
+        bool holds = false;
+        const bool ended = ReadStream(entry->handle, messages, {allowance, EVENT_CHARGE_BYTES, readable}, &holds);
+        entry->holdsMessages = holds && !ended;
+        if (!messages.empty()) entry->sentMessage = 1;
         // Whole messages that came before an end or a broken header still
         // reach the user, in order.
         for (uint8_t* message : messages) {
@@ -410,8 +437,10 @@ bool Kiv_Session::AcceptOne(Socket* listener, PAL::Thread* thread) {
     WriteLock();
     if (ok) ok = entry->CreateMutexes(*m_threads);
     if (ok) {
-        LimitUnadmitted(listener->socketId);
+        const bool room = LimitUnadmitted(listener->socketId);
         m_peers.push_back(entry);
+        // Every connection waiting has its message in: the newcomer goes.
+        if (!room) QueueEndedClose(entry);
     } else if (entry) {
         entry->DestroyMutexes(*m_threads);
     }

@@ -12,17 +12,22 @@ namespace Network {
 // for dispatch are charged their length plus the record that carries them.
 struct SessionLimits {
     // An accepted connection not admitted within this time is closed; 0 or
-    // below: connections need no admission.
+    // below: connections need no admission. Until admitted, one message of
+    // a connection waits for dispatch at a time; the rest waits with it.
     int32_t admissionTimeoutMs = 0;
     // With admission: at most this many accepted connections wait to be
-    // admitted at once; another one closes the oldest. 0 or below: no cap.
+    // admitted at once; another one closes the oldest that has sent nothing,
+    // else the oldest whose first message is incomplete, else itself (one
+    // whose message came waits for its answer). 0 or below: no cap.
     int32_t maxUnadmittedPeers = 64;
     // Received messages (and the socket thread's other reports) waiting for
-    // dispatch, over all sockets. Past it the socket thread accepts no
-    // connection and reads only the sockets under their share of it.
+    // dispatch, over all sockets. Checked per message: past it the socket
+    // thread cuts no more messages, reads no socket and accepts no
+    // connection until some are dispatched.
     int64_t receiveBudgetBytes = int64_t(64) << 20;
-    // One socket's received messages waiting for dispatch; past it the
-    // socket is not read until the user has dispatched some.
+    // One socket's received messages waiting for dispatch, checked per
+    // message likewise; past it the socket is not read until the user has
+    // dispatched some.
     int64_t socketReceiveBudgetBytes = int64_t(16) << 20;
     // Stream bytes waiting to be sent to one peer; a send past it closes
     // the connection.

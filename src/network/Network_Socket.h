@@ -162,6 +162,16 @@ public:
     // lock).
     double acceptedAtMs = 0.0;
     uint8_t admitted = 0;
+    // What the socket thread has had from it: a byte, a whole message. A
+    // connection that sent nothing is the first to make room.
+    uint8_t sentBytes = 0;
+    uint8_t sentMessage = 0;
+    // Whole messages left with its reassembler at the receive budget: cut
+    // in a later pass without waiting for the handle.
+    uint8_t holdsMessages = 0;
+    // Waiting to be admitted, as the socket thread saw it when it listed the
+    // pass's readers: one message of it waits for dispatch at a time.
+    uint8_t oneAtATime = 0;
     // What this socket's received messages waiting for dispatch are
     // charged; the messages keep it when the socket goes.
     std::shared_ptr<ReceiveAccount> account = std::make_shared<ReceiveAccount>();

@@ -52,7 +52,8 @@ StreamReassembler::StreamReassembler(OS::SocketHandle handle)
       m_capacityEnd(nullptr),
       m_parsePosition(nullptr),
       m_pendingLength(0),
-      m_headerRead(0) {}
+      m_headerRead(0),
+      m_holdsWhole(0) {}
 
 StreamReassembler::~StreamReassembler() { ReleaseMessageBuffer(m_bufferStart); }
 
@@ -78,7 +79,53 @@ bool StreamReassembler::MakeRoom(size_t count) {
     return true;
 }
 
-bool StreamReassembler::Read(MessageList& out) {
+bool StreamReassembler::Cut(MessageList& out, const StreamAllowance& allowance, int64_t& charged) {
+    for (;;) {
+        const auto available = static_cast<size_t>(m_dataEnd - m_parsePosition);
+        if (!m_headerRead) {
+            if (available < static_cast<size_t>(FRAME_HEADER_SIZE)) return true;
+            m_pendingLength = GetFrameLength(m_parsePosition);
+            if (!IsValidFrameLength(m_pendingLength)) return false;
+            m_parsePosition += FRAME_HEADER_SIZE;
+            m_headerRead = 1;
+            continue;
+        }
+        const auto payload = static_cast<size_t>(m_pendingLength - FRAME_HEADER_SIZE);
+        if (available < payload) return true;
+        // Checked per message: a read of many small frames stops as surely
+        // as one of a few large ones.
+        if (charged >= allowance.bytes) {
+            m_holdsWhole = 1;
+            return true;
+        }
+        uint8_t* message = AllocateMessageBuffer(static_cast<size_t>(m_pendingLength));
+        if (!message) return false;
+        std::memcpy(message, m_parsePosition - FRAME_HEADER_SIZE, static_cast<size_t>(m_pendingLength));
+        out.push_back(message);
+        charged += int64_t(m_pendingLength) + allowance.perMessage;
+        m_parsePosition += payload;
+        m_headerRead = 0;
+    }
+}
+
+void StreamReassembler::Compact() {
+    if (!m_bufferStart) return;
+    uint8_t* frameStart = m_headerRead ? m_parsePosition - FRAME_HEADER_SIZE : m_parsePosition;
+    const auto remaining = static_cast<size_t>(m_dataEnd - frameStart);
+    if (frameStart != m_bufferStart && remaining > 0) std::memmove(m_bufferStart, frameStart, remaining);
+    m_dataEnd = m_bufferStart + remaining;
+    m_parsePosition = m_bufferStart + (m_headerRead ? FRAME_HEADER_SIZE : 0);
+}
+
+bool StreamReassembler::Read(MessageList& out, const StreamAllowance& allowance) {
+    // What is held goes first; while whole messages stay held the handle is
+    // left alone, so the buffer never holds more than one read's worth.
+    int64_t charged = 0;
+    m_holdsWhole = 0;
+    if (!Cut(out, allowance, charged)) return true;
+    if (m_holdsWhole || !allowance.readHandle) return false;
+    Compact();
+
     // A readable stream with nothing to read has been closed by its peer.
     const int32_t waiting = OS::GetPendingByteCount(m_handle);
     if (waiting <= 0) return true;
@@ -96,44 +143,13 @@ bool StreamReassembler::Read(MessageList& out) {
         m_dataEnd += received;
     }
 
-    // Cut every whole message first, then move what remains once.
-    bool broken = false;
-    for (;;) {
-        const auto available = static_cast<size_t>(m_dataEnd - m_parsePosition);
-        if (!m_headerRead) {
-            if (available < static_cast<size_t>(FRAME_HEADER_SIZE)) break;
-            m_pendingLength = GetFrameLength(m_parsePosition);
-            if (!IsValidFrameLength(m_pendingLength)) {
-                broken = true;
-                break;
-            }
-            m_parsePosition += FRAME_HEADER_SIZE;
-            m_headerRead = 1;
-            continue;
-        }
-        const auto payload = static_cast<size_t>(m_pendingLength - FRAME_HEADER_SIZE);
-        if (available < payload) break;
-        uint8_t* message = AllocateMessageBuffer(static_cast<size_t>(m_pendingLength));
-        if (!message) {
-            broken = true;
-            break;
-        }
-        std::memcpy(message, m_parsePosition - FRAME_HEADER_SIZE, static_cast<size_t>(m_pendingLength));
-        out.push_back(message);
-        m_parsePosition += payload;
-        m_headerRead = 0;
-    }
-    if (broken) return true;
-
-    uint8_t* frameStart = m_headerRead ? m_parsePosition - FRAME_HEADER_SIZE : m_parsePosition;
-    const auto remaining = static_cast<size_t>(m_dataEnd - frameStart);
-    if (frameStart != m_bufferStart && remaining > 0) std::memmove(m_bufferStart, frameStart, remaining);
-    m_dataEnd = m_bufferStart + remaining;
-    m_parsePosition = m_bufferStart + (m_headerRead ? FRAME_HEADER_SIZE : 0);
+    // Cut what the allowance lets through, then move what remains once.
+    if (!Cut(out, allowance, charged)) return true;
+    if (!m_holdsWhole) Compact();
     return false;
 }
 
-bool ReadStream(OS::SocketHandle handle, MessageList& out) {
+bool ReadStream(OS::SocketHandle handle, MessageList& out, const StreamAllowance& allowance, bool* holdsWhole) {
     return ReassemblerTable::Get().Locked([&](std::vector<StreamReassembler*>& entries) {
         auto found = std::find_if(entries.begin(), entries.end(),
                                   [handle](const StreamReassembler* r) { return r->GetHandle() == handle; });
@@ -146,10 +162,13 @@ bool ReadStream(OS::SocketHandle handle, MessageList& out) {
                 reassembler = new (__FILE__, __LINE__) StreamReassembler(handle);
                 entries.push_back(reassembler);
             } catch (const std::bad_alloc&) {
+                if (holdsWhole) *holdsWhole = false;
                 return true;
             }
         }
-        return reassembler->Read(out);
+        const bool ended = reassembler->Read(out, allowance);
+        if (holdsWhole) *holdsWhole = reassembler->HoldsWholeMessage();
+        return ended;
     });
 }
 

@@ -15,6 +15,18 @@ namespace Network {
 // Owned message buffers, each a whole frame.
 using MessageList = std::vector<uint8_t*>;
 
+// How much one read may cut: each message cut is charged its length plus
+// perMessage, and no message is cut once the charge has reached bytes, so a
+// read passes its allowance by one message at most. What is left uncut stays
+// held, in order, and is cut first by the next read; while whole messages are
+// held nothing more is taken from the handle.
+struct StreamAllowance {
+    int64_t bytes = INT64_MAX;
+    int64_t perMessage = 0;
+    // False: only cut what is held, without reading the handle.
+    bool readHandle = true;
+};
+
 class StreamReassembler {
 public:
     explicit StreamReassembler(OS::SocketHandle handle);
@@ -27,7 +39,10 @@ public:
     // peer closed or reset it, or it announced a total length below the
     // header or above MAX_FRAME_LENGTH (messages cut before that are still
     // appended).
-    bool Read(MessageList& out);
+    bool Read(MessageList& out, const StreamAllowance& allowance = {});
+    // Whether the last read stopped at its allowance with a whole message
+    // still held.
+    bool HoldsWholeMessage() const { return m_holdsWhole != 0; }
 
     OS::SocketHandle GetHandle() const { return m_handle; }
     // Bytes held but not yet cut, and the buffer's size.
@@ -40,6 +55,11 @@ public:
 
 private:
     bool MakeRoom(size_t count);
+    // Cuts whole messages from what is held while the allowance lasts; false
+    // when a length is broken or no buffer could be had.
+    bool Cut(MessageList& out, const StreamAllowance& allowance, int64_t& charged);
+    // Moves the incomplete frame to the buffer's start.
+    void Compact();
 
     OS::SocketHandle m_handle;
     uint8_t* m_bufferStart;
@@ -48,11 +68,14 @@ private:
     uint8_t* m_parsePosition;
     int32_t m_pendingLength;
     uint8_t m_headerRead;
+    uint8_t m_holdsWhole;
 };
 
 // Finds or makes the reassembler of handle and reads it. True when the
-// stream has ended.
-bool ReadStream(OS::SocketHandle handle, MessageList& out);
+// stream has ended. holdsWhole, when given, tells whether whole messages
+// were left held at the allowance.
+bool ReadStream(OS::SocketHandle handle, MessageList& out, const StreamAllowance& allowance = {},
+                bool* holdsWhole = nullptr);
 // Forgets the reassembler of handle and the bytes it held.
 void DropStreamReassembler(OS::SocketHandle handle);
 // Empties the whole table.

@@ -144,6 +144,8 @@ bool SetSocketNonBlocking(SocketHandle handle, bool nonBlocking) {
 
 bool ListenOnSocket(SocketHandle handle, int32_t backlog) { return ::listen(handle, backlog) == 0; }
 
+int32_t GetMaxListenBacklog() { return SOMAXCONN; }
+
 SocketHandle AcceptOnSocket(SocketHandle handle, SocketAddress& peer, bool nonBlocking) {
     sockaddr_in platform{};
     socklen_t length = sizeof(platform);

@@ -57,6 +57,8 @@ void ShutdownSocket(SocketHandle handle);
 bool SetSocketOption(SocketHandle handle, SocketOption option, bool enabled);
 bool SetSocketNonBlocking(SocketHandle handle, bool nonBlocking);
 bool ListenOnSocket(SocketHandle handle, int32_t backlog);
+// The longest accept queue the system grants (SOMAXCONN).
+int32_t GetMaxListenBacklog();
 // The accepted connection (non-blocking when asked; accepted sockets do not
 // take the listener's mode) and its peer; INVALID_SOCKET_HANDLE on failure.
 SocketHandle AcceptOnSocket(SocketHandle handle, SocketAddress& peer, bool nonBlocking);

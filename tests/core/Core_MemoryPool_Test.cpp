@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <list>
 #include <map>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "core/Core_CoreSystem.h"
 #include "core/Core_MemoryPool.h"
 #include "core/Core_Object.h"
+#include "core/Core_String.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define POOL_POISONED 1
@@ -142,6 +144,127 @@ TEST(MemoryPool, PoolAllocatorServesContainers) {
     EXPECT_EQ(map.size(), 1000u);
     EXPECT_EQ(map[1999], "1999");
     EXPECT_EQ(vector[1234], 1234);
+}
+
+// What a pool holds over all its size classes: the bytes of its chunks and
+// the classes it keeps records for.
+struct PoolFootprint {
+    size_t chunkBytes = 0;
+    uint32_t classes = 0;
+};
+
+PoolFootprint Footprint(const Core::MemoryPool& pool) {
+    PoolFootprint footprint;
+    for (size_t size = 0; size < Core::MemoryPool::SIZE_CLASSES; ++size) {
+        if (!pool.HasSizeClass(size)) continue;
+        ++footprint.classes;
+        footprint.chunkBytes +=
+            size_t(pool.GetChunkCount(size)) * pool.GetElementSize(size) * Core::MemoryPool::ELEMENTS_PER_CHUNK;
+    }
+    return footprint;
+}
+
+TEST(PoolAllocator, StringsOfEveryLengthCostAtMostTheWorstCase) {
+    const Core::MemoryPool& pool = Core::MemoryPool::GetInstance();
+    const PoolFootprint before = Footprint(pool);
+    for (size_t length = 0; length <= 4094; ++length) {
+        Core::String text(length, 'x');
+        text.clear();
+        // Looked at as it goes, so a pool that keeps a chunk per length stops
+        // the test after megabytes rather than gigabytes.
+        if (length % 64 != 0 && length != 4094) continue;
+        const PoolFootprint now = Footprint(pool);
+        const size_t cost = now.chunkBytes - before.chunkBytes +
+                            (now.classes - before.classes) *
+                                (Core::MemoryPool::CLASS_RECORD_BYTES + Core::MemoryPool::CHUNK_NODE_BYTES);
+        ASSERT_LE(cost, Core::PoolAllocatorWorstCaseBytes) << "after length " << length;
+        ASSERT_LE(now.classes - before.classes, Core::PoolAllocatorClasses.classes) << "after length " << length;
+    }
+}
+
+// Two requests of count elements of T whose sizes differ but round to one
+// class: each release must make the block the next request of either size
+// gets, and churning both sizes must never grow the class.
+template <class T>
+void ExpectOneClassServesBoth(size_t firstCount, size_t secondCount) {
+    Core::PoolAllocator<T> allocator;
+    const Core::MemoryPool& pool = Core::MemoryPool::GetInstance();
+    const size_t block = Core::PoolClassSize(firstCount * sizeof(T));
+    ASSERT_EQ(block, Core::PoolClassSize(secondCount * sizeof(T)));
+    if (block >= Core::MemoryPool::SIZE_CLASSES) {
+        // Both go to the C heap (whose reuse is its own affair), not to an
+        // exact class of the pool.
+        allocator.deallocate(allocator.allocate(firstCount), firstCount);
+        allocator.deallocate(allocator.allocate(secondCount), secondCount);
+        EXPECT_FALSE(pool.HasSizeClass(firstCount * sizeof(T)));
+        EXPECT_FALSE(pool.HasSizeClass(secondCount * sizeof(T)));
+        return;
+    }
+    T* first = allocator.allocate(firstCount);
+    allocator.deallocate(first, firstCount);
+    T* second = allocator.allocate(secondCount);
+    EXPECT_EQ(second, first) << "the released block did not serve the other size";
+    allocator.deallocate(second, secondCount);
+    EXPECT_EQ(allocator.allocate(firstCount), first);
+    allocator.deallocate(first, firstCount);
+    EXPECT_EQ(pool.GetElementSize(block), block);
+    const uint32_t chunks = pool.GetChunkCount(block);
+    std::vector<T*> held;
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 300; ++i) held.push_back(allocator.allocate(i % 2 ? firstCount : secondCount));
+        for (int i = 300; i-- > 0;) {
+            allocator.deallocate(held.back(), i % 2 ? firstCount : secondCount);
+            held.pop_back();
+        }
+    }
+    // 300 blocks held at once need one more chunk at most, never one a round.
+    EXPECT_LE(pool.GetChunkCount(block), chunks + 2);
+}
+
+TEST(PoolAllocator, RequestsThatRoundAlikeShareBlocks) {
+    struct Row {
+        const char* what;
+        void (*check)();
+    };
+    const Row rows[] = {
+        {"1 and 7 bytes", [] { ExpectOneClassServesBoth<char>(1, 7); }},
+        {"string buffers of 97 and 112 bytes", [] { ExpectOneClassServesBoth<char>(97, 112); }},
+        {"3 and 4 ints", [] { ExpectOneClassServesBoth<uint32_t>(3, 4); }},
+        {"9 and 10 doubles", [] { ExpectOneClassServesBoth<double>(9, 10); }},
+        {"130 and 160 doubles", [] { ExpectOneClassServesBoth<double>(130, 160); }},
+        {"2049 and 2560 bytes", [] { ExpectOneClassServesBoth<char>(2049, 2560); }},
+        {"3585 and 4095 bytes", [] { ExpectOneClassServesBoth<char>(3585, 4095); }},
+        {"7 and 8 name-table pairs", [] { ExpectOneClassServesBoth<std::pair<const int, Core::String>>(7, 8); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.check();
+    }
+}
+
+TEST(PoolAllocator, ContainersGiveBackEveryBlockTheyTake) {
+    using Doubles = std::vector<double, Core::PoolAllocator<double>>;
+    using Ints = std::list<int, Core::PoolAllocator<int>>;
+    using Names = std::map<int, Core::String, std::less<int>, Core::PoolAllocator<std::pair<const int, Core::String>>>;
+    auto build = [] {
+        Doubles doubles;
+        for (int i = 0; i < 600; ++i) doubles.push_back(i);  // every capacity up to the C heap
+        Ints ints(37, 5);
+        Names names;
+        for (int i = 0; i < 200; ++i) names.emplace(i, Core::String(size_t(16 + i * 7), char('a' + i % 26)));
+        Core::String text(1000, 'x');
+        text.append(900, 'y');
+        text.shrink_to_fit();
+        EXPECT_EQ(doubles[599], 599.0);
+        EXPECT_EQ(names.at(199).size(), 16u + 199u * 7u);
+    };
+    const Core::MemoryPool& pool = Core::MemoryPool::GetInstance();
+    build();
+    const PoolFootprint settled = Footprint(pool);
+    for (int i = 0; i < 50; ++i) build();
+    const PoolFootprint after = Footprint(pool);
+    EXPECT_EQ(after.chunkBytes, settled.chunkBytes);
+    EXPECT_EQ(after.classes, settled.classes);
 }
 
 struct PoolThing : Core::Object {
@@ -277,6 +400,13 @@ TEST(MemoryPoolDeathTest, WritesPastABlockOrIntoAFreedOneAreReported) {
         {
             volatile char* bytes = static_cast<char*>(Core::MemoryPool::GetInstance().Allocate(3));
             bytes[5] = 1;
+        },
+        "use-after-poison");
+    // So is the slack of a block rounded up for a string or a container.
+    EXPECT_DEATH(
+        {
+            Core::String text(100, 'x');  // 101 bytes in a 112-byte block
+            const_cast<volatile char*>(text.data())[104] = 1;
         },
         "use-after-poison");
     // Sound accesses of the same kinds pass.

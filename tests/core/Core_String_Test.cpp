@@ -94,9 +94,11 @@ TEST(String, ConvertsToAndFromStandardStrings) {
 
 TEST(String, StorageComesFromThePool) {
     static_assert(std::is_same_v<String::allocator_type, Core::PoolAllocator<char>>);
-    // A buffer of capacity 3216 is a 3217-byte block of the pool.
+    // A buffer of capacity 3216 takes 3217 bytes, served by the pool's
+    // 3584-byte class rather than an exact class of its own.
     EXPECT_FALSE(Core::MemoryPool::GetInstance().HasSizeClass(3217));
     String s(3216, 'x');
     EXPECT_EQ(s.capacity(), 3216u);
-    EXPECT_TRUE(Core::MemoryPool::GetInstance().HasSizeClass(3217));
+    EXPECT_FALSE(Core::MemoryPool::GetInstance().HasSizeClass(3217));
+    EXPECT_TRUE(Core::MemoryPool::GetInstance().HasSizeClass(3584));
 }

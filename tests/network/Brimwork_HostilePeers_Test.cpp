@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "HostLoop.h"
 #include "NetPeerProcess.h"
 #include "NetworkTestSupport.h"
 #include "network/Brimwork_KivNet.h"
@@ -25,180 +26,6 @@ namespace {
 using namespace Brimwork;
 using namespace NetworkTest;
 using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
-
-Core::String Text(const std::string& text) { return Core::String(std::string_view(text)); }
-
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-size_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
-
-// A hosting server on a thread of its own: it steps its manager about every
-// 2 ms unless paused, runs a frame action after each step when one is set,
-// and keeps the longest time of its own that its step and its frame action
-// took.
-class HostLoop {
-public:
-    explicit HostLoop(const KivNetSettings& settings, int32_t maxPlayers = 8)
-        : m_thread([this, settings, maxPlayers] { Run(settings, maxPlayers); }) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_ready; });
-    }
-    ~HostLoop() {
-        m_stop = true;
-        m_thread.join();
-    }
-    HostLoop(const HostLoop&) = delete;
-    HostLoop& operator=(const HostLoop&) = delete;
-
-    uint16_t Port() const { return m_port; }
-
-    // Runs action on the host's thread between two steps and waits for it.
-    void Call(std::function<void(KivNet&)> action) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_call = std::move(action);
-        m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return !m_call; });
-    }
-    // Run after every step, and timed with it.
-    void EveryFrame(std::function<void(KivNet&)> action) {
-        Call([this, action](KivNet&) { m_frameAction = action; });
-    }
-    void SetPaused(bool paused) {
-        Call([this, paused](KivNet&) { m_paused = paused; });
-    }
-    // The host's own player id. Texts go privately between the host and a
-    // client: group ids are the process's, and this process has made groups
-    // before.
-    int32_t LocalId() {
-        int32_t id = 0;
-        Call([&id](KivNet& net) { id = net.GetLocalPlayer() ? net.GetLocalPlayer()->GetPlayerID() : 0; });
-        return id;
-    }
-    double LongestStepMs() const { return m_longestStepMs.load(); }
-    double LongestFrameActionMs() const { return m_longestActionMs.load(); }
-
-    // The first game event line that starts with prefix, within the bound.
-    bool WaitForEvent(const std::string& prefix, double seconds = 30.0) {
-        return TestSupport::PollUntil(
-            [&] {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                for (const std::string& line : m_events)
-                    if (line.rfind(prefix, 0) == 0) return true;
-                return false;
-            },
-            seconds);
-    }
-
-    // Every game event line so far, for failure messages.
-    std::string EventLines() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::string lines;
-        for (const std::string& line : m_events) lines += line + "\n";
-        return lines;
-    }
-
-private:
-    static HostLoop* s_running;
-
-    static bool OnEvent(NetMessage* message) {
-        std::string line;
-        switch (message->kind) {
-        case NET_EVENT_PLAYER_JOINED:
-        case NET_EVENT_PLAYER_LEFT:
-            line = std::string(message->kind == NET_EVENT_PLAYER_JOINED ? "PlayerJoined " : "PlayerLeft ") +
-                   static_cast<NetPlayerMessage*>(message)->player->GetName().ToStd();
-            break;
-        case NET_EVENT_TEXT_RECEIVED: {
-            auto* text = static_cast<NetTextMessage*>(message);
-            line = "TextReceived " + (text->sender ? text->sender->GetName().ToStd() : std::string("?")) + " " +
-                   text->text.ToStd();
-            break;
-        }
-        default: return true;
-        }
-        std::lock_guard<std::mutex> lock(s_running->m_mutex);
-        s_running->m_events.push_back(line);
-        return true;
-    }
-
-    static void KeepLongest(std::atomic<double>& longest, double ms) {
-        double seen = longest.load();
-        while (ms > seen && !longest.compare_exchange_weak(seen, ms)) {
-        }
-    }
-
-    void Run(KivNetSettings settings, int32_t maxPlayers) {
-        KivNet net;
-        net.SetSettings(settings);
-        s_running = this;
-        const bool hosted = net.Start(true, &OnEvent, Text("hostile"), Text(""), 5, 3, 60, settings.discoveryPort, 0) &&
-                            net.Host(Text("host"), maxPlayers, 1, 0.25f);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_port = hosted ? net.GetServerAddress().GetPort() : 0;
-            m_ready = true;
-        }
-        m_changed.notify_all();
-        auto last = Clock::now();
-        while (!m_stop && hosted) {
-            std::function<void(KivNet&)> call;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                call = m_call;
-            }
-            if (call) {
-                // Unlocked: the call may raise events, which take the lock.
-                call(net);
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_call = nullptr;
-                m_changed.notify_all();
-            }
-            const auto now = Clock::now();
-            const float dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-            if (!m_paused) {
-                KeepLongest(m_longestStepMs, OwnMilliseconds([&] {
-                                net.UpdatePlayerMice(dt);
-                                net.Update(dt);
-                            }));
-                if (m_frameAction) KeepLongest(m_longestActionMs, OwnMilliseconds([&] { m_frameAction(net); }));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        net.Shutdown();
-        s_running = nullptr;
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_ready = false;
-    uint16_t m_port = 0;
-    std::atomic<bool> m_stop{false};
-    bool m_paused = false;
-    std::function<void(KivNet&)> m_call;
-    std::function<void(KivNet&)> m_frameAction;
-    std::vector<std::string> m_events;
-    std::atomic<double> m_longestStepMs{0.0};
-    std::atomic<double> m_longestActionMs{0.0};
-    std::thread m_thread;
-};
-
-HostLoop* HostLoop::s_running = nullptr;
-
-// A good client, a peer process that joins the host and talks.
-std::unique_ptr<PeerProcess> GoodClient(uint16_t discoveryPort, const std::string& name) {
-    auto client = std::make_unique<PeerProcess>(
-        "client", std::vector<std::string>{"discovery=" + std::to_string(discoveryPort), "name=" + name});
-    EXPECT_EQ(client->WaitFor("started "), "started 1");
-    return client;
-}
 
 // A joined player played by a plain socket: it sends its join and reads the
 // answer, then reads nothing more.
@@ -239,6 +66,9 @@ TEST(HostilePeers, TwoHundredIdleConnectionsDoNotLockAGoodClientOut) {
     auto client = GoodClient(discovery, "good");
     ASSERT_EQ(client->Ask("join " + std::to_string(host.Port()), "join "), "join 1");
     const std::string hostId = std::to_string(host.LocalId());
+    // The join's answer comes before the host's record: a text to a player
+    // the client does not know yet goes nowhere.
+    ASSERT_FALSE(client->WaitFor("event PlayerJoined " + hostId + " host").empty());
     EXPECT_EQ(client->Ask("textto " + hostId + " hello host", "sent "), "sent 1");
     EXPECT_TRUE(host.WaitForEvent("TextReceived good hello host")) << host.EventLines();
     host.Call([](KivNet& net) {
@@ -284,6 +114,7 @@ TEST(HostilePeers, AFloodFromAConnectionThatNeverJoinedIsHeldBackWhileTheStepIsP
         }
     });
     const std::string hostId = std::to_string(host.LocalId());
+    ASSERT_FALSE(client->WaitFor("event PlayerJoined " + hostId + " host").empty());
     EXPECT_EQ(client->Ask("textto " + hostId + " said during the flood", "sent "), "sent 1");
 
     // Three seconds of flooding, well inside the join time-out.

@@ -1,0 +1,312 @@
+// What a hostile peer on the LAN can make a host spend, tried as such a peer
+// would on loopback: messages of every length (texts from an address that
+// never joined, a joined player's texts, join passwords), a flood of
+// connections that come and go, and connections packed with empty frames
+// while the game's step waits. The host runs in this process, stepped on a
+// thread of its own; good clients are peer processes.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "HostLoop.h"
+#include "NetworkTestSupport.h"
+#include "network/Brimwork_NetMessage.h"
+#include "network/Network_Frame.h"
+#include "support/TestSupport_NetFrames.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define COSTS_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define COSTS_UNDER_ASAN 1
+#endif
+#endif
+
+// The address sanitizer keeps freed blocks aside (256 MiB of them by default)
+// before it gives them out again: resident memory would measure that, not
+// what the host keeps.
+#if defined(COSTS_UNDER_ASAN)
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=8"; }
+#endif
+
+namespace {
+
+using namespace NetworkTest;
+using Bytes = std::vector<uint8_t>;
+
+// Every length from 16 to the longest text a 4 KiB string holds: each one a
+// new size of string, where a pool that keeps a size's blocks for good would
+// keep gigabytes.
+constexpr size_t kShortest = 16;
+constexpr size_t kLongest = 4094;
+// What the host may keep for good after all of them.
+constexpr size_t kGrowthLimit = size_t(64) << 20;
+
+// Resident memory gained since before (none when it shrank).
+size_t GrownSince(size_t before) {
+    const size_t now = ResidentBytes();
+    return now > before ? now - before : 0;
+}
+
+using TestSupport::PrivateTextFrame;
+
+Bytes JoinFrame(const std::string& password, const std::string& name) {
+    return TestSupport::JoinRequestFrame(name, password);
+}
+
+// Reads whole frames from a blocking raw stream until count have come or the
+// bound has passed; each frame's first payload int32.
+std::vector<int32_t> ReadAnswers(RawSocket& stream, size_t count, double seconds) {
+    std::vector<int32_t> answers;
+    Bytes inbox;
+    const auto start = Clock::now();
+    uint8_t buffer[4096];
+    while (answers.size() < count && MillisecondsSince(start) < seconds * 1000.0) {
+        if (!OS::WaitForSocket(stream.Handle(), false, 100)) continue;
+        const int32_t got = OS::ReceiveFromSocket(stream.Handle(), buffer, sizeof(buffer));
+        if (got <= 0) break;
+        inbox.insert(inbox.end(), buffer, buffer + got);
+        size_t at = 0;
+        while (inbox.size() - at >= 12) {
+            const auto length = static_cast<size_t>(Network::GetFrameLength(inbox.data() + at));
+            if (length < 8 || inbox.size() - at < length) break;
+            if (Network::GetFrameType(inbox.data() + at) == NET_MESSAGE_JOIN_RESULT)
+                answers.push_back(Network::ReadLittleEndianInt32(inbox.data() + at + 8));
+            at += length;
+        }
+        inbox.erase(inbox.begin(), inbox.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return answers;
+}
+
+// A good client joins the host (with password) and the two talk both ways.
+void ExpectAGoodClientJoinsAndTalks(HostLoop& host, uint16_t discovery, const std::string& password = "") {
+    auto client = GoodClient(discovery, "good");
+    ASSERT_EQ(client->Ask("join " + std::to_string(host.Port()) + " " + password, "join "), "join 1");
+    const std::string hostId = std::to_string(host.LocalId());
+    ASSERT_FALSE(client->WaitFor("event PlayerJoined " + hostId + " host").empty());
+    EXPECT_EQ(client->Ask("textto " + hostId + " hello host", "sent "), "sent 1");
+    EXPECT_TRUE(host.WaitForEvent("TextReceived good hello host")) << host.EventLines();
+    ASSERT_TRUE(host.WaitForEvent("PlayerJoined good"));
+    host.Call([](KivNet& net) {
+        net.SendTextMessageToPlayer(true, Text("hello good"), net.FindPlayerByName(Text("good")), false);
+    });
+    EXPECT_FALSE(client->WaitFor("event TextReceived " + hostId + " hello good").empty());
+}
+
+// A text datagram is read only once its sender is known to be a player.
+TEST(HostileCosts, TextDatagramsOfEveryLengthFromAnAddressThatNeverJoinedCostTheHostNothing) {
+    const uint16_t discovery = FreeDatagramPort();
+    HostLoop host(TestSupport::LoopbackNetSettings(discovery));
+    ASSERT_NE(host.Port(), 0);
+    const int32_t hostId = host.LocalId();
+    RawSocket stranger(OS::SOCKET_KIND_DATAGRAM);
+    const size_t before = ResidentBytes();
+
+    for (size_t length = kShortest; length <= kLongest; ++length) {
+        ASSERT_TRUE(stranger.SendTo(PrivateTextFrame(2, hostId, length), Loopback(host.Port())));
+        // Paced, so that the system keeps (nearly) every one for the host.
+        if (length % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ExpectAGoodClientJoinsAndTalks(host, discovery);
+    EXPECT_LT(GrownSince(before), kGrowthLimit);
+}
+
+// Texts a joined player may send are delivered, one string each; strings of
+// every length must not keep a pool size class each.
+TEST(HostileCosts, AJoinedPlayersTextsOfEveryLengthCostTheHostLittle) {
+    const uint16_t discovery = FreeDatagramPort();
+    HostLoop host(TestSupport::LoopbackNetSettings(discovery));
+    ASSERT_NE(host.Port(), 0);
+    const int32_t hostId = host.LocalId();
+    RawSocket talker(OS::SOCKET_KIND_STREAM);
+    ASSERT_TRUE(talker.Connect(Loopback(host.Port())));
+    ASSERT_TRUE(talker.SendAll(JoinFrame("", "talker")));
+    const std::vector<int32_t> joined = ReadAnswers(talker, 1, 20.0);
+    ASSERT_EQ(joined.size(), 1u);
+    ASSERT_GT(joined[0], 0);
+    ASSERT_TRUE(host.WaitForEvent("PlayerJoined talker"));
+    const size_t before = ResidentBytes();
+
+    Bytes texts;
+    for (size_t length = kShortest; length <= kLongest; ++length) {
+        const Bytes frame = PrivateTextFrame(joined[0], hostId, length);
+        texts.insert(texts.end(), frame.begin(), frame.end());
+    }
+    const Bytes last = PrivateTextFrame(joined[0], hostId, 0, "all said");
+    texts.insert(texts.end(), last.begin(), last.end());
+    ASSERT_TRUE(talker.SendAll(texts));
+    // Delivered in order: the last one seen means all were.
+    ASSERT_TRUE(host.WaitForEvent("TextReceived talker all said", 60.0));
+    ExpectAGoodClientJoinsAndTalks(host, discovery);
+    EXPECT_LT(GrownSince(before), kGrowthLimit);
+}
+
+// Every password is refused as a wrong one, however long; the connection may
+// ask again, and asking costs the host no copy of what it asked with.
+TEST(HostileCosts, JoinPasswordsOfEveryLengthOnOneConnectionCostTheHostNothing) {
+    const uint16_t discovery = FreeDatagramPort();
+    KivNetSettings settings = TestSupport::LoopbackNetSettings(discovery);
+    // The connection asks for longer than a join may take on a busy machine.
+    settings.joinTimeoutMs = 120000;
+    HostLoop host(settings, 8, "sesame");
+    ASSERT_NE(host.Port(), 0);
+    RawSocket asker(OS::SOCKET_KIND_STREAM);
+    ASSERT_TRUE(asker.Connect(Loopback(host.Port())));
+    const size_t before = ResidentBytes();
+
+    Bytes joins;
+    for (size_t length = kShortest; length <= kLongest; ++length) {
+        const Bytes frame = JoinFrame(std::string(length, 'p'), "asker");
+        joins.insert(joins.end(), frame.begin(), frame.end());
+    }
+    ASSERT_TRUE(asker.SendAll(joins));
+    const size_t count = kLongest - kShortest + 1;
+    const std::vector<int32_t> answers = ReadAnswers(asker, count, 60.0);
+    ASSERT_EQ(answers.size(), count);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), NET_JOIN_WRONG_PASSWORD), static_cast<ptrdiff_t>(count));
+    ExpectAGoodClientJoinsAndTalks(host, discovery, "sesame");
+    EXPECT_LT(GrownSince(before), kGrowthLimit);
+}
+
+// A password past the limit is refused as a wrong one even where it would
+// match; the same connection is admitted when it asks again within it.
+TEST(HostileCosts, AnOverLongPasswordIsRefusedAndTheConnectionMayAskAgain) {
+    const uint16_t discovery = FreeDatagramPort();
+    KivNetSettings settings = TestSupport::LoopbackNetSettings(discovery);
+    settings.kept.joinPasswordLength = 8;
+    const std::string nine(9, 'k');
+    struct Case {
+        const char* name;
+        std::string hostPassword, asked;
+        int32_t answer;
+    } cases[] = {
+        {"over the limit, matching", nine, nine, NET_JOIN_WRONG_PASSWORD},
+        {"over the limit, no password needed", "", nine, NET_JOIN_WRONG_PASSWORD},
+        {"at the limit, wrong", "eightchr", "eightchx", NET_JOIN_WRONG_PASSWORD},
+    };
+    for (const Case& c : cases) {
+        HostLoop host(settings, 8, c.hostPassword);
+        ASSERT_NE(host.Port(), 0) << c.name;
+        RawSocket asker(OS::SOCKET_KIND_STREAM);
+        ASSERT_TRUE(asker.Connect(Loopback(host.Port())));
+        ASSERT_TRUE(asker.SendAll(JoinFrame(c.asked, "asker")));
+        ASSERT_TRUE(asker.SendAll(JoinFrame(c.hostPassword, "asker")));
+        const std::vector<int32_t> answers = ReadAnswers(asker, 2, 20.0);
+        ASSERT_EQ(answers.size(), 2u) << c.name;
+        EXPECT_EQ(answers[0], c.answer) << c.name;
+        // Asked again with the right one: admitted, unless that one is over
+        // the limit too.
+        if (c.hostPassword.size() <= 8)
+            EXPECT_GT(answers[1], 0) << c.name;
+        else
+            EXPECT_EQ(answers[1], NET_JOIN_WRONG_PASSWORD) << c.name;
+    }
+}
+
+// One process opens connections without blocking and resets each at once,
+// for ten seconds; honest joiners get in meanwhile.
+TEST(HostileCosts, AConnectionFloodLetsHonestJoinsIn) {
+    constexpr int kFloodThreads = 3;
+    RaiseDescriptorLimit(4096);
+    const uint16_t discovery = FreeDatagramPort();
+    HostLoop host(TestSupport::LoopbackNetSettings(discovery), 12);
+    ASSERT_NE(host.Port(), 0);
+    // Joins are answered in the game's step, one a frame at 60 frames a second.
+    host.SetFramePause(std::chrono::milliseconds(16));
+    std::vector<std::unique_ptr<PeerProcess>> joiners;
+    // One browser per discovery port and machine: each its own.
+    for (int i = 0; i < 10; ++i) joiners.push_back(GoodClient(FreeDatagramPort(), "honest" + std::to_string(i)));
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> flooded{0};
+    auto flood = [&] {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(host.Port());
+        to.sin_addr.s_addr = htonl(OS::IPV4_LOOPBACK);
+        const linger reset{1, 0};
+        const auto start = Clock::now();
+        // Ten seconds, and a bound on the count besides.
+        for (long i = 0; i < 2000000 && !stop && MillisecondsSince(start) < 10000.0; ++i) {
+            const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (s < 0) continue;
+            connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+            setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+            close(s);
+            ++flooded;
+        }
+    };
+    // One process, a few threads of it.
+    std::vector<std::thread> flooders;
+    for (int i = 0; i < kFloodThreads; ++i) flooders.emplace_back(flood);
+    // The flood under way: the joiners ask one after the other, each within
+    // its join time-out.
+    EXPECT_TRUE(TestSupport::PollUntil([&] { return flooded > 10000; }, 20.0));
+    int admitted = 0;
+    for (auto& joiner : joiners) admitted += joiner->Ask("join " + std::to_string(host.Port()), "join ") == "join 1";
+    const long floodedByThen = flooded;
+    stop = true;
+    for (std::thread& flooder : flooders) flooder.join();
+    EXPECT_GE(admitted, 9) << "connections flooded by the last answer: " << floodedByThen << " of " << flooded;
+}
+
+// Connections packed with empty frames while nothing is dispatched: what
+// waits for the step stays within the budget, one message a connection
+// beside, however many messages one read of the system holds.
+TEST(HostileCosts, EmptyFramesOnSixtyFourConnectionsStayWithinTheReceiveBudget) {
+    RaiseDescriptorLimit(1024);
+    const uint16_t discovery = FreeDatagramPort();
+    KivNetSettings settings = TestSupport::LoopbackNetSettings(discovery);
+    settings.joinTimeoutMs = 120000;
+    HostLoop host(settings);
+    ASSERT_NE(host.Port(), 0);
+    host.SetPaused(true);
+
+    constexpr int kConnections = 64;
+    std::vector<std::unique_ptr<RawSocket>> packers;
+    for (int i = 0; i < kConnections; ++i) {
+        packers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
+        ASSERT_TRUE(packers.back()->Connect(Loopback(host.Port())));
+        ASSERT_TRUE(OS::SetSocketNonBlocking(packers.back()->Handle(), true));
+    }
+    // 512 KiB of empty frames a connection: 65,536 messages each.
+    Bytes frames(512 * 1024);
+    for (size_t at = 0; at < frames.size(); at += 8) Network::WriteFrame(frames.data() + at, 99, nullptr, 0);
+    std::vector<size_t> sent(kConnections, 0);
+    int64_t largest = 0;
+    const auto start = Clock::now();
+    // Sent as far as the system takes them, for at most ten seconds.
+    for (bool moved = true; moved && MillisecondsSince(start) < 10000.0;) {
+        moved = false;
+        for (int i = 0; i < kConnections; ++i) {
+            if (sent[i] == frames.size()) continue;
+            const int32_t got = OS::SendOnSocket(packers[i]->Handle(), frames.data() + sent[i],
+                                                 static_cast<int32_t>(frames.size() - sent[i]));
+            if (got > 0) sent[i] += static_cast<size_t>(got), moved = true;
+        }
+        largest = std::max(largest, host.QueuedBytes());
+        if (!moved) {
+            // The system's buffers are full: let the host read what it will.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            for (int i = 0; i < kConnections && !moved; ++i) moved = OS::WaitForSocket(packers[i]->Handle(), true, 0);
+        }
+    }
+    for (int i = 0; i < 10; ++i) {
+        largest = std::max(largest, host.QueuedBytes());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const int64_t budget = settings.limits.receiveBudgetBytes;
+    const int64_t oneEach = kConnections * (Network::FRAME_HEADER_SIZE + Network::Kiv_Session::EVENT_CHARGE_BYTES);
+    EXPECT_LE(largest, budget + oneEach);
+    host.SetPaused(false);
+    EXPECT_TRUE(TestSupport::PollUntil([&] { return host.QueuedBytes() == 0; }, 60.0));
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// What a session takes in from its peers when they send more than it lets
+// wait: the receive budget holds per message, what is not cut yet stays
+// with the connection in order, and a connection whose message has come is
+// never the one closed to make room for newcomers.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+#include "NetworkTestSupport.h"
+#include "network/Network_Frame.h"
+#include "network/Network_StreamReassembler.h"
+
+namespace {
+
+using namespace NetworkTest;
+using Network::Address;
+using Network::MessageList;
+
+// Empty frames numbered from first by their type.
+std::vector<uint8_t> EmptyFrames(int32_t first, int32_t count) {
+    std::vector<uint8_t> frames(size_t(count) * 8);
+    for (int32_t i = 0; i < count; ++i) Network::WriteFrame(frames.data() + size_t(i) * 8, first + i, nullptr, 0);
+    return frames;
+}
+
+// A read stops once what it cut is charged its allowance, within one
+// message; what it leaves is cut first by the next read, before anything more
+// is taken from the system.
+TEST(ReceiveLimits, AReadStopsAtItsAllowanceAndTheRestFollowsInOrder) {
+    struct Case {
+        const char* name;
+        int64_t allowance;
+        int64_t perMessage;
+    } cases[] = {
+        {"one message a read", 1, 0},
+        {"three empty frames as a session charges them", 3 * 264, 256},
+        {"a few hundred", 64 * 1024, 256},
+    };
+    constexpr int32_t kFrames = 2000;
+    for (const Case& c : cases) {
+        StreamPair pair;
+        ASSERT_TRUE(pair.client->SendAll(EmptyFrames(0, kFrames)));
+        ASSERT_TRUE(pair.ServerHolds(kFrames * 8));
+        Network::StreamReassembler reassembler(pair.server->Handle());
+        int32_t next = 0;
+        for (int reads = 0; next < kFrames && reads < kFrames; ++reads) {
+            MessageList messages;
+            const int32_t waitingBefore = OS::GetPendingByteCount(pair.server->Handle());
+            // As the socket thread reads: the handle only when it is ready.
+            const Network::StreamAllowance allowance{c.allowance, c.perMessage,
+                                                     OS::WaitForSocket(pair.server->Handle(), false, 0)};
+            ASSERT_FALSE(reassembler.Read(messages, allowance)) << c.name;
+            ASSERT_FALSE(messages.empty()) << c.name;
+            // Charged below the allowance before its last message.
+            EXPECT_LT(int64_t(messages.size() - 1) * (8 + c.perMessage), c.allowance) << c.name;
+            for (uint8_t* message : messages) {
+                ASSERT_EQ(Network::GetFrameType(message), next++) << c.name;
+            }
+            Network::ReleaseMessages(messages);
+            // While whole messages are held, the system keeps the rest.
+            if (reads > 0 && reassembler.HoldsWholeMessage()) {
+                EXPECT_EQ(OS::GetPendingByteCount(pair.server->Handle()), waitingBefore) << c.name;
+            }
+        }
+        EXPECT_EQ(next, kFrames) << c.name;
+        EXPECT_FALSE(reassembler.HoldsWholeMessage()) << c.name;
+    }
+}
+
+// Four connections of empty frames while nothing is dispatched: what waits
+// is within the budget, one message a connection beside. Dispatched, every
+// frame arrives, each connection's in order.
+TEST(ReceiveLimits, EmptyFramesWaitWithinTheBudgetAndArriveInOrder) {
+    Network::SessionLimits limits;
+    limits.receiveBudgetBytes = 64 * 1024;
+    LoopbackSession server(false, 0, limits);
+    const Address address = server.Listen();
+    constexpr int kConnections = 4;
+    constexpr int32_t kFrames = 32768;  // one read of the system's, each
+    std::vector<std::unique_ptr<RawSocket>> peers;
+    for (int i = 0; i < kConnections; ++i) {
+        peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
+        ASSERT_TRUE(peers.back()->Connect(address));
+    }
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_CONNECTION_ACCEPTED) == kConnections; }));
+    const std::vector<uint8_t> frames = EmptyFrames(0, kFrames);
+    // Sent as the system takes them: it holds the rest back once the
+    // session stops reading.
+    std::thread sender([&] {
+        for (auto& peer : peers) EXPECT_TRUE(peer->SendAll(frames));
+    });
+
+    const Network::EventQueue& queue = server->GetEventQueue();
+    const int64_t oneEach = kConnections * (8 + Network::Kiv_Session::EVENT_CHARGE_BYTES);
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return queue.GetQueuedBytes() >= limits.receiveBudgetBytes; }));
+    int64_t largest = 0;
+    for (int i = 0; i < 20; ++i) {
+        largest = std::max(largest, queue.GetQueuedBytes());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_LE(largest, limits.receiveBudgetBytes + oneEach);
+
+    ASSERT_TRUE(server.PumpUntil(
+        [&] { return server.Count(Network::EVENT_MESSAGE_RECEIVED) == size_t(kConnections) * kFrames; }, 120));
+    sender.join();
+    std::map<uint16_t, int32_t> next;
+    for (const Seen& seen : server.Events()) {
+        if (seen.kind == Network::EVENT_MESSAGE_RECEIVED) {
+            ASSERT_EQ(seen.messageType, next[seen.port]++);
+        }
+    }
+    EXPECT_EQ(next.size(), size_t(kConnections));
+}
+
+// At the cap of connections waiting to be admitted, the oldest that sent
+// nothing goes first, then one whose message is incomplete; one whose message
+// has come is never closed to make room: when every one waiting has sent
+// one, the newcomer goes.
+TEST(ReceiveLimits, AConnectionWhoseMessageCameIsNeverClosedToMakeRoom) {
+    Network::SessionLimits limits;
+    limits.admissionTimeoutMs = 60000;
+    limits.maxUnadmittedPeers = 3;
+    LoopbackSession server(false, 0, limits);
+    const Address address = server.Listen();
+    std::vector<std::unique_ptr<RawSocket>> peers;
+    auto connect = [&]() -> RawSocket& {
+        peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
+        EXPECT_TRUE(peers.back()->Connect(address));
+        const uint16_t port = peers.back()->Port();
+        EXPECT_TRUE(server.PumpUntil([&] { return server.Has(Network::EVENT_CONNECTION_ACCEPTED, port); }));
+        return *peers.back();
+    };
+    auto sendMessage = [&](RawSocket& peer) {
+        ASSERT_TRUE(peer.SendAll(Frame(1, "join me")));
+        const uint16_t port = peer.Port();
+        ASSERT_TRUE(server.PumpUntil([&] { return server.Has(Network::EVENT_MESSAGE_RECEIVED, port); }));
+    };
+    auto closedOnly = [&](std::vector<uint16_t> ports) {
+        EXPECT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_PEER_CLOSED) >= ports.size(); }));
+        for (uint16_t port : ports) EXPECT_TRUE(server.Has(Network::EVENT_PEER_CLOSED, port)) << port;
+        EXPECT_EQ(server.Count(Network::EVENT_PEER_CLOSED), ports.size());
+    };
+
+    RawSocket& joined = connect();  // oldest, its message in
+    sendMessage(joined);
+    RawSocket& partial = connect();  // a frame's header, its payload to come
+    ASSERT_TRUE(partial.SendAll(std::vector<uint8_t>{1, 0, 0, 0, 100, 0, 0, 0}));
+    RawSocket& silent = connect();
+    RawSocket& second = connect();  // the cap: the silent one goes
+    closedOnly({silent.Port()});
+    sendMessage(second);
+    RawSocket& third = connect();  // none silent: the incomplete one goes
+    closedOnly({silent.Port(), partial.Port()});
+    sendMessage(third);
+    RawSocket& late = connect();  // every one has its message in
+    closedOnly({silent.Port(), partial.Port(), late.Port()});
+    for (RawSocket* kept : {&joined, &second, &third}) {
+        const uint16_t port = kept->Port();
+        ASSERT_TRUE(kept->SendAll(Frame(2, "still here")));
+        EXPECT_TRUE(server.PumpUntil([&] {
+            for (const Seen& seen : server.Events())
+                if (seen.kind == Network::EVENT_MESSAGE_RECEIVED && seen.port == port && seen.messageType == 2)
+                    return true;
+            return false;
+        }));
+    }
+}
+
+// A connection waiting to be admitted has one message waiting for dispatch at
+// a time: connections that never join cost the step one message each, and
+// nothing of what they sent is lost. Admitted, it is read as any other.
+TEST(ReceiveLimits, AConnectionNotAdmittedYetHasOneMessageWaitingAtATime) {
+    Network::SessionLimits limits;
+    limits.admissionTimeoutMs = 60000;
+    LoopbackSession server(false, 0, limits);
+    const Address address = server.Listen();
+    RawSocket peer(OS::SOCKET_KIND_STREAM);
+    ASSERT_TRUE(peer.Connect(address));
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_CONNECTION_ACCEPTED) == 1; }));
+    constexpr int32_t kFrames = 100;
+    ASSERT_TRUE(peer.SendAll(EmptyFrames(0, kFrames)));
+
+    const Network::EventQueue& queue = server->GetEventQueue();
+    const int64_t oneMessage = 8 + Network::Kiv_Session::EVENT_CHARGE_BYTES;
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return queue.GetQueuedBytes() >= oneMessage; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(queue.GetQueuedBytes(), oneMessage);
+
+    // Dispatched one by one, all of them come, in order.
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_MESSAGE_RECEIVED) == kFrames; }));
+    int32_t next = 0;
+    for (const Seen& seen : server.Events()) {
+        if (seen.kind == Network::EVENT_MESSAGE_RECEIVED) {
+            EXPECT_EQ(seen.messageType, next++);
+        }
+    }
+    // Admitted: what it sends waits together.
+    ASSERT_TRUE(server->AdmitPeer(Network::SOCKET_ID_LISTEN, Loopback(peer.Port())));
+    ASSERT_TRUE(peer.SendAll(EmptyFrames(kFrames, kFrames)));
+    EXPECT_TRUE(TestSupport::PollUntil([&] { return queue.GetQueuedBytes() == kFrames * oneMessage; }));
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_MESSAGE_RECEIVED) == 2 * kFrames; }));
+}
+
+}  // namespace
