@@ -168,20 +168,28 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
     toBrowser.SetIPv4(0x7FFFFFFFu);  // where a browser on loopback listens
     RawSocket sender(OS::SOCKET_KIND_DATAGRAM);
     ASSERT_TRUE(OS::SetSocketOption(sender.Handle(), OS::SocketOption::Broadcast, true));
-    // Written by hand: the test itself must make no engine string of each
-    // length.
-    auto announce = [&](const std::string& name, uint16_t port) {
-        Bytes payload;
+    // Written by hand into buffers made once: the test itself must make no
+    // engine string, nor a buffer of its own, for each length (a checked
+    // build holds freed memory a while).
+    Bytes payload, frame;
+    payload.reserve(8192);
+    frame.reserve(8192);
+    auto announce = [&](std::string_view name, uint16_t port) {
+        payload.clear();
         const OS::SocketAddress address = OS::MakeSocketAddress(OS::IPV4_LOOPBACK, port);
         payload.insert(payload.end(), address.bytes, address.bytes + sizeof(address.bytes));
         PutInt(payload, 4);
         PutInt(payload, 1);
         payload.push_back(0);
         PutInt(payload, static_cast<int32_t>(name.size()) + 1);
-        PutText(payload, name);
+        payload.insert(payload.end(), name.begin(), name.end());
+        payload.push_back(0);
         PutText(payload, "net");
-        return sender.SendTo(FrameOf(NET_MESSAGE_SESSION_INFO, payload), toBrowser);
+        frame.resize(payload.size() + Network::FRAME_HEADER_SIZE);
+        Network::WriteFrame(frame.data(), NET_MESSAGE_SESSION_INFO, payload.data(), static_cast<int32_t>(payload.size()));
+        return sender.SendTo(frame, toBrowser);
     };
+    const std::string names(4094, 'h');
     // The good session first, so the steps below grow nothing of their own.
     ASSERT_TRUE(announce("good", 4000));
     ASSERT_TRUE(client.StepUntil([&] { return client.net.GetFoundSessions().size() == 1; }));
@@ -191,7 +199,8 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
     for (int32_t length = 16; length <= 4094; ++length) {
         // Each from an address of its own, as a found-session list would
         // take them.
-        ASSERT_TRUE(announce(std::string(static_cast<size_t>(length), 'h'), static_cast<uint16_t>(5000 + length)));
+        ASSERT_TRUE(announce(std::string_view(names).substr(0, static_cast<size_t>(length)),
+                             static_cast<uint16_t>(5000 + length)));
         // The datagrams are read as fast as they come: every one reaches
         // the client.
         if (length % 16 == 0) {
