@@ -70,8 +70,7 @@ class HostileHostObjects : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-        game = new SpyGame(new SpyFactory(1, 2), 0);
-        game->UpdateFrame();
+        game = NewGameWithLayers(2);
         ASSERT_NE(game->GetCurrentLevel(), nullptr);
         net = game->GetNetworkEngine();
         net->SetSettings(TestSupport::LoopbackNetSettings());

@@ -303,8 +303,7 @@ class ReplicaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-        game = new SpyGame(new SpyFactory(1, 2), 0);
-        game->UpdateFrame();
+        game = NewGameWithLayers(2);
         ASSERT_NE(game->GetCurrentLevel(), nullptr);
         objects = game->GetNetObjects();
         box = new Sprite();

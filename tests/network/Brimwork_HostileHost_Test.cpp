@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +20,6 @@ using namespace Brimwork;
 using namespace NetworkTest;
 
 Core::String Text(const std::string& text) { return Core::String(std::string_view(text)); }
-
-size_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
 
 // The texts the client's game was handed, in order.
 std::vector<std::string> g_texts;
