@@ -20,6 +20,21 @@
 
 namespace {
 
+// The client's own time a step may take: 100 ms, or four times that in a
+// checked build, whose every memory access costs several times as much
+// (a step that ends a session of 65,536 copies runs near 100 ms there).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double STEP_BOUND_MS = 400.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double STEP_BOUND_MS = 400.0;
+#else
+constexpr double STEP_BOUND_MS = 100.0;
+#endif
+#else
+constexpr double STEP_BOUND_MS = 100.0;
+#endif
+
 using namespace Brimwork;
 using namespace FrameworkTest;
 using NetworkTest::Bytes;
@@ -143,7 +158,7 @@ TEST_F(HostileHostObjects, AHostAnnouncingAHundredThousandObjectsLeavesTheClient
     EXPECT_NE(objects->FindNetObject(1, limit), nullptr);
     EXPECT_EQ(objects->FindNetObject(1, limit + 1), nullptr);
     EXPECT_EQ(objects->FindNetObject(1, -1), nullptr);
-    EXPECT_LT(longestStepMs, 100.0);
+    EXPECT_LT(longestStepMs, STEP_BOUND_MS);
 
     // The session's end takes the copies away within a short step too.
     longestStepMs = 0.0;
@@ -151,7 +166,7 @@ TEST_F(HostileHostObjects, AHostAnnouncingAHundredThousandObjectsLeavesTheClient
     ASSERT_TRUE(StepUntil([&] { return !net->IsNetworkGame(); }));
     EXPECT_TRUE(objects->GetNetObjects().empty());
     EXPECT_EQ(InLayers(), 0);
-    EXPECT_LT(longestStepMs, 100.0);
+    EXPECT_LT(longestStepMs, STEP_BOUND_MS);
 }
 
 // An object list replaces the copies of the one before: lists sent again
