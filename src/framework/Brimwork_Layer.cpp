@@ -159,6 +159,21 @@ void Layer::RemoveNetworkReplica(GameObject* object) {
     QueueRemoval(object);
 }
 
+void Layer::RemoveNetworkReplicas(const std::vector<GameObject*>& objects) {
+    std::unordered_set<const GameObject*> pending;
+    for (const auto& entry : m_pendingRemovals) pending.insert(entry.Get());
+    std::unordered_set<const GameObject*> leaving;
+    for (GameObject* object : objects) {
+        if (!object || object->GetLayer() != this || object->IsDestroyed() || pending.count(object) ||
+            !leaving.insert(object).second)
+            continue;
+        m_pendingRemovals.emplace_back(object);
+    }
+    if (leaving.empty()) return;
+    for (auto& [name, list] : m_nameIndex)
+        std::erase_if(list, [&leaving](const auto& entry) { return leaving.count(entry.Get()) != 0; });
+}
+
 void Layer::QueueRemoval(GameObject* object) {
     m_pendingRemovals.emplace_back(object);
     EraseFromNameIndex(object, object->GetName());

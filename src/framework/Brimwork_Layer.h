@@ -88,6 +88,9 @@ public:
     void RemoveGameObject(GameObject* object);
     // Queues a network copy to leave, as the server told this peer.
     void RemoveNetworkReplica(GameObject* object);
+    // The same for many copies at once (a session's end): one pass over the
+    // pending removals and the name index for all of them.
+    void RemoveNetworkReplicas(const std::vector<GameObject*>& objects);
     void RenameGameObject(GameObject* object, const Core::String& oldName, const Core::String& newName);
     // Live objects in ascending id; pending additions are not included.
     void GetGameObjects(std::vector<GameObject*>& list) const;

@@ -1,6 +1,7 @@
 #include "framework/Brimwork_NetObjects.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/Core_Bytes.h"
 #include "core/Core_File.h"
@@ -44,6 +45,11 @@ Layer* LayerOfCurrentLevel(int32_t index) {
 }
 
 int32_t SizeOf(const NetworkFile& file) { return file.GetBuffer().GetSize(); }
+
+uint64_t IdentityKey(const NetObjectID& id) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(id.GetOwnerId())) << 32) |
+           static_cast<uint32_t>(id.GetNumber());
+}
 
 }  // namespace
 
@@ -200,8 +206,17 @@ void NetObjects::RemoveNetObjectsControlledBy(KivPlayer* player) {
 void NetObjects::RemoveAllNetObjects() {
     const ObjectList objects = std::move(m_objects);
     m_objects.clear();
-    for (const auto& object : objects)
-        if (Layer* layer = object->GetLayer()) layer->RemoveNetworkReplica(object.Get());
+    // Layer by layer, all at once: one at a time, each removal would walk
+    // all that its layer has pending and all its objects of that name.
+    std::vector<std::pair<Layer*, std::vector<GameObject*>>> byLayer;
+    for (const auto& object : objects) {
+        Layer* layer = object->GetLayer();
+        if (!layer) continue;
+        auto entry = std::find_if(byLayer.begin(), byLayer.end(), [layer](const auto& e) { return e.first == layer; });
+        if (entry == byLayer.end()) entry = byLayer.insert(byLayer.end(), {layer, {}});
+        entry->second.push_back(object.Get());
+    }
+    for (auto& [layer, list] : byLayer) layer->RemoveNetworkReplicas(list);
 }
 
 void NetObjects::ForgetNetObjects() {
@@ -221,8 +236,9 @@ void NetObjects::Receive(int32_t messageType, const uint8_t* payload, int32_t si
     KivPlayer* local = m_network.GetLocalPlayer();
     switch (messageType) {
     case NET_MESSAGE_OBJECT_CREATE:
-        // A client builds copies only once it has had the object list.
-        if (!server && local && local->IsReady()) {
+        // A client builds copies only once it has had the object list, and
+        // keeps no more than its limits let its host make it.
+        if (!server && local && local->IsReady() && size <= ObjectStateLimit() && !IsFull()) {
             NetworkFile file(payload, size);
             ApplyObjectCreate(file);
         }
@@ -245,7 +261,24 @@ void NetObjects::Receive(int32_t messageType, const uint8_t* payload, int32_t si
     }
 }
 
-bool NetObjects::ApplyObjectCreate(NetworkFile& file) {
+int32_t NetObjects::ObjectStateLimit() const {
+    const int32_t limit = m_network.GetSettings().kept.objectStateLength;
+    return limit < 0 ? 0 : limit;
+}
+
+bool NetObjects::IsFull() const {
+    const int32_t limit = m_network.GetSettings().sessionObjects;
+    return static_cast<int64_t>(m_objects.size()) >= static_cast<int64_t>(limit < 0 ? 0 : limit);
+}
+
+bool NetObjects::ApplyObjectCreate(NetworkFile& file) { return BuildCopy(file, nullptr); }
+
+bool NetObjects::BuildCopy(NetworkFile& file, std::unordered_set<uint64_t>* listed) {
+    if (IsFull()) {
+        file.SetFailed();
+        return false;
+    }
+    const int64_t start = file.GetRemaining();
     int32_t layerIndex = 0;
     Core::String name;
     Core::ReadInt32(file, layerIndex);
@@ -270,8 +303,13 @@ bool NetObjects::ApplyObjectCreate(NetworkFile& file) {
     }
     NetObjectID* id = copy->GetNetworkId();
     // A copy without an identity, or with one already taken, could never be
-    // synchronised or removed.
-    if (file.HasFailed() || !id || FindNetObject(id->GetOwnerId(), id->GetNumber())) {
+    // synchronised or removed. A list looks among its own entries by key:
+    // a scan of the list for each entry would grow with its square.
+    const bool taken = id && (listed ? !listed->insert(IdentityKey(*id)).second
+                                     : FindNetObject(id->GetOwnerId(), id->GetNumber()) != nullptr);
+    // What one object may keep (names, texts) is bounded as its state is.
+    const bool tooLong = start - file.GetRemaining() > ObjectStateLimit();
+    if (file.HasFailed() || !id || taken || tooLong) {
         file.SetFailed();
         return false;
     }
@@ -282,11 +320,15 @@ bool NetObjects::ApplyObjectCreate(NetworkFile& file) {
 }
 
 bool NetObjects::ApplyObjectList(NetworkFile& file) {
-    m_objects.clear();
+    // The list replaces the copies of an earlier one. Those of a level left
+    // since are out of every layer already; those still in a layer would
+    // stay there unsynchronised and uncounted, one more set with each list.
+    RemoveAllNetObjects();
     int32_t count = 0;
     // An entry holds at least its layer index and its name's length.
     bool whole = Core::ReadCount(file, count, 8);
-    for (int32_t i = 0; whole && i < count; ++i) whole = ApplyObjectCreate(file);
+    std::unordered_set<uint64_t> listed;
+    for (int32_t i = 0; whole && i < count; ++i) whole = BuildCopy(file, &listed);
     if (KivPlayer* local = m_network.GetLocalPlayer()) local->SetReady(true);
     return whole;
 }
@@ -314,8 +356,9 @@ void NetObjects::ReceiveSync(const uint8_t* payload, int32_t size, KivPlayer* se
     const bool server = m_network.IsServer();
     KivPlayer* local = m_network.GetLocalPlayer();
     if (!server && !(local && local->IsReady())) return;
-    // What a player's state may make the host keep (names, texts) is bounded.
-    if (server && size > m_network.GetSettings().kept.objectStateLength) return;
+    // What a state may make a peer keep (names, texts) is bounded, on the
+    // host for a player's object and on a client for its host's.
+    if (size > ObjectStateLimit()) return;
     NetworkFile file(payload, size);
     int32_t count = 0, ownerId = 0, number = 0;
     Core::ReadInt32(file, count);

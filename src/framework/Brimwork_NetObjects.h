@@ -11,6 +11,7 @@
 // it the object messages. Everything runs on the main thread.
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Core_Object.h"
@@ -59,9 +60,12 @@ public:
     // the call); sender as for ReceiveObjectMessage.
     void Receive(int32_t messageType, const uint8_t* payload, int32_t size, KivPlayer* sender);
     // A client's object building, ready flag aside: one creation (layer
-    // index, network name, creation block) and a whole object list. False
-    // when the entry is refused (missing base object, layer the level lacks,
-    // damaged block): nothing is created for it, and a list stops there.
+    // index, network name, creation block) and a whole object list, which
+    // replaces the copies of an earlier list (those still in a layer leave
+    // it). False when the entry is refused (missing base object, layer the
+    // level lacks, damaged block, an entry longer than the kept state
+    // length, the session's object limit reached): nothing is created for
+    // it, and a list stops there.
     bool ApplyObjectCreate(NetworkFile& file);
     bool ApplyObjectList(NetworkFile& file);
 
@@ -77,6 +81,14 @@ public:
 private:
     // A local player and (server) hosting or (client) connected.
     bool CanReplicate() const;
+    // The longest creation entry or state taken from a peer.
+    int32_t ObjectStateLimit() const;
+    // A client keeps no more objects of its session.
+    bool IsFull() const;
+    // One creation entry; listed holds the identities of the list being
+    // applied, or is null for a single creation, looked for among the
+    // listed objects.
+    bool BuildCopy(NetworkFile& file, std::unordered_set<uint64_t>* listed);
     bool IsListed(const GameObject* object) const;
     // Writes the object's creation entry: layer index, network name, block.
     static void WriteCreation(NetworkFile& file, GameObject& object, int32_t layerIndex);

@@ -41,7 +41,7 @@ void KivBroadcast::WriteDiscoveryPayload(std::vector<uint8_t>& out, const Networ
     writer.WriteCText(networkId);
 }
 
-bool KivBroadcast::ReadDiscoveryPayload(const uint8_t* payload, int32_t size) {
+bool KivBroadcast::ReadDiscoveryPayload(const uint8_t* payload, int32_t size, int32_t maxNameLength) {
     NetPayloadReader reader(payload, size);
     OS::SocketAddress address;
     int32_t maxPlayers = 0, players = 0, nameLength = 0;
@@ -58,6 +58,8 @@ bool KivBroadcast::ReadDiscoveryPayload(const uint8_t* payload, int32_t size) {
     const auto rest = static_cast<size_t>(reader.GetRemaining());
     const auto* idEnd = static_cast<const uint8_t*>(std::memchr(id, 0, rest));
     const size_t idSize = idEnd ? static_cast<size_t>(idEnd - id) : rest;
+    const auto longest = static_cast<size_t>(maxNameLength < 0 ? 0 : maxNameLength);
+    if (nameSize > longest || idSize > longest) return false;
 
     m_address.SetSocketAddress(address);
     m_address.UpdateText();

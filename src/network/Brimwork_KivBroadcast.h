@@ -38,10 +38,11 @@ public:
                                       int32_t players, bool passwordProtected, const Core::String& hostName,
                                       const Core::String& networkId);
     // Fills this session from a received payload (age 0); false, changing
-    // nothing, when the payload is shorter than the header or its name runs
-    // past its end. The name ends at its first NUL within its L bytes, the
-    // network id at its NUL or at the payload's end.
-    bool ReadDiscoveryPayload(const uint8_t* payload, int32_t size);
+    // nothing, when the payload is shorter than the header, its name runs
+    // past its end, or the name or the network id is longer than
+    // maxNameLength bytes. The name ends at its first NUL within its L
+    // bytes, the network id at its NUL or at the payload's end.
+    bool ReadDiscoveryPayload(const uint8_t* payload, int32_t size, int32_t maxNameLength = INT32_MAX);
 
     Network::Address GetAddress() const { return m_address; }
     const Core::String& GetHostName() const { return m_hostName; }

@@ -18,17 +18,24 @@ void KivGroup::Sort() {
                      [](const auto& a, const auto& b) { return a->GetPlayerID() < b->GetPlayerID(); });
 }
 
+KivGroup::PlayerList::const_iterator KivGroup::LowerBound(int32_t id) const {
+    return std::lower_bound(m_players.begin(), m_players.end(), id,
+                            [](const auto& player, int32_t value) { return player->GetPlayerID() < value; });
+}
+
 bool KivGroup::AddPlayer(KivPlayer* player) {
-    if (!player || HasPlayerId(player)) return false;
-    m_players.emplace_back(player);
-    Sort();
+    if (!player) return false;
+    // In place: a session of many players must not re-sort on every join.
+    const auto at = LowerBound(player->GetPlayerID());
+    if (at != m_players.end() && (*at)->GetPlayerID() == player->GetPlayerID()) return false;
+    m_players.emplace(at, player);
     return true;
 }
 
 bool KivGroup::RemovePlayer(int32_t id) {
-    auto found = std::find_if(m_players.begin(), m_players.end(), [id](const auto& p) { return p->GetPlayerID() == id; });
-    if (found == m_players.end()) return false;
-    m_players.erase(found);
+    const auto at = LowerBound(id);
+    if (at == m_players.end() || (*at)->GetPlayerID() != id) return false;
+    m_players.erase(at);
     return true;
 }
 
@@ -40,9 +47,8 @@ bool KivGroup::RemovePlayer(const Core::String& name) {
 }
 
 KivPlayer* KivGroup::FindPlayerById(int32_t id) const {
-    for (const auto& player : m_players)
-        if (player->GetPlayerID() == id) return player.Get();
-    return nullptr;
+    const auto at = LowerBound(id);
+    return at != m_players.end() && (*at)->GetPlayerID() == id ? at->Get() : nullptr;
 }
 
 KivPlayer* KivGroup::FindPlayerByName(const Core::String& name) const {

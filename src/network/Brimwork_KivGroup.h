@@ -3,6 +3,9 @@
 // twice, and the player who created it (none for "All_Players", which holds
 // every player of the session). Group ids come from a process-wide counter,
 // so the first group of a run, "All_Players", has id 1.
+//
+// Players are found and inserted by id in the sorted list; whoever changes
+// the id of a member calls Sort before the group is used again.
 
 #include <cstdint>
 #include <vector>
@@ -59,8 +62,13 @@ public:
 private:
     Core::String m_name;
     int32_t m_groupId;
+    using PlayerList = std::vector<Core::SmartPointer<KivPlayer>>;
+
+    // The first player whose id is not below id.
+    PlayerList::const_iterator LowerBound(int32_t id) const;
+
     Core::SmartPointer<KivPlayer> m_owner;
-    std::vector<Core::SmartPointer<KivPlayer>> m_players;
+    PlayerList m_players;
 };
 
 }  // namespace Brimwork

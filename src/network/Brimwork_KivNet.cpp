@@ -161,6 +161,8 @@ bool KivNet::Join(const Core::String& playerName, const Network::Address& server
     // not hold the game.
     const int32_t timeout = m_settings.joinTimeoutMs < 0 ? 0 : m_settings.joinTimeoutMs;
     const double deadline = OS::GetMonotonicMilliseconds() + timeout;
+    // Fixed before the answer arrives: the other players may come with it.
+    m_sessionPlayerLimit = SessionPlayerLimitFor(serverAddress);
     // Blocking, not watched: the answer is read here.
     if (!m_session->OpenSocket(KIVNET_SOCKET_CLIENT_STREAM, Network::SOCKET_TYPE_STREAM,
                                m_session->GetBindAddress(0), 0, 0))

@@ -95,6 +95,17 @@ struct KivNetSettings {
     // joined, received messages waiting for the network step, reliable bytes
     // waiting to go to a peer.
     Network::SessionLimits limits;
+    // What a host can make a client keep. A client applies the kept limits
+    // above to what its host sends (player names, texts, data, the state of
+    // a replicated object) and, besides, keeps at most this many players of
+    // its session, itself included: 0 takes the maximum the host announced
+    // in the broadcast the client heard, and a session never counts more
+    // than MAX_SESSION_PLAYERS. A record past a limit is dropped; the
+    // session goes on.
+    int32_t sessionPlayers = 0;
+    // The replicated objects a client keeps of its session; a creation past
+    // it is dropped.
+    int32_t sessionObjects = 65536;
 };
 
 class KivNet : public Core::Base {
@@ -105,6 +116,8 @@ public:
     static constexpr float FOUND_SESSION_TIME_OUT = 0.5f;
     // A cap that keeps invented broadcasts from growing the list without end.
     static constexpr size_t MAX_FOUND_SESSIONS = 256;
+    // The most players a client keeps of a session, whatever it is told.
+    static constexpr int32_t MAX_SESSION_PLAYERS = 256;
 
     KivNet();
     virtual ~KivNet();
@@ -179,6 +192,9 @@ public:
     void SetNetworkId(const Core::String& networkId) { m_networkId = networkId; }
     Network::Kiv_Session* GetSession() const { return m_session; }
     const Network::Address& GetServerAddress() const { return m_serverAddress; }
+    // The players a client keeps of its session (its settings, the
+    // announced maximum and MAX_SESSION_PLAYERS together); fixed by Join.
+    int32_t GetSessionPlayerLimit() const { return m_sessionPlayerLimit; }
 
     bool SendTextMessage(bool reliable, const Core::String& text, bool notifySelf);
     bool SendTextMessage(bool reliable, const Core::String& text, KivGroup* group, bool notifySelf);
@@ -238,6 +254,11 @@ private:
     void ReceiveInput(const Network::Event& event);
     void ReceiveJoinResult(const Network::Event& event);
     void HearSession(const Network::Event& event);
+    // A client's look at a player record from its host: whether it is
+    // whole and its name within the kept limit.
+    bool IsKeptRecord(const Network::Event& event) const;
+    // What the client may keep of the session it joins at serverAddress.
+    int32_t SessionPlayerLimitFor(const Network::Address& serverAddress) const;
     // Relays a text or data message whole to its one player, or to its
     // group; answers whether it is for the local player too.
     bool Relay(const Network::Event& event, uint32_t target, KivPlayer* sender);
@@ -288,6 +309,7 @@ private:
     Network::Address m_serverAddress;
     Core::String m_networkId;
     std::vector<PingEntry> m_pings;
+    int32_t m_sessionPlayerLimit = MAX_SESSION_PLAYERS;
     NetObjectHandler* m_objectHandler = nullptr;
 };
 

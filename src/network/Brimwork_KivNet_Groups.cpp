@@ -166,9 +166,9 @@ void KivNet::ReceiveText(const Network::Event& event) {
     NetPayloadReader reader(event.payload, event.payloadLength);
     int32_t senderId = 0, target = 0;
     std::string_view text;
-    // What the host relays and delivers is bounded; a client takes what its
-    // server sends.
-    const int32_t limit = m_isServer ? KeptLimit(m_settings.kept.textLength) : INT32_MAX;
+    // What the host relays and delivers, and what a client hands its game,
+    // is bounded.
+    const int32_t limit = KeptLimit(m_settings.kept.textLength);
     if (!reader.ReadInt32(senderId) || !reader.ReadInt32(target)) return;
     // The sender is known before its text is looked at: a text from an
     // address that is no player costs nothing, and only a text that is
@@ -189,7 +189,7 @@ void KivNet::ReceiveData(const Network::Event& event) {
         return;
     // The size must be exactly what follows.
     if (size < 0 || size != reader.GetRemaining()) return;
-    if (m_isServer && size > KeptLimit(m_settings.kept.dataLength)) return;
+    if (size > KeptLimit(m_settings.kept.dataLength)) return;
     const uint8_t* data = size > 0 ? reader.Current() : nullptr;
     KivPlayer* sender = m_isServer ? SenderOf(event, senderId) : FindPlayerById(senderId);
     if (!sender) return;
@@ -205,8 +205,26 @@ void KivNet::ReceiveData(const Network::Event& event) {
 void KivNet::HearSession(const Network::Event& event) {
     if (m_connected) return;
     KivBroadcast session;
-    if (!session.ReadDiscoveryPayload(event.payload, event.payloadLength)) return;
+    // Names past the kept limit are refused before they are copied: any
+    // machine on the network may send these.
+    if (!session.ReadDiscoveryPayload(event.payload, event.payloadLength, KeptLimit(m_settings.kept.playerNameLength)))
+        return;
     AddFoundSession(session);
+}
+
+int32_t KivNet::SessionPlayerLimitFor(const Network::Address& serverAddress) const {
+    int32_t limit = m_settings.sessionPlayers;
+    if (limit <= 0) {
+        limit = MAX_SESSION_PLAYERS;
+        for (const KivBroadcast& found : m_foundSessions) {
+            if (found.GetAddress().Equals(serverAddress)) {
+                limit = found.GetMaxPlayers();
+                break;
+            }
+        }
+    }
+    // The client itself and its host always fit.
+    return std::clamp(limit, 2, MAX_SESSION_PLAYERS);
 }
 
 void KivNet::AddFoundSession(const KivBroadcast& session) {

@@ -272,6 +272,11 @@ bool KivNet::OnServerMessage(Network::Event& event) {
     return true;
 }
 
+bool KivNet::IsKeptRecord(const Network::Event& event) const {
+    return KivPlayer::IsValidRecord(event.payload, event.payloadLength) &&
+           event.payloadLength - KivPlayer::MIN_RECORD_SIZE <= KeptLimit(m_settings.kept.playerNameLength);
+}
+
 void KivNet::ReceiveJoinResult(const Network::Event& event) {
     if (m_connected || !m_localPlayer || event.socketId != KIVNET_SOCKET_CLIENT_STREAM) return;
     NetPayloadReader reader(event.payload, event.payloadLength);
@@ -282,6 +287,8 @@ void KivNet::ReceiveJoinResult(const Network::Event& event) {
     m_connected = 1;
     m_session->StopDiscovery(false);
     m_localPlayer->SetPlayerID(result);
+    // The group finds and inserts by id: its order must follow the change.
+    m_allPlayers->Sort();
 }
 
 bool KivNet::OnClientMessage(Network::Event& event) {
@@ -303,7 +310,10 @@ bool KivNet::OnClientMessage(Network::Event& event) {
     case NET_MESSAGE_JOIN_RESULT: ReceiveJoinResult(event); break;
     case NET_MESSAGE_PLAYER_INFO:
     case NET_MESSAGE_PLAYER_GONE: {
-        if (!m_connected) break;
+        // Judged before anything is made of it; a player the client could
+        // not keep was never added, so its departure is dropped as well.
+        if (!m_connected || !IsKeptRecord(event)) break;
+        if (event.messageType == NET_MESSAGE_PLAYER_INFO && m_allPlayers->GetSize() >= m_sessionPlayerLimit) break;
         Core::SmartPointer<KivPlayer> player(new (__FILE__, __LINE__) KivPlayer());
         if (!player->ReadRecord(event.payload, event.payloadLength)) break;
         if (event.messageType == NET_MESSAGE_PLAYER_INFO)

@@ -303,8 +303,7 @@ class ReplicaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-        game = new SpyGame(new SpyFactory(1, 2), 0);
-        game->UpdateFrame();
+        game = NewGameWithLayers(2);
         ASSERT_NE(game->GetCurrentLevel(), nullptr);
         objects = game->GetNetObjects();
         box = new Sprite();
@@ -391,7 +390,8 @@ TEST_F(ReplicaTest, AListStopsAtItsFirstBadEntryAndKeepsWhatItBuilt) {
     EXPECT_EQ(objects->FindNetObject(1, 3), nullptr);
     EXPECT_EQ(Pending(), 1u);
 
-    // A second list replaces the list (the copies stay in their layers).
+    // A second list replaces the list; the copies of the first that are
+    // still in a layer leave it.
     NetworkFile again;
     Core::WriteInt32(again, 1);
     WriteEntry(again, 1, "box", 3);
@@ -399,6 +399,7 @@ TEST_F(ReplicaTest, AListStopsAtItsFirstBadEntryAndKeepsWhatItBuilt) {
     ASSERT_EQ(objects->GetNetObjects().size(), 1u);
     EXPECT_NE(objects->FindNetObject(1, 3), nullptr);
     EXPECT_EQ(Pending(), 2u);
+    EXPECT_EQ(game->GetCurrentLevel()->GetLayer(0)->GetPendingRemovalsCount(), 1u);
 }
 
 TEST_F(ReplicaTest, ALevelChangeInASinglePlayerRunKeepsTheBaseObjectsAndNoObjectIsNetworked) {

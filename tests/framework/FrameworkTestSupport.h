@@ -99,6 +99,13 @@ public:
     void OnPostCollision(float) override { Write("OnPostCollision"); }
 };
 
+// A game whose one level has the given layers, built by its first frame.
+inline SpyGame* NewGameWithLayers(int32_t layers) {
+    auto* game = new SpyGame(new SpyFactory(1, layers), 0);
+    game->UpdateFrame();
+    return game;
+}
+
 // The clock every reading of the engine sees: it stands still, or moves on
 // by a fixed step at each reading.
 struct TestClock {

@@ -35,13 +35,6 @@ inline double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-inline size_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
-
 // A hosting server on a thread of its own: it steps its manager about every
 // 2 ms unless paused, runs a frame action after each step when one is set,
 // and keeps the longest time of its own that its step and its frame action

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -239,6 +240,14 @@ double OwnMilliseconds(Call call) {
     call();
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begin;
     return took.count() - (RunQueueWaitMs() - waitedBefore);
+}
+
+// What the process holds in memory now.
+inline size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 // Hundreds of sockets on both ends of loopback need room in the descriptor

@@ -1,0 +1,199 @@
+// What a host can make a client's game keep of its replicated objects: a
+// host that announces far more objects than the client's limit, objects
+// whose state is too long, and object lists sent again and again. The
+// client is a game of this process whose network manager joins a host
+// played by plain loopback sockets. Needs a display.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "FrameworkTestSupport.h"
+#include "RawHost.h"
+#include "framework/Brimwork_NetObjects.h"
+#include "framework/Brimwork_NetworkFile.h"
+#include "framework/Brimwork_Sprite.h"
+#include "network/Brimwork_KivNet.h"
+#include "network/Brimwork_NetObjectID.h"
+#include "support/TestSupport_Loopback.h"
+
+namespace {
+
+// The client's own time a step may take: 100 ms, or four times that in a
+// checked build, whose every memory access costs several times as much
+// (a step that ends a session of 65,536 copies runs near 100 ms there).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double STEP_BOUND_MS = 400.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double STEP_BOUND_MS = 400.0;
+#else
+constexpr double STEP_BOUND_MS = 100.0;
+#endif
+#else
+constexpr double STEP_BOUND_MS = 100.0;
+#endif
+
+using namespace Brimwork;
+using namespace FrameworkTest;
+using NetworkTest::Bytes;
+using NetworkTest::FrameOf;
+using NetworkTest::OwnMilliseconds;
+using NetworkTest::PlayerRecord;
+using NetworkTest::RawHost;
+
+// A creation entry of the base object "box" in layer 1, as a host writes
+// it, with room for the object's number to be set.
+class Entry {
+public:
+    explicit Entry(const std::string& name = "") {
+        Core::SmartPointer<GameObject> object(new Sprite());
+        object->SetName(Core::String(std::string_view(name)));
+        object->SetNetworkId(new NetObjectID(1, MARK));
+        NetworkFile file;
+        Core::WriteInt32(file, 1);
+        Core::WriteString(file, "box");
+        object->NetworkSave(file);
+        const Core::MemoryBuffer& buffer = file.GetBuffer();
+        m_bytes.assign(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+        const uint8_t mark[4] = {0x7A, 0x7A, 0x7A, 0x7A};
+        m_number = std::search(m_bytes.begin(), m_bytes.end(), mark, mark + 4) - m_bytes.begin();
+    }
+    const Bytes& Numbered(int32_t number) {
+        std::memcpy(m_bytes.data() + m_number, &number, 4);
+        return m_bytes;
+    }
+
+private:
+    static constexpr int32_t MARK = 0x7A7A7A7A;
+    Bytes m_bytes;
+    ptrdiff_t m_number = 0;
+};
+
+Bytes ObjectList(Entry& entry, int32_t first, int32_t count) {
+    Bytes list;
+    NetworkTest::PutInt(list, count);
+    for (int32_t i = 0; i < count; ++i) {
+        const Bytes& bytes = entry.Numbered(first + i);
+        list.insert(list.end(), bytes.begin(), bytes.end());
+    }
+    return list;
+}
+
+class HostileHostObjects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        game = NewGameWithLayers(2);
+        ASSERT_NE(game->GetCurrentLevel(), nullptr);
+        net = game->GetNetworkEngine();
+        net->SetSettings(TestSupport::LoopbackNetSettings());
+        ASSERT_TRUE(game->NetworkStart(Core::String("net")));
+        // Starting the network forgot nothing yet: the base object is the
+        // level's to register, here the test's.
+        box = new Sprite();
+        ASSERT_TRUE(game->GetNetObjects()->AddBaseNetObject(box.Get(), Core::String("box")));
+    }
+    void TearDown() override {
+        box.Release();
+        if (game) game->Shutdown();
+        game = nullptr;
+    }
+    void Step() {
+        longestStepMs = std::max(longestStepMs, OwnMilliseconds([&] {
+                                     net->UpdatePlayerMice(1.0f / 60.0f);
+                                     net->Update(1.0f / 60.0f);
+                                 }));
+    }
+    template <class Condition>
+    bool StepUntil(Condition condition, int seconds = 300) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Step();
+        }
+        return true;
+    }
+    // What the level's layers hold or will hold once their pending changes
+    // are made.
+    int64_t InLayers() const {
+        Level* level = game->GetCurrentLevel();
+        int64_t count = 0;
+        for (int32_t i = 0; i < level->GetLayersCount(); ++i) {
+            Layer* layer = level->GetLayer(static_cast<uint32_t>(i));
+            count += layer->GetGameObjectsCount() + static_cast<int64_t>(layer->GetPendingAdditionsCount()) -
+                     static_cast<int64_t>(layer->GetPendingRemovalsCount());
+        }
+        return count;
+    }
+
+    Core::SmartPointer<SpyGame> game;
+    KivNet* net = nullptr;
+    Core::SmartPointer<GameObject> box;
+    double longestStepMs = 0.0;
+};
+
+TEST_F(HostileHostObjects, AHostAnnouncingAHundredThousandObjectsLeavesTheClientWithinItsLimit) {
+    NetworkTest::Watchdog watchdog("a hundred thousand objects", std::chrono::seconds(600));
+    const int32_t limit = net->GetSettings().sessionObjects;
+    RawHost host(2);
+    ASSERT_TRUE(net->Join(Core::String("me"), host.Address(), Core::String()));
+    host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(1, true, "host")));
+    Entry entry;
+    // An empty list makes the client ready for creations.
+    host.Send(FrameOf(NET_MESSAGE_OBJECT_LIST, ObjectList(entry, 0, 0)));
+    // Objects whose names take them past the kept state length come first:
+    // none is built.
+    Entry longName(std::string(static_cast<size_t>(net->GetSettings().kept.objectStateLength), 'n'));
+    for (int32_t number = 1; number <= 8; ++number)
+        host.Send(FrameOf(NET_MESSAGE_OBJECT_CREATE, longName.Numbered(-number)));
+    for (int32_t number = 1; number <= 100000; ++number)
+        host.Send(FrameOf(NET_MESSAGE_OBJECT_CREATE, entry.Numbered(number)));
+    host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(3, false, "after the objects")));
+    ASSERT_TRUE(StepUntil([&] { return net->FindPlayerByName(Core::String("after the objects")) != nullptr; }));
+    NetObjects* objects = game->GetNetObjects();
+    EXPECT_EQ(static_cast<int64_t>(objects->GetNetObjects().size()), limit);
+    EXPECT_EQ(InLayers(), limit);
+    EXPECT_NE(objects->FindNetObject(1, limit), nullptr);
+    EXPECT_EQ(objects->FindNetObject(1, limit + 1), nullptr);
+    EXPECT_EQ(objects->FindNetObject(1, -1), nullptr);
+    EXPECT_LT(longestStepMs, STEP_BOUND_MS);
+
+    // The session's end takes the copies away within a short step too.
+    longestStepMs = 0.0;
+    host.Close();
+    ASSERT_TRUE(StepUntil([&] { return !net->IsNetworkGame(); }));
+    EXPECT_TRUE(objects->GetNetObjects().empty());
+    EXPECT_EQ(InLayers(), 0);
+    EXPECT_LT(longestStepMs, STEP_BOUND_MS);
+}
+
+// An object list replaces the copies of the one before: lists sent again
+// and again do not gather copies in the layers, list after list, where no
+// limit would count them.
+TEST_F(HostileHostObjects, ListsSentAgainAndAgainReplaceTheirCopies) {
+    NetworkTest::Watchdog watchdog("lists again and again", std::chrono::seconds(300));
+    RawHost host(2);
+    ASSERT_TRUE(net->Join(Core::String("me"), host.Address(), Core::String()));
+    host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(1, true, "host")));
+    Entry entry;
+    for (int32_t round = 0; round < 8; ++round)
+        host.Send(FrameOf(NET_MESSAGE_OBJECT_LIST, ObjectList(entry, 1 + round * 1000, 500)));
+    // Creations after the lists join the last list's copies.
+    for (int32_t number = 100000; number < 100010; ++number)
+        host.Send(FrameOf(NET_MESSAGE_OBJECT_CREATE, entry.Numbered(number)));
+    host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(3, false, "after the lists")));
+    ASSERT_TRUE(StepUntil([&] { return net->FindPlayerByName(Core::String("after the lists")) != nullptr; }));
+    NetObjects* objects = game->GetNetObjects();
+    EXPECT_EQ(objects->GetNetObjects().size(), 510u);
+    EXPECT_EQ(InLayers(), 510);
+    EXPECT_NE(objects->FindNetObject(1, 7001), nullptr);
+    EXPECT_EQ(objects->FindNetObject(1, 6001), nullptr);
+
+    host.Close();
+    ASSERT_TRUE(StepUntil([&] { return !net->IsNetworkGame(); }));
+    EXPECT_EQ(InLayers(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// What a host can make a client keep: a client joins sessions it finds on
+// the network, so its host is not always a friend. Players past the
+// session's limit, over-long names and texts, and broadcasts with names of
+// every length are dropped while the client's own step stays short and the
+// session goes on. The client is a network manager of this process; the
+// host is played by plain loopback sockets.
+
+#include <gtest/gtest.h>
+
+
+#include <string>
+#include <vector>
+
+#include "RawHost.h"
+#include "network/Brimwork_KivNet.h"
+
+namespace {
+
+using namespace Brimwork;
+using namespace NetworkTest;
+
+Core::String Text(const std::string& text) { return Core::String(std::string_view(text)); }
+
+// The texts the client's game was handed, in order.
+std::vector<std::string> g_texts;
+bool RecordText(NetMessage* message) {
+    if (auto* text = dynamic_cast<NetTextMessage*>(message)) g_texts.push_back(text->text.ToStd());
+    return true;
+}
+
+// A client that steps its manager a frame at a time and keeps the longest
+// of its own times that a step took.
+struct Client {
+    KivNetSettings settings = TestSupport::LoopbackNetSettings();
+    KivNet net;
+    double longestStepMs = 0.0;
+
+    explicit Client(int32_t sessionPlayers = 0) {
+        g_texts.clear();
+        settings.sessionPlayers = sessionPlayers;
+        net.SetSettings(settings);
+        EXPECT_TRUE(net.Start(false, &RecordText, Text("client"), Text(""), 5, 3, 60, settings.discoveryPort, 0));
+    }
+    ~Client() { net.Shutdown(); }
+    void Step() {
+        const double took = OwnMilliseconds([&] {
+            net.UpdatePlayerMice(1.0f / 60.0f);
+            net.Update(1.0f / 60.0f);
+        });
+        longestStepMs = std::max(longestStepMs, took);
+    }
+    // Steps until the condition holds (bounded).
+    template <class Condition>
+    bool StepUntil(Condition condition, int seconds = 120) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Step();
+        }
+        return true;
+    }
+    // The session as a browsing client hears it announced by its host.
+    void Hear(const Network::Address& host, int32_t maxPlayers) {
+        Bytes payload;
+        KivBroadcast::WriteDiscoveryPayload(payload, host, maxPlayers, 1, false, Text("game"), Text("net"));
+        KivBroadcast heard;
+        ASSERT_TRUE(heard.ReadDiscoveryPayload(payload.data(), static_cast<int32_t>(payload.size())));
+        net.AddFoundSession(heard);
+    }
+};
+
+TEST(HostileHost, PlayersPastTheSessionsLimitAreDroppedAndTheSessionGoesOn) {
+    struct Case {
+        const char* what;
+        int32_t setting;    // KivNetSettings::sessionPlayers
+        int32_t announced;  // the maximum heard by broadcast, 0 when none was
+        int32_t sent;       // players the host announces
+        int32_t kept;       // players the client keeps, itself and the host included
+    };
+    const Case cases[] = {
+        {"ten thousand, nothing heard", 0, 0, 10000, KivNet::MAX_SESSION_PLAYERS},
+        {"the announced maximum", 0, 6, 300, 6},
+        {"an announced maximum past the cap", 0, 1 << 20, 300, KivNet::MAX_SESSION_PLAYERS},
+        {"an announced maximum below two", 0, 1, 300, 2},
+        {"the setting", 12, 6, 300, 12},
+    };
+    const std::string longName(static_cast<size_t>(Network::MAX_PAYLOAD_LENGTH) - 64, 'L');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Watchdog watchdog(c.what, std::chrono::seconds(240));
+        RawHost host(2);
+        Client client(c.setting);
+        if (c.announced) client.Hear(host.Address(), c.announced);
+        ASSERT_TRUE(client.net.Join(Text("me"), host.Address(), Text("")));
+
+        host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(1, true, "host")));
+        for (int32_t i = 0; i < c.sent; ++i) {
+            // Now and then a name of a mebibyte, under a new id.
+            if (i % 1000 == 500) host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(100000 + i, false, longName)));
+            host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(3 + i, false, "player-" + std::to_string(100000 + i))));
+        }
+        // The session goes on: the host still speaks to the client, which
+        // hands on no text past the kept length.
+        host.Send(FrameOf(NET_MESSAGE_TEXT, TextPayload(1, 1, std::string(4097, 't'))));
+        host.Send(FrameOf(NET_MESSAGE_TEXT, TextPayload(1, 1, "still here")));
+        ASSERT_TRUE(client.StepUntil([&] { return !g_texts.empty(); })) << client.net.GetAllPlayers()->GetSize();
+        EXPECT_EQ(g_texts.size(), 1u);
+        EXPECT_EQ(g_texts.back(), "still here");
+        EXPECT_TRUE(client.net.IsNetworkGame());
+        EXPECT_EQ(client.net.GetAllPlayers()->GetSize(), c.kept);
+        EXPECT_NE(client.net.FindPlayerById(1), nullptr);
+        EXPECT_EQ(client.net.FindPlayerById(2), client.net.GetLocalPlayer());
+        for (KivPlayer* player : client.net.GetAllPlayers()->GetPlayers())
+            EXPECT_LE(player->GetName().size(), 64u) << player->GetPlayerID();
+        EXPECT_LT(client.longestStepMs, 100.0);
+
+        // Room made by a departure is taken by the next newcomer.
+        const int32_t gone = client.net.GetAllPlayers()->GetPlayers().back()->GetPlayerID();
+        if (gone <= 2) continue;  // none but the host and the client
+        host.Send(FrameOf(NET_MESSAGE_PLAYER_GONE, PlayerRecord(gone, false, "")));
+        host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(999999, false, "late")));
+        EXPECT_TRUE(client.StepUntil([&] { return client.net.FindPlayerByName(Text("late")) != nullptr; }));
+        EXPECT_EQ(client.net.FindPlayerById(gone), nullptr);
+        EXPECT_EQ(client.net.GetAllPlayers()->GetSize(), c.kept);
+    }
+}
+
+// A group keeps its players in id order whatever order they join in, finds
+// them by id, and refuses an id twice.
+TEST(HostileHost, AGroupInsertsItsPlayersInIdOrder) {
+    Core::SmartPointer<KivGroup> group(new KivGroup(Text("g"), nullptr));
+    const int32_t ids[] = {50, 7, 99, -3, 7, 51, 0, 99, 8};
+    std::vector<Core::SmartPointer<KivPlayer>> players;
+    for (int32_t id : ids) {
+        players.emplace_back(new KivPlayer(Text("p" + std::to_string(id)), false, false, Loopback(1)));
+        players.back()->SetPlayerID(id);
+        group->AddPlayer(players.back().Get());
+    }
+    std::vector<int32_t> order;
+    for (KivPlayer* player : group->GetPlayers()) order.push_back(player->GetPlayerID());
+    EXPECT_EQ(order, (std::vector<int32_t>{-3, 0, 7, 8, 50, 51, 99}));
+    // The first of the two under id 7 stays.
+    EXPECT_EQ(group->FindPlayerById(7), players[1].Get());
+    EXPECT_EQ(group->FindPlayerById(9), nullptr);
+    EXPECT_TRUE(group->RemovePlayer(50));
+    EXPECT_FALSE(group->RemovePlayer(50));
+    EXPECT_EQ(group->FindPlayerById(51)->GetName().ToStd(), "p51");
+    EXPECT_EQ(group->GetSize(), 6);
+}
+
+// Session broadcasts from anywhere on the network, with host names of every
+// length from 16 to 4,094 bytes: none of the long names is kept, the client's
+// memory stays put, and a good session among them is still found.
+TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
+    Watchdog watchdog("broadcasts of every name length", std::chrono::seconds(240));
+    Client client;
+    const Network::Address broadcast = TestSupport::Loopback(client.settings.discoveryPort);
+    Network::Address toBrowser = broadcast;
+    toBrowser.SetIPv4(0x7FFFFFFFu);  // where a browser on loopback listens
+    RawSocket sender(OS::SOCKET_KIND_DATAGRAM);
+    ASSERT_TRUE(OS::SetSocketOption(sender.Handle(), OS::SocketOption::Broadcast, true));
+    // Written by hand into buffers made once: the test itself must make no
+    // engine string, nor a buffer of its own, for each length (a checked
+    // build holds freed memory a while).
+    Bytes payload, frame;
+    payload.reserve(8192);
+    frame.reserve(8192);
+    auto announce = [&](std::string_view name, uint16_t port) {
+        payload.clear();
+        const OS::SocketAddress address = OS::MakeSocketAddress(OS::IPV4_LOOPBACK, port);
+        payload.insert(payload.end(), address.bytes, address.bytes + sizeof(address.bytes));
+        PutInt(payload, 4);
+        PutInt(payload, 1);
+        payload.push_back(0);
+        PutInt(payload, static_cast<int32_t>(name.size()) + 1);
+        payload.insert(payload.end(), name.begin(), name.end());
+        payload.push_back(0);
+        PutText(payload, "net");
+        frame.resize(payload.size() + Network::FRAME_HEADER_SIZE);
+        Network::WriteFrame(frame.data(), NET_MESSAGE_SESSION_INFO, payload.data(), static_cast<int32_t>(payload.size()));
+        return sender.SendTo(frame, toBrowser);
+    };
+    const std::string names(4094, 'h');
+    // The good session first, so the steps below grow nothing of their own.
+    ASSERT_TRUE(announce("good", 4000));
+    ASSERT_TRUE(client.StepUntil([&] { return client.net.GetFoundSessions().size() == 1; }));
+    for (int i = 0; i < 20; ++i) client.Step();
+
+    const size_t before = ResidentBytes();
+    for (int32_t length = 16; length <= 4094; ++length) {
+        // Each from an address of its own, as a found-session list would
+        // take them.
+        ASSERT_TRUE(announce(std::string_view(names).substr(0, static_cast<size_t>(length)),
+                             static_cast<uint16_t>(5000 + length)));
+        // The datagrams are read as fast as they come: every one reaches
+        // the client.
+        if (length % 16 == 0) {
+            announce("good", 4000);
+            client.Step();
+        }
+    }
+    for (int i = 0; i < 50; ++i) client.Step();
+    const size_t grown = ResidentBytes() - std::min(before, ResidentBytes());
+    EXPECT_LT(grown, size_t(64) << 20);
+    EXPECT_LT(client.longestStepMs, 100.0);
+
+    ASSERT_TRUE(announce("good", 4000));
+    bool found = false;
+    EXPECT_TRUE(client.StepUntil([&] {
+        for (const KivBroadcast& session : client.net.GetFoundSessions())
+            found = found || (session.GetHostName().ToStd() == "good" && session.GetNetworkId().ToStd() == "net");
+        return found;
+    }));
+    size_t overLong = 0;
+    for (const KivBroadcast& session : client.net.GetFoundSessions()) overLong += session.GetHostName().size() > 64;
+    EXPECT_EQ(overLong, 0u);
+}
+
+}  // namespace
