@@ -17,6 +17,7 @@
 #include "network/Brimwork_KivNet.h"
 #include "network/Brimwork_NetObjectID.h"
 #include "support/TestSupport_Loopback.h"
+#include "support/TestSupport_PollUntil.h"
 
 namespace {
 
@@ -108,12 +109,7 @@ protected:
     }
     template <class Condition>
     bool StepUntil(Condition condition, int seconds = 300) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Step();
-        }
-        return true;
+        return TestSupport::StepUntil(condition, [this] { Step(); }, seconds);
     }
     // What the level's layers hold or will hold once their pending changes
     // are made.

@@ -13,6 +13,7 @@
 
 #include "RawHost.h"
 #include "network/Brimwork_KivNet.h"
+#include "support/TestSupport_PollUntil.h"
 
 namespace {
 
@@ -52,12 +53,7 @@ struct Client {
     // Steps until the condition holds (bounded).
     template <class Condition>
     bool StepUntil(Condition condition, int seconds = 120) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Step();
-        }
-        return true;
+        return TestSupport::StepUntil(condition, [this] { Step(); }, seconds);
     }
     // The session as a browsing client hears it announced by its host.
     void Hear(const Network::Address& host, int32_t maxPlayers) {

@@ -104,12 +104,7 @@ public:
     void Pump() { m_session.DispatchEvents(5, 0, nullptr, nullptr); }
     template <class Predicate>
     bool PumpUntil(Predicate predicate, int seconds = 30) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!predicate()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Pump();
-        }
-        return true;
+        return TestSupport::StepUntil(predicate, [this] { Pump(); }, seconds);
     }
 
     std::vector<Seen> Events() {

@@ -17,4 +17,16 @@ bool PollUntil(Condition condition, double seconds = 30.0) {
     return true;
 }
 
+// The same for a loop the test drives itself: runs step (a frame, a
+// dispatch) until the condition holds or the bound passes.
+template <class Condition, class Step>
+bool StepUntil(Condition condition, Step step, double seconds = 30.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        step();
+    }
+    return true;
+}
+
 }  // namespace TestSupport
