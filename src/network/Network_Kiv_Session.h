@@ -187,8 +187,10 @@ private:
     bool SendOnStream(Socket* target, int32_t messageType, const void* data, int32_t length);
     bool QueueOnStream(Socket* target, uint8_t* frame, int32_t length);
     // Connections taken from the listening socket's queue, up to a number per
-    // pass; AcceptOne is false once none waits or accepting failed.
-    bool AcceptOne(Socket* listener, PAL::Thread* thread);
+    // pass. AcceptOne: Taken, Discarded (it had ended unheard and is closed),
+    // or None once none waits or accepting failed.
+    enum class AcceptOutcome { None, Taken, Discarded };
+    AcceptOutcome AcceptOne(Socket* listener, PAL::Thread* thread);
     // A received message, charged to the entry's account.
     void PostReceived(Socket* entry, Event& event, PAL::Thread* thread);
     // Under the list lock, in a pass: closes connections that waited too

@@ -19,6 +19,9 @@ enum WatchSet { SET_READ, SET_WRITE, SET_ERROR };
 
 // Connections taken from a listening socket's queue in one pass at most.
 constexpr int kAcceptsPerPass = 64;
+// Connections that ended before they were taken, closed as they come off the
+// queue in one pass at most: about what a full queue holds.
+constexpr int kDiscardsPerPass = 4096;
 
 }  // namespace
 
@@ -393,11 +396,18 @@ void Kiv_Session::ReadSocket(Socket* entry, PAL::Thread* thread, bool readable) 
 }
 
 void Kiv_Session::AcceptConnection(Socket* listener, PAL::Thread* thread) {
-    for (int i = 0; i < kAcceptsPerPass; ++i)
-        if (!AcceptOne(listener, thread)) return;
+    int taken = 0;
+    int discarded = 0;
+    while (taken < kAcceptsPerPass && discarded < kDiscardsPerPass) {
+        switch (AcceptOne(listener, thread)) {
+            case AcceptOutcome::Taken: ++taken; break;
+            case AcceptOutcome::Discarded: ++discarded; break;
+            case AcceptOutcome::None: return;
+        }
+    }
 }
 
-bool Kiv_Session::AcceptOne(Socket* listener, PAL::Thread* thread) {
+Kiv_Session::AcceptOutcome Kiv_Session::AcceptOne(Socket* listener, PAL::Thread* thread) {
     Address peer;
     OS::SocketAddress from{};
     const OS::SocketHandle handle =
@@ -405,11 +415,20 @@ bool Kiv_Session::AcceptOne(Socket* listener, PAL::Thread* thread) {
     if (handle == OS::INVALID_SOCKET_HANDLE) {
         // Another caller may have taken the connection first; only a real
         // failure is reported.
-        if (OS::GetLastSocketError() == OS::SocketError::WouldBlock) return false;
+        if (OS::GetLastSocketError() == OS::SocketError::WouldBlock) return AcceptOutcome::None;
         Event failed(EVENT_CONNECTION_ACCEPTED, this, m_callback, listener->socketId, nullptr, peer, nullptr,
                      EVENT_FLAG_FAILED);
         PostFromThread(failed, thread);
-        return false;
+        return AcceptOutcome::None;
+    }
+    // Where connections wait to be admitted, one that ended before it said
+    // anything (a flood of connects reset at once) is nobody's: it is closed
+    // here, unreported, at the cost of a few system calls. Entries, locks and
+    // events are kept for connections that may yet join, and the accept
+    // queue is emptied faster than such a flood fills it.
+    if (m_limits.admissionTimeoutMs > 0 && OS::HasStreamEndedUnheard(handle)) {
+        OS::CloseSocketHandle(handle);
+        return AcceptOutcome::Discarded;
     }
     peer.SetSocketAddress(from);
     peer.UpdateText();
@@ -452,11 +471,11 @@ bool Kiv_Session::AcceptOne(Socket* listener, PAL::Thread* thread) {
         Event failed(EVENT_CONNECTION_ACCEPTED, this, m_callback, listener->socketId, nullptr, peer, nullptr,
                      EVENT_FLAG_FAILED);
         PostFromThread(failed, thread);
-        return false;
+        return AcceptOutcome::None;
     }
     Event accepted(EVENT_CONNECTION_ACCEPTED, this, m_callback, listener->socketId, entry, peer, nullptr, 0);
     PostFromThread(accepted, thread);
-    return true;
+    return AcceptOutcome::Taken;
 }
 
 void Kiv_Session::CompleteWrite(Socket* entry, PAL::Thread* thread) {

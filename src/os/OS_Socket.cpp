@@ -214,6 +214,16 @@ bool IsListeningSocket(SocketHandle handle) {
     return ::getsockopt(handle, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening != 0;
 }
 
+bool HasStreamEndedUnheard(SocketHandle handle) {
+    char byte = 0;
+    ssize_t count;
+    do {
+        count = ::recv(handle, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    } while (count < 0 && Interrupted());
+    if (count == 0) return true;
+    return count < 0 && (errno == ECONNRESET || errno == ECONNABORTED || errno == EPIPE);
+}
+
 int32_t TakeSocketError(SocketHandle handle) {
     int error = 0;
     socklen_t length = sizeof(error);

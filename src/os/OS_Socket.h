@@ -78,6 +78,9 @@ int32_t SendDatagram(SocketHandle handle, const void* data, int32_t size, const 
 // next datagram); -1 on failure.
 int32_t GetPendingByteCount(SocketHandle handle);
 bool IsListeningSocket(SocketHandle handle);
+// True when a connected stream has ended with nothing left to read: reset,
+// or closed by its peer before it sent a byte. Neither reads nor waits.
+bool HasStreamEndedUnheard(SocketHandle handle);
 // The socket's pending error (0 for none), cleared by reading it: how a
 // background connect reports its outcome.
 int32_t TakeSocketError(SocketHandle handle);

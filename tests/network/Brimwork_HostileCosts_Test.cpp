@@ -250,11 +250,18 @@ TEST(HostileCosts, AConnectionFloodLetsHonestJoinsIn) {
     // its join time-out.
     EXPECT_TRUE(TestSupport::PollUntil([&] { return flooded > 10000; }, 20.0));
     int admitted = 0;
-    for (auto& joiner : joiners) admitted += joiner->Ask("join " + std::to_string(host.Port()), "join ") == "join 1";
+    std::string answers;
+    for (auto& joiner : joiners) {
+        const auto asked = Clock::now();
+        const std::string answer = joiner->Ask("join " + std::to_string(host.Port()), "join ");
+        admitted += answer == "join 1";
+        answers += "\n  " + answer + " after " + std::to_string(static_cast<long>(MillisecondsSince(asked))) + " ms";
+    }
     const long floodedByThen = flooded;
     stop = true;
     for (std::thread& flooder : flooders) flooder.join();
-    EXPECT_GE(admitted, 9) << "connections flooded by the last answer: " << floodedByThen << " of " << flooded;
+    EXPECT_GE(admitted, 9) << "connections flooded by the last answer: " << floodedByThen << " of " << flooded
+                           << "; the answers:" << answers;
 }
 
 // Connections packed with empty frames while nothing is dispatched: what

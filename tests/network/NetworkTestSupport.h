@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -210,6 +211,12 @@ public:
     void Close() {
         if (m_handle != OS::INVALID_SOCKET_HANDLE) OS::CloseSocketHandle(m_handle);
         m_handle = OS::INVALID_SOCKET_HANDLE;
+    }
+    // Closes a connection by resetting it, as a flood of connects does.
+    void Reset() {
+        const linger reset{1, 0};
+        setsockopt(m_handle, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+        Close();
     }
 
 private:

@@ -84,6 +84,53 @@ TEST(SessionLimits, UnadmittedConnectionsAreClosedOldestFirstAndAfterTheTimeOut)
     EXPECT_TRUE(server.Has(Network::EVENT_MESSAGE_RECEIVED, peers[0]->Port()));
 }
 
+// With admission, connections that ended before they were taken from the
+// listening queue, reset or closed without a byte, are closed unreported;
+// one that sent something before it closed is heard, and a live one waits to
+// be admitted.
+TEST(SessionLimits, ConnectionsThatEndedUnheardBeforeTheyWereTakenAreNotReported) {
+    Network::SessionLimits limits;
+    limits.admissionTimeoutMs = 30000;
+    // What waits for dispatch, the first connection's report, holds the
+    // queue: nothing more is taken from the listening socket until then.
+    limits.receiveBudgetBytes = 1;
+    LoopbackSession server(false, 0, limits);
+    const Address address = server.Listen();
+    RawSocket first(OS::SOCKET_KIND_STREAM);
+    ASSERT_TRUE(first.Connect(address));
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return server->GetEventQueue().GetQueuedBytes() > 0; }));
+
+    std::vector<uint16_t> ended;
+    for (int i = 0; i < 4; ++i) {
+        // Half reset, half closed in order.
+        RawSocket gone(OS::SOCKET_KIND_STREAM);
+        ASSERT_TRUE(gone.Connect(address));
+        ended.push_back(gone.Port());
+        if (i % 2) gone.Reset();
+    }
+    RawSocket said(OS::SOCKET_KIND_STREAM);
+    ASSERT_TRUE(said.Connect(address));
+    ASSERT_TRUE(said.SendAll(Frame(3, "then gone")));
+    const uint16_t saidPort = said.Port();
+    said.Close();
+    RawSocket live(OS::SOCKET_KIND_STREAM);
+    ASSERT_TRUE(live.Connect(address));
+
+    ASSERT_TRUE(server.PumpUntil([&] {
+        return server.Has(Network::EVENT_CONNECTION_ACCEPTED, live.Port()) &&
+               server.Has(Network::EVENT_MESSAGE_RECEIVED, saidPort);
+    }));
+    // A little longer, for anything reported late.
+    TestSupport::StepUntil([] { return false; }, [&] { server.Pump(); }, 1);
+    EXPECT_TRUE(server.Has(Network::EVENT_CONNECTION_ACCEPTED, first.Port()));
+    EXPECT_TRUE(server.Has(Network::EVENT_CONNECTION_ACCEPTED, saidPort));
+    EXPECT_EQ(server.Count(Network::EVENT_CONNECTION_ACCEPTED), 3u);
+    for (const uint16_t port : ended) {
+        EXPECT_FALSE(server.Has(Network::EVENT_CONNECTION_ACCEPTED, port)) << port;
+        for (const Seen& seen : server.Events()) EXPECT_NE(seen.port, port) << seen.kind;
+    }
+}
+
 // A connection that sends more than its share while nobody dispatches is
 // no longer read (the system's buffers hold its sender back); the others are.
 // Once dispatched, every message arrives, in order: nothing is lost.
