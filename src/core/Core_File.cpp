@@ -1,9 +1,11 @@
 #include "core/Core_File.h"
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <limits>
 
+#include "os/OS_FileReplacement.h"
 #include "os/OS_FileSystem.h"
 #include "os/OS_Path.h"
 
@@ -215,28 +217,73 @@ Object* File::ReadObjectForm() {
 
 // ---------------------------------------------------------------- DiskFile
 
-DiskFile::DiskFile(const String& path, int32_t mode) : m_stream(nullptr), m_mode(-1), m_size(0) {
+DiskFile::DiskFile(const String& path, int32_t mode)
+    : m_stream(nullptr), m_mode(-1), m_size(0), m_error(0), m_failure(false), m_exceptions(0) {
     Open(path, mode);
 }
 
 DiskFile::~DiskFile() { Close(); }
 
+void DiskFile::NoteError(int error) {
+    m_failure = true;
+    if (m_error == 0) m_error = error;
+    if (m_replacement) m_replacement->NoteError(error);
+}
+
 void DiskFile::Open(const String& path, int32_t mode) {
     Close();
+    m_error = 0;
+    m_failure = false;
     if (mode != ReadMode && mode != WriteMode) return;  // stays closed and failed
-    const std::string native = OS::ResolvePath(path.ToStd());
-    m_stream = std::fopen(native.c_str(), mode == ReadMode ? "rb" : "wb");
-    if (!m_stream) return;
-    m_mode = mode;
-    m_size = 0;
-    if (mode == ReadMode) {
+    m_exceptions = std::uncaught_exceptions();
+    if (mode == WriteMode) {
+        m_replacement = std::make_unique<OS::FileReplacement>();
+        if (!m_replacement->Begin(path.ToStd())) {
+            NoteError(m_replacement->GetError());
+            m_replacement.reset();
+            return;
+        }
+        m_stream = m_replacement->GetStream();
+    } else {
+        const std::string native = OS::ResolvePath(path.ToStd());
+        m_stream = std::fopen(native.c_str(), "rb");
+        if (!m_stream) {
+            NoteError(errno);
+            return;
+        }
         m_size = OS::GetStreamFileSize(m_stream);
     }
+    m_mode = mode;
     ClearFailed();
 }
 
-void DiskFile::Close() {
-    if (m_stream) std::fclose(m_stream);
+bool DiskFile::Finish() {
+    if (!m_replacement) return false;
+    bool ok = !HasFailed() && std::uncaught_exceptions() <= m_exceptions;
+    if (!ok) m_failure = true;
+    if (ok) {
+        ok = m_replacement->Finish();
+        if (!ok) NoteError(m_replacement->GetError());
+    } else {
+        m_replacement->Discard();
+    }
+    m_stream = nullptr;
+    if (!ok) SetFailed();
+    return ok;
+}
+
+bool DiskFile::Install() {
+    if (!m_replacement) return false;
+    const bool ok = m_replacement->Install();
+    if (!ok) {
+        NoteError(m_replacement->GetError());
+        SetFailed();
+    }
+    return ok;
+}
+
+void DiskFile::Reset() {
+    m_replacement.reset();
     m_stream = nullptr;
     m_mode = -1;
     m_size = 0;
@@ -245,13 +292,60 @@ void DiskFile::Close() {
     ResetObjectTable();
 }
 
+bool DiskFile::Close() {
+    bool ok = m_stream != nullptr && !HasFailed();
+    if (m_replacement) {
+        ok = Finish() && Install();
+    } else if (m_stream) {
+        if (std::fclose(m_stream) != 0) {
+            NoteError(errno);
+            ok = false;
+        }
+    }
+    Reset();
+    return ok;
+}
+
+bool DiskFile::CloseTogether(DiskFile& first, DiskFile& last) {
+    bool ok = first.m_replacement && last.m_replacement;
+    // Both are finished (or discarded) before either takes its place.
+    ok = first.Finish() && ok;
+    ok = last.Finish() && ok;
+    if (ok) {
+        if (!last.m_replacement->RemoveTarget()) {
+            last.NoteError(last.m_replacement->GetError());
+            ok = false;
+        }
+    }
+    ok = ok && first.Install() && last.Install();
+    // What did not take its place is discarded with its stream.
+    if (!ok) {
+        if (!first.m_failure && !last.m_failure) first.m_failure = true;
+        if (first.m_replacement) first.m_replacement->Discard();
+        if (last.m_replacement) last.m_replacement->Discard();
+    }
+    first.Reset();
+    last.Reset();
+    return ok;
+}
+
+std::string DiskFile::GetFailureText() const {
+    if (m_error != 0) return std::strerror(m_error);
+    return m_failure ? "the data could not be written" : "";
+}
+
 void DiskFile::Write(const void* bytes, int32_t count) {
     if (count <= 0) return;
     if (!m_stream || HasFailed() || m_mode != WriteMode) {
+        m_failure = true;
         SetFailed();
         return;
     }
-    if (std::fwrite(bytes, 1, static_cast<size_t>(count), m_stream) != static_cast<size_t>(count)) SetFailed();
+    errno = 0;
+    if (std::fwrite(bytes, 1, static_cast<size_t>(count), m_stream) != static_cast<size_t>(count)) {
+        NoteError(errno != 0 ? errno : EIO);
+        SetFailed();
+    }
 }
 
 void DiskFile::Read(void* destination, int32_t count) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -13,6 +14,10 @@
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
+
+namespace OS {
+class FileReplacement;
+}
 
 namespace Core {
 
@@ -153,18 +158,39 @@ private:
 };
 
 // A stream over a file on disk, raw bytes without newline translation.
+//
+// A file written through it replaces the file at its path whole or not at
+// all: the bytes go to a new file beside it, and only a close after which
+// every write, the flush to the disk and the close itself succeeded puts the
+// new file in its place. Until then, after any failure, and when the
+// process dies in the middle, the earlier file stays exactly as it was.
 class DiskFile : public File {
 public:
     enum Mode : int32_t { ReadMode = 0, WriteMode = 1 };
 
     DiskFile(const String& path, int32_t mode);
+    // Closes the file. A written file whose stream has not failed takes its
+    // target's place as with Close (whose answer is lost here: callers that
+    // must know call Close); while an exception leaves the scope in which
+    // it was opened, it is discarded instead.
     ~DiskFile() override;
 
     // Closes what was open, then opens path for reading (0) or for writing
-    // (1, created or truncated). Any other mode leaves the stream closed.
+    // (1: a new file that is to replace the one at the path, made when it
+    // is missing). Any other mode leaves the stream closed.
     void Open(const String& path, int32_t mode);
-    // Closes the file, restarts the ids and empties the object table.
-    void Close();
+    // Closes the file, restarts the ids and empties the object table. A
+    // written file takes its target's place only when nothing failed, this
+    // close included; otherwise it is discarded and the target stays as it
+    // was. True when a file was open and nothing failed on it.
+    bool Close();
+    // Closes two written files as one: both take their targets' places or
+    // neither does. The last one's target, the file that marks the pair as
+    // there, is removed before the first takes its place and comes back
+    // last, so the pair never shows one new file beside an old one; when
+    // the system fails between the two, the last one is missing. True when
+    // both took their places.
+    static bool CloseTogether(DiskFile& first, DiskFile& last);
     bool IsOpen() const { return m_stream != nullptr; }
 
     void Write(const void* bytes, int32_t count) override;
@@ -173,10 +199,27 @@ public:
     void Read(void* destination, int32_t count) override;
     int64_t GetRemaining() const override;
 
+    // Why the file could not be opened, written or put in place: the
+    // system's words for the first failure ("No space left on device"), or
+    // a general one when the stream was failed by its caller. Empty while
+    // nothing failed.
+    std::string GetFailureText() const;
+
 private:
+    // Ends a written file short of putting it in place: flushed, synced and
+    // closed, or discarded on any failure.
+    bool Finish();
+    bool Install();
+    void NoteError(int error);
+    void Reset();
+
     std::FILE* m_stream;
+    std::unique_ptr<OS::FileReplacement> m_replacement;  // while writing
     int32_t m_mode;
     int64_t m_size;  // size at opening for reading
+    int m_error;     // the system's error number of the first failure
+    bool m_failure;  // a failure seen since the open, for GetFailureText
+    int m_exceptions;  // exceptions in flight when the file was opened
 };
 
 // A growable byte array with a read position.

@@ -281,7 +281,8 @@ public:
     void ListSavedGames(std::vector<Core::String>& list) const;
     void ListReplayFiles(std::vector<Core::String>& list) const;
     // The path of a file of the saves folder; false for a name that is not
-    // a bare file name (empty, ".", "..", or holding a separator).
+    // a bare file name (empty, ".", "..", or holding a separator) and for
+    // the temporary name of a save under way.
     bool GetSavePath(const Core::String& name, Core::String& path) const;
 
     // ------------------------------------------------ network games and script rows
@@ -441,6 +442,19 @@ private:
     // start level when none was) so that play goes on. Answers whether the
     // saved game was restored.
     bool RestoreSavedGame(Core::File& file, const Core::String& path);
+    // Saves the game to the path, replacing the file there whole or not at
+    // all; a failure is said on standard error, the file named as what.
+    bool WriteSavedGame(const Core::String& path, const char* what);
+    // The start state of the recording under way: saved, as its first
+    // frame begins, into memory, and written with the replay's data when
+    // the recording stops, so that the replay of that name stays whole
+    // until then.
+    void KeepReplayStart();
+    void DropReplayStart();
+    bool m_replayStartPending = false;  // the pending save is the recording's start
+    bool m_replayStartKept = false;
+    Core::String m_replayStartPath;
+    std::vector<uint8_t> m_replayStartState;
     // Gives the loaded engine's bodies their callbacks and their owners again:
     // the live and the waiting objects of the level, by body id.
     void RelinkBodies();

@@ -258,6 +258,9 @@ bool Game::GetSavePath(const Core::String& name, Core::String& path) const {
     if (bare.empty() || bare == "." || bare == ".." || bare.find_first_of("\\/") != std::string_view::npos ||
         bare.find('\0') != std::string_view::npos)
         return false;
+    // What a save under way writes first, or a dead one left: never a
+    // saved game or a replay of its own.
+    if (PAL::IsReplacementFileName(bare)) return false;
     path = GetDirectory();
     path += SAVES_FOLDER;
     path += "\\";
@@ -267,6 +270,7 @@ bool Game::GetSavePath(const Core::String& name, Core::String& path) const {
 
 void Game::RequestSave(const Core::String& name) {
     if (m_network && m_network->IsNetworkGame()) return;
+    m_replayStartPending = false;
     Core::String path;
     if (!GetSavePath(name, path)) return;
     m_fileRequest = FILE_REQUEST_SAVE;
@@ -275,6 +279,7 @@ void Game::RequestSave(const Core::String& name) {
 
 void Game::RequestLoad(const Core::String& name) {
     if (m_network && m_network->IsNetworkGame()) return;
+    m_replayStartPending = false;
     Core::String path;
     if (!GetSavePath(name, path)) return;
     m_fileRequest = FILE_REQUEST_LOAD;
@@ -288,15 +293,22 @@ void Game::StartReplayRecording(const Core::String& name) {
     m_recording = true;
     m_replayFrames.clear();
     m_replayPath = name;
+    DropReplayStart();
     RequestSave(name + GAME_SAVED_SUFFIX);
+    // The start state waits in memory until the recording is written.
+    m_replayStartPending = m_fileRequest == FILE_REQUEST_SAVE;
 }
 
 void Game::StopReplayRecording() {
     if (!m_recording || m_replaying) return;
     m_recording = false;
-    if (m_network && m_network->IsNetworkGame()) return;
+    if (m_network && m_network->IsNetworkGame()) {
+        DropReplayStart();
+        return;
+    }
     Core::String path;
     if (!GetSavePath(m_replayPath + REPLAY_DATA_SUFFIX, path)) return;
+    m_replayStartPending = false;
     m_fileRequest = FILE_REQUEST_WRITE_REPLAY;
     m_replayPath = path;
 }
@@ -326,8 +338,28 @@ void Game::EndReplay() {
 
 void Game::ProcessReplayWrite() {
     if (m_fileRequest != FILE_REQUEST_WRITE_REPLAY) return;
-    Core::DiskFile file(m_replayPath, Core::DiskFile::WriteMode);
-    if (file.IsOpen()) WriteReplayData(file);
+    Core::DiskFile data(m_replayPath, Core::DiskFile::WriteMode);
+    if (data.IsOpen()) WriteReplayData(data);
+    if (!m_replayStartKept) {
+        // No start state was saved (the recording stopped in the frame it
+        // began): the data goes alone, as ever.
+        if (!data.Close())
+            std::fprintf(stderr, "The replay could not be written to %s: %s.\n", m_replayPath.c_str(),
+                         data.GetFailureText().c_str());
+        return;
+    }
+    // The start state and the data take the places of the earlier replay's
+    // together, the data file, which lists the replay, last.
+    Core::DiskFile start(m_replayStartPath, Core::DiskFile::WriteMode);
+    if (start.IsOpen() && !m_replayStartState.empty())
+        start.Write(m_replayStartState.data(), static_cast<int32_t>(m_replayStartState.size()));
+    if (!Core::DiskFile::CloseTogether(start, data)) {
+        const bool startFailed = !start.GetFailureText().empty();
+        std::fprintf(stderr, "The replay could not be written to %s: %s; the earlier replay of that name stays.\n",
+                     (startFailed ? m_replayStartPath : m_replayPath).c_str(),
+                     (startFailed ? start : data).GetFailureText().c_str());
+    }
+    DropReplayStart();
 }
 
 void Game::ProcessReplayRead() {
@@ -344,8 +376,11 @@ void Game::ProcessReplayRead() {
 void Game::ProcessFileRequests() {
     switch (m_fileRequest) {
         case FILE_REQUEST_SAVE: {
-            Core::DiskFile file(m_savePath, Core::DiskFile::WriteMode);
-            if (file.IsOpen()) Save(file);
+            if (m_replayStartPending && m_recording)
+                KeepReplayStart();
+            else
+                WriteSavedGame(m_savePath, "The game");
+            m_replayStartPending = false;
             m_fileRequest = FILE_REQUEST_NONE;
             m_savePath = "";
             break;
@@ -357,15 +392,21 @@ void Game::ProcessFileRequests() {
             break;
         }
         case FILE_REQUEST_START_REPLAY: {
-            {
-                Core::DiskFile before(m_savePath, Core::DiskFile::WriteMode);
-                if (before.IsOpen()) Save(before);
+            // Without the state to come back to, the playback does not start
+            // and the player stays where they are.
+            if (!WriteSavedGame(m_savePath, "The state before the playback")) {
+                m_replaying = false;
+                m_fileRequest = FILE_REQUEST_NONE;
+                m_savePath = "";
+                break;
             }
             Core::DiskFile file(m_loadPath, Core::DiskFile::ReadMode);
             if (file.IsOpen()) {
                 // A start state that cannot be read leaves nothing to play.
                 if (!RestoreSavedGame(file, m_loadPath)) m_replaying = false;
+                // A recording under way ends unwritten.
                 m_recording = false;
+                DropReplayStart();
             } else {
                 m_replaying = false;
             }
@@ -375,6 +416,34 @@ void Game::ProcessFileRequests() {
         }
         default: break;
     }
+}
+
+bool Game::WriteSavedGame(const Core::String& path, const char* what) {
+    Core::DiskFile file(path, Core::DiskFile::WriteMode);
+    if (file.IsOpen()) Save(file);
+    if (file.Close()) return true;
+    std::fprintf(stderr, "%s could not be saved to %s: %s.\n", what, path.c_str(), file.GetFailureText().c_str());
+    return false;
+}
+
+void Game::KeepReplayStart() {
+    Core::MemoryFile state;
+    Save(state);
+    DropReplayStart();
+    if (state.HasFailed()) {
+        std::fprintf(stderr, "The start of the replay %s could not be saved.\n", m_savePath.c_str());
+        return;
+    }
+    const Core::MemoryBuffer& bytes = state.GetBuffer();
+    m_replayStartState.assign(bytes.GetData(), bytes.GetData() + bytes.GetSize());
+    m_replayStartPath = m_savePath;
+    m_replayStartKept = true;
+}
+
+void Game::DropReplayStart() {
+    m_replayStartKept = false;
+    m_replayStartPath = "";
+    std::vector<uint8_t>().swap(m_replayStartState);
 }
 
 bool Game::RestoreSavedGame(Core::File& file, const Core::String& path) {
@@ -513,6 +582,8 @@ void Game::ListSaveFiles(std::vector<Core::String>& list) const {
         path += entry;
         const std::string_view at(path.data(), path.size());
         if (PAL::IsDirectory(at) || PAL::IsSystemFile(at)) continue;
+        // A save under way, or one a crash cut short.
+        if (PAL::IsReplacementFileName(std::string_view(entry.data(), entry.size()))) continue;
         list.push_back(entry);
     }
 }

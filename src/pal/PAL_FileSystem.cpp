@@ -1,5 +1,6 @@
 #include "pal/PAL_FileSystem.h"
 
+#include "os/OS_FileReplacement.h"
 #include "os/OS_FileSystem.h"
 #include "os/OS_Path.h"
 
@@ -31,5 +32,7 @@ bool IsSystemFile(std::string_view path) {
 bool CreateDirectory(std::string_view path) { return OS::CreateDirectory(std::string(path)); }
 
 bool DeleteFile(std::string_view path) { return OS::DeleteFile(std::string(path)); }
+
+bool IsReplacementFileName(std::string_view name) { return OS::IsReplacementFileName(name); }
 
 }  // namespace PAL

@@ -39,4 +39,9 @@ bool CreateDirectory(std::string_view path);
 // Removes the file (never a folder). True when it was removed.
 bool DeleteFile(std::string_view path);
 
+// Whether the name is the temporary one of a file being written to replace
+// another whole (Core::DiskFile), or one that a crash left half written:
+// never a file of the program's own.
+bool IsReplacementFileName(std::string_view name);
+
 }  // namespace PAL

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/Core_File.h"
+#include "os/OS_FileReplacement.h"
+#include "support/TestSupport_FileSizeLimit.h"
 #include "support/TestSupport_Streams.h"
 #include "support/TestSupport_TempFolder.h"
 
@@ -710,6 +717,119 @@ TEST(DiskFile, OpeningAndReadingFailures) {
     Core::ReadString(lyingIn, target);
     EXPECT_TRUE(lyingIn.HasFailed());
     EXPECT_EQ(target, "kept");
+}
+
+// ------------------------------------------------------------ replacing a file whole
+
+namespace {
+
+// The entries of a folder, by name, without "." and "..".
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Bytes that differ from position to position, so a cut shows.
+Bytes Pattern(size_t count, uint8_t seed) {
+    Bytes bytes(count);
+    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7 + i / 251);
+    return bytes;
+}
+
+}  // namespace
+
+// A write that cannot reach the disk (here the file-size limit stands in for
+// a full disk) leaves the file it was to replace exactly as it was, and no
+// other file beside it: whether the bytes fail in a write of their own or
+// only when the stream's buffer is flushed at the close.
+TEST(DiskFileReplacement, AFailedWriteLeavesTheEarlierFileWhole) {
+    const TestSupport::TempFolder folder;
+    const Bytes earlier = Pattern(3638, 1);
+    struct Case {
+        const char* what;
+        size_t pieces;
+        size_t pieceSize;
+    };
+    const Case cases[] = {
+        {"one large write", 1, 165000},
+        {"small writes held in the buffer until the close", 100, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.Write("slot", earlier);
+        const Bytes piece = Pattern(c.pieceSize, 9);
+        bool closed = true;
+        std::string why;
+        {
+            const TestSupport::FileSizeLimit full(4096);
+            Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+            for (size_t i = 0; i < c.pieces; ++i) out.Write(piece.data(), static_cast<int32_t>(piece.size()));
+            closed = out.Close();
+            why = out.GetFailureText();
+        }
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(why, "File too large");
+        EXPECT_EQ(ReadWholeFile(path), earlier) << "size now " << ReadWholeFile(path).size();
+        EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"slot"});
+    }
+}
+
+// A process killed in the middle of a save leaves the earlier file as it
+// was; the next save to that name takes its place whole and clears away
+// what the killed one left.
+TEST(DiskFileReplacement, AKilledSaveLeavesTheEarlierFileAndTheNextSaveCleansUp) {
+    const TestSupport::TempFolder folder;
+    const Bytes earlier = Pattern(225384, 3);
+    const std::string path = folder.Write("slot", earlier);
+    const Bytes half = Pattern(50000, 5);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+        out.Write(half.data(), static_cast<int32_t>(half.size()));  // beyond the buffer: on disk now
+        ::raise(SIGKILL);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadWholeFile(path), earlier) << "size now " << ReadWholeFile(path).size();
+    // What the killed save left is a file of a name no listing takes.
+    const std::vector<std::string> left = FolderEntries(folder.Path());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_TRUE(OS::IsReplacementFileName(left[0])) << left[0];
+    EXPECT_EQ(left[0].rfind(".slot.saving-", 0), 0u) << left[0];
+    EXPECT_EQ(left[1], "slot");
+
+    const Bytes next = Pattern(1000, 7);
+    {
+        Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+        out.Write(next.data(), static_cast<int32_t>(next.size()));
+        EXPECT_TRUE(out.Close());
+        EXPECT_EQ(out.GetFailureText(), "");
+    }
+    EXPECT_EQ(ReadWholeFile(path), next);
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"slot"});
+}
+
+// A save that succeeds writes exactly its bytes, shorter than what was
+// there included, and the file keeps its permissions.
+TEST(DiskFileReplacement, ASuccessfulSaveReplacesTheBytesAndKeepsThePermissions) {
+    const TestSupport::TempFolder folder;
+    const std::string path = folder.Write("slot", Pattern(5000, 1));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    {
+        Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+        Core::WriteString(out, "short");
+        EXPECT_FALSE(out.HasFailed());
+    }
+    EXPECT_EQ(ReadWholeFile(path), Builder().str("short").bytes);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"slot"});
 }
 
 TEST(FileNames, GetFileName) {

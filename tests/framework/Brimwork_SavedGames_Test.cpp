@@ -39,6 +39,7 @@
 #include "physics/Physics_PhysicsEngine.h"
 #include "physics/Physics_RigidBody.h"
 #include "sound/Sound_Engine.h"
+#include "support/TestSupport_FileSizeLimit.h"
 #include "support/TestSupport_FixtureFiles.h"
 #include "support/TestSupport_InputSource.h"
 #include "support/TestSupport_Loopback.h"
@@ -1011,6 +1012,89 @@ TEST_F(Brimwork_SavedGames, AFailedLoadBuildsTheRunningLevelAgainAndSaysWhichFil
     }
 }
 
+// ------------------------------------------------------------ failed saves
+
+// A saved game that cannot be written whole (the file-size limit stands in
+// for a full disk) leaves the earlier one of that name as it was, loadable,
+// makes no file of a new name, and says on standard error which file failed
+// and why.
+TEST_F(Brimwork_SavedGames, AFailedSaveLeavesTheEarlierSavedGameLoadableAndSaysSo) {
+    SavesFolder saves;
+    factory->bodies = true;
+    factory->collisions = true;
+    Start();
+    for (int i = 0; i < 3; ++i) Frame(16.0);
+    game->RequestSave("slot");
+    const WorldState saved = Snapshot(*game);
+    Frame(16.0);  // saved at the frame's start
+    const std::vector<uint8_t> earlier = saves.Read("slot");
+    // The limit leaves room for what standard error says (the capture is a
+    // file too) but not for the saved game.
+    ASSERT_GT(earlier.size(), 4096u);
+    for (int i = 0; i < 5; ++i) Frame(16.0);
+    ASSERT_NE(Snapshot(*game), saved);
+
+    for (const char* name : {"slot", "fresh"}) {
+        SCOPED_TRACE(name);
+        game->RequestSave(name);
+        testing::internal::CaptureStderr();
+        {
+            const TestSupport::FileSizeLimit full(2048);
+            Frame(16.0);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("Saves\\") + name), std::string::npos) << said;
+        EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+        EXPECT_EQ(game->GetFileRequest(), Brimwork::FILE_REQUEST_NONE);
+    }
+    EXPECT_EQ(saves.Read("slot"), earlier) << "size now " << saves.Read("slot").size();
+    EXPECT_FALSE(saves.Exists("fresh"));
+    Names games;
+    game->ListSavedGames(games);
+    EXPECT_EQ(games, (Names{"slot"}));
+    Names files;
+    game->ListSaveFiles(files);
+    EXPECT_EQ(files, (Names{"slot"}));
+
+    // The earlier saved game loads: no failure said, the saved world back.
+    game->RequestLoad("slot");
+    testing::internal::CaptureStderr();
+    Frame(16.0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "");
+    const WorldState loaded = Snapshot(*game);
+    EXPECT_EQ(loaded.idCounter, saved.idCounter);
+    ASSERT_EQ(loaded.objects.size(), saved.objects.size());
+    for (size_t i = 0; i < saved.objects.size(); ++i) EXPECT_EQ(loaded.objects[i].id, saved.objects[i].id);
+}
+
+// What a save leaves when the program dies in it (its new file under a
+// temporary name beside the target) is never listed, and such a name is
+// never asked for.
+TEST_F(Brimwork_SavedGames, TemporaryFilesOfASaveAreNeitherListedNorLoaded) {
+    SavesFolder saves;
+    for (const char* name : {".slot.saving-Ab3dE9", ".run_replayData.saving-000000", ".run_gameSaved.saving-zzzzzz",
+                             ".gameSaved_OnReplayStart.saving-a1B2c3", "slot"})
+        TestSupport::WriteBytes(saves.File(name), std::vector<uint8_t>{1, 2, 3});
+    Start();
+    Names files;
+    game->ListSaveFiles(files);
+    EXPECT_EQ(files, (Names{"slot"}));
+    Names games{"stale"};
+    game->ListSavedGames(games);
+    EXPECT_EQ(games, (Names{"slot"}));
+    Names replays{"stale"};
+    game->ListReplayFiles(replays);
+    EXPECT_TRUE(replays.empty());
+    game->RequestLoad(".slot.saving-Ab3dE9");
+    EXPECT_EQ(game->GetFileRequest(), Brimwork::FILE_REQUEST_NONE);
+    game->RequestSave(".slot.saving-Ab3dE9");
+    EXPECT_EQ(game->GetFileRequest(), Brimwork::FILE_REQUEST_NONE);
+    // A name that only looks alike is an ordinary saved game.
+    game->RequestSave("slot.saving-Ab3dE9");
+    EXPECT_EQ(game->GetFileRequest(), Brimwork::FILE_REQUEST_SAVE);
+}
+
 // ---------------------------------------------------------------- replays
 
 // Reads a data file in its documented layout, failing the test on any
@@ -1287,6 +1371,92 @@ TEST_F(Brimwork_Replays, DamagedDataFilesKeepOnlyTheWholeRecordsBeforeTheDamage)
     Frame(16.0);
     EXPECT_FALSE(game->IsReplaying());
     EXPECT_EQ(game->GetReplayFrameIndex(), 1);
+}
+
+// A new recording over an earlier replay's name that is never stopped (the
+// game closed, or a playback took over), or whose files cannot be written
+// when it stops, leaves the earlier replay whole: it plays as recorded.
+TEST_F(Brimwork_Replays, ARecordingThatIsNotWrittenLeavesTheEarlierReplayPlayingAsBefore) {
+    RecordTen();
+    const std::vector<uint8_t> startBytes = saves.Read("run_gameSaved");
+    const std::vector<uint8_t> dataBytes = saves.Read("run_replayData");
+    // Room for what standard error says (its capture is a file too), none
+    // for a start state.
+    constexpr rlim_t room = 2048;
+    ASSERT_GT(startBytes.size(), room);
+    struct Case {
+        const char* what;
+        bool stopped;
+    };
+    for (const Case& c : {Case{"abandoned", false}, Case{"stopped on a full disk", true}}) {
+        SCOPED_TRACE(c.what);
+        // The world moves on; then a new recording of that name runs.
+        input.SetKey(VK_RIGHT, true);
+        for (int i = 0; i < 5; ++i) Frame(16.0);
+        input.ReleaseAll();
+        game->StartReplayRecording("run");
+        for (int i = 0; i < 4; ++i) {
+            input.SetKey(VK_RIGHT, i % 2 == 0);
+            Frame(16.0);
+        }
+        input.ReleaseAll();
+        if (c.stopped) {
+            game->StopReplayRecording();
+            testing::internal::CaptureStderr();
+            {
+                const TestSupport::FileSizeLimit full(room);
+                Frame(16.0);
+            }
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find("run_"), std::string::npos) << said;
+            EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+        }
+        EXPECT_EQ(saves.Read("run_gameSaved"), startBytes) << "size now " << saves.Read("run_gameSaved").size();
+        EXPECT_EQ(saves.Read("run_replayData"), dataBytes) << "size now " << saves.Read("run_replayData").size();
+
+        // The playback (which also ends a recording still running) shows the
+        // recorded worlds, frame by frame.
+        game->StartReplay("run");
+        std::vector<WorldState> played;
+        for (int frame = 0; frame < 12 && game->IsReplaying(); ++frame) {
+            const int32_t fed = game->GetReplayFrameIndex();
+            Frame(40.0);
+            if (game->GetReplayFrameIndex() != fed) played.push_back(Snapshot(*game));
+        }
+        EXPECT_FALSE(game->IsRecording());
+        ASSERT_EQ(played.size(), 9u);
+        for (size_t i = 0; i < 9; ++i) EXPECT_EQ(played[i], recorded[i]) << i;
+        Frame(16.0);  // the state before the playback returns
+    }
+}
+
+// A playback whose state before it cannot be written does not start: the
+// player stays where they are instead of being sent back later to a state
+// that is not there, and the failure is said.
+TEST_F(Brimwork_Replays, APlaybackThatCannotSaveTheStateBeforeItDoesNotStart) {
+    RecordTen();
+    input.SetKey(VK_RIGHT, true);
+    for (int i = 0; i < 5; ++i) Frame(16.0);
+    input.ReleaseAll();
+    Frame(16.0);
+    const WorldState before = Snapshot(*game);
+    // Room for what standard error says, none for the state.
+    constexpr rlim_t room = 2048;
+    ASSERT_GT(saves.Read("run_gameSaved").size(), room);
+
+    game->StartReplay("run");
+    testing::internal::CaptureStderr();
+    {
+        const TestSupport::FileSizeLimit full(room);
+        Frame(16.0);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("gameSaved_OnReplayStart"), std::string::npos) << said;
+    EXPECT_FALSE(game->IsReplaying());
+    EXPECT_FALSE(saves.Exists("gameSaved_OnReplayStart"));
+    for (int i = 0; i < 3; ++i) Frame(16.0);
+    EXPECT_FALSE(game->IsReplaying());
+    EXPECT_EQ(Snapshot(*game), before);
 }
 
 // --------------------------------------------------- a world of every kind

@@ -16,6 +16,7 @@
 
 #include "GameTestSupport.h"
 #include "core/Core_Object.h"
+#include "engine/Engine_Text.h"
 #include "framework/Brimwork_Camera.h"
 #include "framework/Brimwork_Sprite.h"
 #include "framework/Brimwork_Text.h"
@@ -37,6 +38,7 @@
 #include "game/objects/MyGame_Widthlabel.h"
 #include "os/OS_Input.h"
 #include "os/OS_Path.h"
+#include "support/TestSupport_FileSizeLimit.h"
 #include "support/TestSupport_GLDevice.h"
 #include "support/TestSupport_InputSource.h"
 #include "support/TestSupport_TempFolder.h"
@@ -574,6 +576,53 @@ TEST_F(LevelEditor, AFailedSaveStaysInTheEditor) {
     EXPECT_EQ(editor->GetGrid(), before);
     EXPECT_EQ(Placed(), placed);
     EXPECT_EQ(ReadText(files->LevelFolder()), "no");
+}
+
+// A save that cannot be written whole (the file-size limit stands in for a
+// nearly full disk) over a level the user made leaves that level byte for
+// byte, keeps the grown map in the editor and says on the panel, in the
+// panel's own lettering, that the level was not saved. Once there is room
+// the next click saves the map whole and leaves for the menu.
+TEST_F(LevelEditor, AFailedSaveOverALevelKeepsItByteForByteAndSaysSo) {
+    LevelGrid earlier(30, 60);
+    for (int32_t c = 0; c < 60; ++c) earlier.Set(c, 0, CustomLevel::TILE_WALL);
+    for (int32_t r = 1; r < 30; r += 3) earlier.Set(r, r, CustomLevel::TILE_ROBOT);
+    const std::string earlierText = CustomLevel::FormatLevel(earlier);
+    files->WriteLevel("custom5.txt", earlierText);
+    Tilemapcreator* editor = Open("custom5.txt");
+    ASSERT_EQ(editor->GetGrid(), earlier);
+    SetSize(40, 80);
+    Paint(Cell(3, 3));
+    const LevelGrid grown = editor->GetGrid();
+    ASSERT_EQ(grown.GetRows(), 40);
+    ASSERT_GT(CustomLevel::FormatLevel(grown).size(), 4096u);
+    {
+        const TestSupport::FileSizeLimit full(4096);
+        ClickHud("createtmc");
+        Step(2);
+    }
+    EXPECT_EQ(game->GetCurrentLevel(), editor);
+    EXPECT_FALSE(game->IsLevelChangePending());
+    const std::string now = ReadText(files->LevelFile("custom5.txt"));
+    EXPECT_EQ(now, earlierText) << "size now " << now.size() << " of " << earlierText.size();
+    EXPECT_EQ(editor->GetGrid(), grown);
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(files->LevelFolder())) entries.push_back(entry.path().filename());
+    EXPECT_EQ(entries, std::vector<std::string>{"custom5.txt"});
+
+    Brimwork::Text* message = GetObjectByName<Brimwork::Text>(Tilemapcreator::NOT_SAVED_NAME);
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->GetVisible());
+    EXPECT_TRUE(message->IsHUDObject());
+    EXPECT_EQ(message->GetString(), Tilemapcreator::NOT_SAVED_TEXT);
+    EXPECT_EQ(message->GetLayer(), Layer(0));
+    const Brimwork::Text* label = GetObjectByName<Widthlabel>("widthlabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(message->GetNode()->GetFont().Get(), label->GetNode()->GetFont().Get());
+
+    ClickHud("createtmc");
+    EXPECT_EQ(game->GetCurrentLevelIndex(), 1u);
+    EXPECT_EQ(ReadText(files->LevelFile("custom5.txt")), CustomLevel::FormatLevel(grown));
 }
 
 // ------------------------------------------------------------ round trip

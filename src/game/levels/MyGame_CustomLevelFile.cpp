@@ -339,24 +339,23 @@ std::string FormatLevel(const LevelGrid& grid) {
     return out;
 }
 
-bool WriteLevelFile(const Core::String& path, const LevelGrid& grid) {
+bool WriteLevelFile(const Core::String& path, const LevelGrid& grid, std::string* failure) {
     const std::string bytes = FormatLevel(grid);
-    {
-        Core::DiskFile file(path, Core::DiskFile::WriteMode);
-        if (!file.IsOpen()) return false;
-        // The caps keep a map far below 2 GiB, the most one write takes.
-        file.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-        if (file.HasFailed()) return false;
-    }
-    // Buffered bytes meet a full disk only when the file is closed, which
-    // reports nothing: the file's size on disk tells whether they all arrived.
-    Core::DiskFile check(path, Core::DiskFile::ReadMode);
-    return check.IsOpen() && check.GetRemaining() == static_cast<int64_t>(bytes.size());
+    Core::DiskFile file(path, Core::DiskFile::WriteMode);
+    // The caps keep a map far below 2 GiB, the most one write takes.
+    if (file.IsOpen()) file.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    if (file.Close()) return true;
+    if (failure) *failure = file.GetFailureText();
+    return false;
 }
 
-bool SaveLevelFile(const Core::String& directory, const Core::String& fileName, const LevelGrid& grid) {
-    if (!PAL::CreateDirectory(GetLevelFolder(directory))) return false;
-    return WriteLevelFile(GetLevelFilePath(directory, fileName), grid);
+bool SaveLevelFile(const Core::String& directory, const Core::String& fileName, const LevelGrid& grid,
+                   std::string* failure) {
+    if (!PAL::CreateDirectory(GetLevelFolder(directory))) {
+        if (failure) *failure = "the levelfiles folder could not be made";
+        return false;
+    }
+    return WriteLevelFile(GetLevelFilePath(directory, fileName), grid, failure);
 }
 
 }  // namespace CustomLevel

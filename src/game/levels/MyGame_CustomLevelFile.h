@@ -194,14 +194,15 @@ LevelReadResult ReadLevel(Core::File& file, LevelReader reader);
 // has no last cell and so no "Z".
 std::string FormatLevel(const LevelGrid& grid);
 
-// Replaces the file at the path with the grid's bytes. False when the file
-// cannot be opened or the bytes do not all reach it; a file already there
-// may then be lost.
-bool WriteLevelFile(const Core::String& path, const LevelGrid& grid);
+// Replaces the file at the path with the grid's bytes, whole or not at all.
+// False, with the reason in failure when one is given, when the bytes do not
+// all reach the disk; a file already there then stays exactly as it was.
+bool WriteLevelFile(const Core::String& path, const LevelGrid& grid, std::string* failure = nullptr);
 
 // Saves the grid as directory + "\resources\levelfiles\" + fileName, making
-// the levelfiles folder first when it is missing. False when the folder
-// cannot be made or the file not written.
-bool SaveLevelFile(const Core::String& directory, const Core::String& fileName, const LevelGrid& grid);
+// the levelfiles folder first when it is missing. False, with the reason in
+// failure, when the folder cannot be made or the file not written.
+bool SaveLevelFile(const Core::String& directory, const Core::String& fileName, const LevelGrid& grid,
+                   std::string* failure = nullptr);
 
 }  // namespace CustomLevel

@@ -1,10 +1,14 @@
 #include "game/levels/MyGame_Tilemapcreator.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/Core_File.h"
+#include "engine/Engine_BitmapFont.h"
+#include "engine/Engine_Text.h"
 #include "framework/Brimwork_Game.h"
 #include "framework/Brimwork_GameObject.h"
 #include "framework/Brimwork_Layer.h"
@@ -161,7 +165,36 @@ void Tilemapcreator::LoadMap() {
 
 bool Tilemapcreator::SaveMap() {
     // The file read at the start: filePath, in its folder made when missing.
-    return !m_fileName.empty() && SaveLevelFile(m_directory, m_fileName, grid);
+    std::string failure = "the level has no file name";
+    if (!m_fileName.empty() && SaveLevelFile(m_directory, m_fileName, grid, &failure)) return true;
+    std::fprintf(stderr, "The level could not be saved to %s: %s.\n", filePath.c_str(), failure.c_str());
+    ShowNotSaved();
+    return false;
+}
+
+void Tilemapcreator::ShowNotSaved() {
+    if (Brimwork::Text* shown = GetObjectByName<Brimwork::Text>(NOT_SAVED_NAME)) {
+        shown->SetVisible(true);
+        return;
+    }
+    Brimwork::Layer* hud = GetLayer(0);
+    if (!hud) return;
+    // The panel's lettering: the size labels' font, else the one every
+    // text of the levels is made with.
+    Core::String font;
+    if (Widthlabel* label = GetObjectByName<Widthlabel>("widthlabel"))
+        if (const auto labelFont = label->GetNode()->GetFont()) font = labelFont->GetPath();
+    if (font.empty()) font = Core::String(m_directory + "\\Resources\\Fonts\\Font0\\Font0");
+    Core::SmartPointer<Brimwork::Text> message(CORE_NEW Brimwork::Text(Core::String(NOT_SAVED_TEXT), font));
+    message->SetName(NOT_SAVED_NAME);
+    // Over the size boxes, where the panel has room; it folds with the panel.
+    const Brimwork::Sprite* panel = GetObjectByName<Guibg>("guihud");
+    const Math::Vector2D at = panel ? panel->GetPosition() : Math::Vector2D(431.0f, 0.0f);
+    message->SetPosition(Math::Vector2D(at.x - NOT_SAVED_OFFSET_X, at.y + NOT_SAVED_OFFSET_Y));
+    message->SetScale(NOT_SAVED_SCALE, NOT_SAVED_SCALE);
+    message->SetZOrder(0.1f);
+    message->SetHUDObject(true);
+    hud->AddGameObject(message.Get(), false, nullptr);
 }
 
 // ---------------------------------------------------------------- the grid

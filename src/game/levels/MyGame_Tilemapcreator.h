@@ -26,6 +26,13 @@ public:
     static constexpr float PANEL_FOLD_DISTANCE = 415.0f;
     // The level the save button leads to: the title menu.
     static constexpr uint32_t AFTER_SAVE_LEVEL = 1;
+    // The panel's word that a save failed: a text of layer 0 of this name.
+    static constexpr const char* NOT_SAVED_NAME = "notsaved";
+    static constexpr const char* NOT_SAVED_TEXT = "Level not saved";
+    // Where it stands from the panel's centre, and its size.
+    static constexpr float NOT_SAVED_OFFSET_X = 100.0f;
+    static constexpr float NOT_SAVED_OFFSET_Y = -185.0f;
+    static constexpr float NOT_SAVED_SCALE = 0.6f;
 
     Tilemapcreator();
     ~Tilemapcreator() override;
@@ -42,7 +49,8 @@ public:
     void LoadMap();
     // Writes the grid to the file, making the levelfiles folder when it is
     // missing. False when the folder cannot be made or the file cannot be
-    // written whole; the editor then stays as it is.
+    // written whole: the file stays as it was, the editor keeps the map and
+    // says on its panel that the level was not saved.
     bool SaveMap();
 
     // Puts the tile of that name into the cell: once loaded, what the cell
@@ -105,6 +113,8 @@ private:
     void MoveMarker(int32_t (&cell)[2], int32_t column, int32_t row, const char* name, int32_t code);
     // Empties the cell and destroys its objects.
     void ClearCell(int32_t column, int32_t row);
+    // Shows NOT_SAVED_TEXT on the panel, in the lettering of its labels.
+    void ShowNotSaved();
     // filePath's parts: the executable's directory and the bare file name.
     Core::String m_directory;
     Core::String m_fileName;
