@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -830,6 +831,86 @@ TEST(DiskFileReplacement, ASuccessfulSaveReplacesTheBytesAndKeepsThePermissions)
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"slot"});
+}
+
+// A name as long as a file name may be still saves: the new file's name
+// keeps within the system's limit.
+TEST(DiskFileReplacement, ALongestNameSavesToo) {
+    const TestSupport::TempFolder folder;
+    const std::string name(255, 'n');
+    const std::string path = folder.File(name);
+    {
+        Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+        ASSERT_TRUE(out.IsOpen()) << out.GetFailureText();
+        Core::WriteInt32(out, 7);
+        EXPECT_TRUE(out.Close()) << out.GetFailureText();
+    }
+    EXPECT_EQ(ReadWholeFile(path), Builder().i32(7).bytes);
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{name});
+}
+
+// A file that cannot be made says why; a written file that fails is dropped
+// when its scope is left by an exception, never put in place half written.
+TEST(DiskFileReplacement, FailuresSayWhyAndAnExceptionDiscardsTheFile) {
+    const TestSupport::TempFolder folder;
+    Core::DiskFile missing(folder.File("no/such/folder/slot").c_str(), Core::DiskFile::WriteMode);
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(missing.GetFailureText(), "No such file or directory");
+    EXPECT_FALSE(missing.Close());
+
+    const std::string path = folder.Write("slot", "earlier");
+    try {
+        Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+        Core::WriteString(out, "half");
+        throw std::runtime_error("a save that stops in the middle");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(ReadWholeFile(path), Builder().raw("earlier").bytes);
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"slot"});
+
+    // A stream its writer failed is not put in place either.
+    {
+        Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+        Core::WriteString(out, "wrong");
+        out.SetFailed();
+        EXPECT_FALSE(out.Close());
+        EXPECT_EQ(out.GetFailureText(), "the data could not be written");
+    }
+    EXPECT_EQ(ReadWholeFile(path), Builder().raw("earlier").bytes);
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"slot"});
+}
+
+// Two files closed together take their places together; when either fails,
+// both earlier files stay as they were.
+TEST(DiskFileReplacement, TwoFilesClosedTogetherReplaceBothOrNeither) {
+    const TestSupport::TempFolder folder;
+    const std::string first = folder.Write("run_gameSaved", Pattern(3000, 1));
+    const std::string last = folder.Write("run_replayData", Pattern(100, 2));
+    const Bytes big = Pattern(8000, 3);
+    const Bytes small = Pattern(50, 4);
+    {
+        const TestSupport::FileSizeLimit full(4096);
+        Core::DiskFile a(first.c_str(), Core::DiskFile::WriteMode);
+        Core::DiskFile b(last.c_str(), Core::DiskFile::WriteMode);
+        a.Write(big.data(), static_cast<int32_t>(big.size()));
+        b.Write(small.data(), static_cast<int32_t>(small.size()));
+        EXPECT_FALSE(Core::DiskFile::CloseTogether(a, b));
+        EXPECT_EQ(a.GetFailureText(), "File too large");
+        EXPECT_EQ(b.GetFailureText(), "");
+    }
+    EXPECT_EQ(ReadWholeFile(first), Pattern(3000, 1));
+    EXPECT_EQ(ReadWholeFile(last), Pattern(100, 2));
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"run_gameSaved", "run_replayData"}));
+    {
+        Core::DiskFile a(first.c_str(), Core::DiskFile::WriteMode);
+        Core::DiskFile b(last.c_str(), Core::DiskFile::WriteMode);
+        a.Write(big.data(), static_cast<int32_t>(big.size()));
+        b.Write(small.data(), static_cast<int32_t>(small.size()));
+        EXPECT_TRUE(Core::DiskFile::CloseTogether(a, b));
+    }
+    EXPECT_EQ(ReadWholeFile(first), big);
+    EXPECT_EQ(ReadWholeFile(last), small);
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"run_gameSaved", "run_replayData"}));
 }
 
 TEST(FileNames, GetFileName) {

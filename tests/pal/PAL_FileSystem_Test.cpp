@@ -62,6 +62,30 @@ TEST(PAL_FileSystem, OnlyBareFileNamesPass) {
     for (const auto& c : cases) EXPECT_EQ(PAL::IsBareFileName(c.name), c.bare) << c.name;
 }
 
+// The names a save gives the new file it writes before it takes the
+// target's place: recognised exactly, so that no saved game, replay or level
+// of a user's own naming is taken for one.
+TEST(PAL_FileSystem, ReplacementFileNamesAreRecognisedExactly) {
+    const struct {
+        std::string name;
+        bool replacement;
+    } cases[] = {
+        {".slot.saving-Ab3dE9", true},
+        {".custom5.txt.saving-000000", true},
+        {".a.saving-zzzzzz", true},
+        {".x y.saving-Q0q0Q0", true},
+        {"slot.saving-Ab3dE9", false},    // no leading dot
+        {".slot.saving-Ab3dE", false},    // five letters
+        {".slot.saving-Ab3dE99", false},  // seven
+        {".slot.saving-Ab3d-9", false},
+        {".slot.savingAb3dE9x", false},
+        {".saving-Ab3dE9", false},  // no target name
+        {".slot", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PAL::IsReplacementFileName(c.name), c.replacement) << c.name;
+}
+
 TEST(PAL_FileSystem, AttributeTests) {
     TempDirectory dir;
     dir.Write("Saves/slot1.sav", "data");
