@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
 #include "os/OS_Path.h"
 
@@ -91,7 +92,33 @@ bool FileReplacement::Begin(const std::string& enginePath) {
     Discard();
     m_error = 0;
     m_finished = false;
+    m_inPlace = false;
     m_target = ResolvePath(enginePath);
+    // A link is followed: the file it names is replaced and the link stays,
+    // as when the file was written through it.
+    struct stat st {};
+    if (!m_target.empty() && ::lstat(m_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(m_target.c_str(), nullptr)) {
+            m_target = real;
+            std::free(real);
+        }
+    }
+    const bool exists = !m_target.empty() && ::stat(m_target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        Fail(EISDIR);
+        return false;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device or a pipe holds no earlier bytes to keep, and must not be
+        // renamed over: it is written in place.
+        m_stream = std::fopen(m_target.c_str(), "wb");
+        if (!m_stream) {
+            Fail(errno);
+            return false;
+        }
+        m_inPlace = true;
+        return true;
+    }
     const size_t slash = m_target.rfind('/');
     const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
     m_folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : m_target.substr(0, slash));
@@ -115,8 +142,7 @@ bool FileReplacement::Begin(const std::string& enginePath) {
         return false;
     }
     // A file written in place kept its permissions; the new one takes them.
-    struct stat st {};
-    if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+    if (exists) ::fchmod(fd, st.st_mode & 07777);
     m_stream = ::fdopen(fd, "wb");
     if (!m_stream) {
         Fail(errno);
@@ -134,7 +160,7 @@ bool FileReplacement::Finish() {
         return false;
     }
     if (m_error == 0 && std::fflush(m_stream) != 0) Fail(errno);
-    if (m_error == 0 && ::fsync(::fileno(m_stream)) != 0) Fail(errno);
+    if (m_error == 0 && !m_inPlace && ::fsync(::fileno(m_stream)) != 0) Fail(errno);
     // The stream is gone after fclose whatever it answers.
     if (std::fclose(m_stream) != 0) Fail(errno);
     m_stream = nullptr;
@@ -147,6 +173,10 @@ bool FileReplacement::Finish() {
 }
 
 bool FileReplacement::Install() {
+    if (m_finished && m_inPlace) {
+        m_finished = false;
+        return true;
+    }
     if (!m_finished || m_temporary.empty()) {
         Fail(EBADF);
         Discard();
@@ -170,6 +200,7 @@ bool FileReplacement::Install() {
 }
 
 bool FileReplacement::RemoveTarget() {
+    if (m_inPlace) return true;
     if (m_target.empty()) return false;
     if (::unlink(m_target.c_str()) == 0 || errno == ENOENT) return true;
     Fail(errno);

@@ -7,6 +7,10 @@
 // target exactly as it was and removes the new file; a process that dies on
 // the way leaves the target as it was and its new file behind, which the
 // next replacement of the same target removes.
+//
+// A target that is a link: the file it names is replaced, the link stays. A
+// target that is a device or a pipe has no bytes to keep and is written in
+// place; a folder is refused.
 
 #include <cstdio>
 #include <string>
@@ -61,6 +65,7 @@ private:
     std::string m_target;     // native
     std::string m_temporary;  // native; empty once gone or installed
     bool m_finished = false;
+    bool m_inPlace = false;  // a device or a pipe, written directly
     int m_error = 0;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -911,6 +912,50 @@ TEST(DiskFileReplacement, TwoFilesClosedTogetherReplaceBothOrNeither) {
     EXPECT_EQ(ReadWholeFile(first), big);
     EXPECT_EQ(ReadWholeFile(last), small);
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"run_gameSaved", "run_replayData"}));
+}
+
+// A link is written through, as before: the file it names takes the new
+// bytes and the link stays. A device has no bytes to keep and is never
+// renamed over: it is written in place (a full one says so).
+TEST(DiskFileReplacement, LinksAreFollowedAndDevicesWrittenInPlace) {
+    const TestSupport::TempFolder folder;
+    const std::string real = folder.Write("real", "earlier");
+    const std::string link = folder.File("slot");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    {
+        Core::DiskFile out(link.c_str(), Core::DiskFile::WriteMode);
+        Core::WriteInt32(out, 5);
+        EXPECT_TRUE(out.Close()) << out.GetFailureText();
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadWholeFile(real), Builder().i32(5).bytes);
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"real", "slot"}));
+
+    // Copies of the null and the full device in the test's own folder, so
+    // that a fault here can harm nothing else; making them needs root.
+    struct Device {
+        const char* name;
+        unsigned minor;
+        bool written;
+        const char* why;
+    };
+    for (const Device& d : {Device{"null", 3, true, ""}, Device{"full", 7, false, "No space left on device"}}) {
+        SCOPED_TRACE(d.name);
+        const std::string path = folder.File(d.name);
+        if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, d.minor)) != 0) GTEST_SKIP() << "no devices can be made";
+        {
+            Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+            ASSERT_TRUE(out.IsOpen()) << out.GetFailureText();
+            Core::WriteString(out, "bytes");
+            EXPECT_EQ(out.Close(), d.written);
+            EXPECT_EQ(out.GetFailureText(), d.why);
+        }
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"full", "null", "real", "slot"}));
 }
 
 TEST(FileNames, GetFileName) {

@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     Brimwork::Game::WriteReplayRecords(file, script.GetFrames().data(), script.GetFrames().size());
-    if (file.HasFailed()) {
-        std::fprintf(stderr, "%s: writing the replay failed\n", argv[2]);
+    if (!file.Close()) {
+        std::fprintf(stderr, "%s: writing the replay failed: %s\n", argv[2], file.GetFailureText().c_str());
         return 1;
     }
     return 0;
