@@ -30,7 +30,7 @@ public:
     static constexpr const char* NOT_SAVED_NAME = "notsaved";
     static constexpr const char* NOT_SAVED_TEXT = "Level not saved";
     // Where it stands from the panel's centre, and its size.
-    static constexpr float NOT_SAVED_OFFSET_X = 100.0f;
+    static constexpr float NOT_SAVED_OFFSET_X = 70.0f;
     static constexpr float NOT_SAVED_OFFSET_Y = -185.0f;
     static constexpr float NOT_SAVED_SCALE = 0.6f;
 
