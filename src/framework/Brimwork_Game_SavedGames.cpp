@@ -147,6 +147,7 @@ bool Game::LoadSavedGame(Core::File& file) {
     // the program-wide static body: the kept engine's values come back.
     const Physics2D::ProgramValues programValues = Physics2D::g_programValues;
     std::vector<Collision2D::CollisionActor*> assets;
+    const size_t assetsBefore = m_collisionAssets.size();
     Level* level = nullptr;
     Physics2D::PhysicsEngine* physics = nullptr;
     GameValues values;
@@ -162,6 +163,9 @@ bool Game::LoadSavedGame(Core::File& file) {
             }
         }
         if (!file.HasFailed()) m_collisionEngine->Load(file);
+        // The sprites read next attach their collision objects to actors of
+        // the game's list by index: the actors read must be in it by then.
+        if (!file.HasFailed()) m_collisionAssets.insert(m_collisionAssets.end(), assets.begin(), assets.end());
         if (!file.HasFailed()) level = Core::ReadObjectOf<Level>(file);
         if (!file.HasFailed()) {
             Core::ReadDouble(file, values.frameDuration);
@@ -188,8 +192,10 @@ bool Game::LoadSavedGame(Core::File& file) {
     }
     if (file.HasFailed()) {
         // What the read made is gone with it; the world stays cleared.
-        for (Collision2D::CollisionActor* actor : assets) Collision2D::DeleteCollisionActor(actor);
+        // The collision objects go before the actors they point into.
+        m_collisionAssets.resize(assetsBefore);
         m_collisionEngine->Clear();
+        for (Collision2D::CollisionActor* actor : assets) Collision2D::DeleteCollisionActor(actor);
         m_hud->Clear();
         Physics2D::g_programValues = programValues;
         m_physicsEngine->Reset();
@@ -197,7 +203,6 @@ bool Game::LoadSavedGame(Core::File& file) {
         return false;
     }
 
-    m_collisionAssets.insert(m_collisionAssets.end(), assets.begin(), assets.end());
     m_currentLevel = level;
     m_frameDuration = values.frameDuration;
     m_resolutionWidth = values.resolutionWidth;
