@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <unordered_map>
+#include <vector>
 
 #include "collision/Collision_CollisionActor.h"
 #include "collision/Collision_CollisionEngine.h"
@@ -147,7 +148,6 @@ bool Game::LoadSavedGame(Core::File& file) {
     // the program-wide static body: the kept engine's values come back.
     const Physics2D::ProgramValues programValues = Physics2D::g_programValues;
     std::vector<Collision2D::CollisionActor*> assets;
-    const size_t assetsBefore = m_collisionAssets.size();
     Level* level = nullptr;
     Physics2D::PhysicsEngine* physics = nullptr;
     GameValues values;
@@ -192,8 +192,11 @@ bool Game::LoadSavedGame(Core::File& file) {
     }
     if (file.HasFailed()) {
         // What the read made is gone with it; the world stays cleared.
-        // The collision objects go before the actors they point into.
-        m_collisionAssets.resize(assetsBefore);
+        // The collision objects go before the actors they point into. Only
+        // the actors read leave the list.
+        std::erase_if(m_collisionAssets, [&assets](const Collision2D::CollisionActor* actor) {
+            return std::find(assets.begin(), assets.end(), actor) != assets.end();
+        });
         m_collisionEngine->Clear();
         for (Collision2D::CollisionActor* actor : assets) Collision2D::DeleteCollisionActor(actor);
         m_hud->Clear();

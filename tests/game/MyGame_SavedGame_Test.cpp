@@ -19,6 +19,7 @@
 #include "collision/Collision_DynamicObject.h"
 #include "core/Core_File.h"
 #include "framework/Brimwork_Sprite.h"
+#include "game/levels/MyGame_Tilemapcreator.h"
 #include "game/objects/MyGame_Agent.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "input/Input_Keyboard.h"
@@ -32,6 +33,7 @@ namespace {
 using Brimwork::GameObject;
 
 constexpr float DT = 1.0f / 60.0f;
+constexpr uint32_t EDITOR = 0;  // "tilemapcreator"
 constexpr int KEY_A = 'A', KEY_D = 'D', KEY_W = 'W', KEY_S = 'S', KEY_SPACE = 0x20;
 // Float rounding only: a lost link moves an object by whole units at once.
 constexpr float TOLERANCE = 0.05f;
@@ -139,6 +141,9 @@ struct Scene {
     int framesBefore;  // frames played before the save
     int framesAfter;   // frames played after it, twice
     std::vector<KeyStep> keys;
+    // Whether nothing moves as the level would go on: what must hold still
+    // is then what is compared.
+    bool still = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const Scene& scene) { return out << scene.name; }
@@ -153,6 +158,9 @@ const Scene SCENES[] = {
     {"play_level_enemies", MyGame::PLAY_LEVEL_INDEX, "custom4.txt", 160, 300,
      {{1, {KEY_D}}, {100, {KEY_W, KEY_D}}, {200, {}}}},
     {"tutorial", MyGame::TUTORIAL_LEVEL_INDEX, "custom0.txt", 30, 300, {{1, {KEY_D}}, {150, {KEY_W}}, {220, {}}}},
+    // The editor's camera scrolls only at the view's edges once Space has
+    // turned that on, and the cursor stays well inside.
+    {"editor", EDITOR, "custom1.txt", 20, 120, {{1, {KEY_SPACE}}, {3, {}}}, true},
     {"title_menu", MyGame::START_LEVEL_INDEX, "custom1.txt", 20, 200, {{40, {KEY_S}}, {50, {}}, {90, {KEY_W}}, {100, {}}}},
 };
 
@@ -164,6 +172,8 @@ protected:
         m_folder = std::make_unique<GameTest::OwnFolder>();
         m_folder->CopyShippedLevels({0, 1, 2, 3, 4});
         std::filesystem::create_directories(m_folder->LevelFolder().parent_path().parent_path() / "Saves");
+        // Inside the view, away from its edges.
+        input.SetCursorPosition(160, 120);
     }
     void TearDown() override {
         GameTest::RunningGame::TearDown();
@@ -213,7 +223,9 @@ TEST_P(SavedGameInGame, ALoadedSaveGoesOnAsTheSavedLevelWent) {
     game->RequestSave("resume");
     Play(scene);
     const auto played = Snapshot(*game);
-    ASSERT_NE(Differences(saved, played), "") << "the scene moves nothing";
+    if (!scene.still) {
+        ASSERT_NE(Differences(saved, played), "") << "the scene moves nothing";
+    }
 
     ReleaseKeys();
     game->RequestLoad("resume");
@@ -313,6 +325,30 @@ TEST_P(SavedGameInGame, ASavedGameCutShortLeavesAClearedWorld) {
     EXPECT_TRUE(game->LoadSavedGame(in));
     ASSERT_NE(game->GetCurrentLevel(), nullptr);
     Step(2);
+}
+
+// The editor goes on with the map it had read and changed, and saves it to
+// the same file of the game's own level folder.
+TEST_F(SavedGameInGame, TheEditorKeepsItsMapAndItsFile) {
+    const Scene& scene = SCENES[4];
+    ASSERT_STREQ(scene.name, "editor");
+    Enter(scene);
+    auto* editor = dynamic_cast<Tilemapcreator*>(game->GetCurrentLevel());
+    ASSERT_NE(editor, nullptr);
+    editor->grid.Set(3, 2, 1);
+    const CustomLevel::LevelGrid grid = editor->GetGrid();
+    const Core::String path = editor->filePath;
+    ASSERT_GT(grid.GetRows(), 0);
+
+    game->RequestSave("editor");
+    Step(1);
+    game->RequestLoad("editor");
+    Step(1);
+    editor = dynamic_cast<Tilemapcreator*>(game->GetCurrentLevel());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->GetGrid() == grid);
+    EXPECT_EQ(editor->gridRows, grid.GetRows());
+    EXPECT_EQ(editor->filePath, path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SavedGameInGame, ::testing::ValuesIn(SCENES),

@@ -86,6 +86,8 @@ void PlayLevel::Load(Core::File& file) {
     SavedFields::Load(file, std::tie(fileIncomplete));
     GameValues values;
     SavedFields::Load(file, values.Fields());
+    // The level file is read again on a restart: only one of the level folder.
+    if (!file.HasFailed() && !CustomLevel::IsBareFileName(values.currentLevelFile)) file.SetFailed();
     if (file.HasFailed()) return;
     if (MyGame* game = GetGame()) values.Give(*game);
 }
