@@ -112,14 +112,16 @@ std::string Differences(const std::map<uint32_t, ObjectState>& expected,
             continue;
         }
         const ObjectState& got = found->second;
-        if (got.describe != want.describe) out << "  id " << id << " " << want.describe << " became " << got.describe << "\n";
+        if (got.describe != want.describe)
+            out << "  id " << id << " " << want.describe << " became " << got.describe << "\n";
         if (std::fabs(got.x - want.x) > TOLERANCE || std::fabs(got.y - want.y) > TOLERANCE)
             out << "  id " << id << " " << want.describe << " at (" << want.x << ", " << want.y << ") is at (" << got.x
                 << ", " << got.y << ")\n";
         if (std::fabs(got.vx - want.vx) > TOLERANCE || std::fabs(got.vy - want.vy) > TOLERANCE)
-            out << "  id " << id << " " << want.describe << " moving (" << want.vx << ", " << want.vy
-                << ") moves (" << got.vx << ", " << got.vy << ")\n";
-        if (got.live != want.live) out << "  id " << id << " " << want.describe << " live " << want.live << " is " << got.live << "\n";
+            out << "  id " << id << " " << want.describe << " moving (" << want.vx << ", " << want.vy << ") moves ("
+                << got.vx << ", " << got.vy << ")\n";
+        if (got.live != want.live)
+            out << "  id " << id << " " << want.describe << " live " << want.live << " is " << got.live << "\n";
     }
     for (const auto& [id, got] : actual)
         if (!expected.count(id)) out << "  id " << id << " " << got.describe << ": not expected\n";
@@ -161,7 +163,8 @@ const Scene SCENES[] = {
     // The editor's camera scrolls only at the view's edges once Space has
     // turned that on, and the cursor stays well inside.
     {"editor", EDITOR, "custom1.txt", 20, 120, {{1, {KEY_SPACE}}, {3, {}}}, true},
-    {"title_menu", MyGame::START_LEVEL_INDEX, "custom1.txt", 20, 200, {{40, {KEY_S}}, {50, {}}, {90, {KEY_W}}, {100, {}}}},
+    {"title_menu", MyGame::START_LEVEL_INDEX, "custom1.txt", 20, 200,
+     {{40, {KEY_S}}, {50, {}}, {90, {KEY_W}}, {100, {}}}},
 };
 
 class SavedGameInGame : public GameTest::RunningGame, public ::testing::WithParamInterface<Scene> {
@@ -251,7 +254,8 @@ TEST_P(SavedGameInGame, ALoadedSaveHoldsTheSavedLinks) {
         if (found == loaded.end())
             differences += "  id " + std::to_string(id) + " " + state.describe + ": missing\n";
         else if (found->second.describe != state.describe)
-            differences += "  id " + std::to_string(id) + " " + state.describe + " became " + found->second.describe + "\n";
+            differences +=
+                "  id " + std::to_string(id) + " " + state.describe + " became " + found->second.describe + "\n";
     }
     EXPECT_EQ(Shortened(differences), "");
 }
@@ -299,8 +303,8 @@ TEST_P(SavedGameInGame, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_EQ(in.GetRemaining(), 0);
     Core::MemoryFile second;
     game->Save(second);
-    EXPECT_TRUE(Bytes(second) == Bytes(first)) << Bytes(first).size() << " bytes saved, " << Bytes(second).size()
-                                                << " written after the load";
+    EXPECT_TRUE(Bytes(second) == Bytes(first))
+        << Bytes(first).size() << " bytes saved, " << Bytes(second).size() << " written after the load";
 }
 
 // A saved game cut short anywhere fails to load and leaves a cleared world:

@@ -44,7 +44,9 @@ struct GameValues {
     bool checkpointMode = false;
     bool respawnAtCheckpoint = false;
 
-    auto Fields() { return std::tie(levelActive, mapRows, mapColumns, currentLevelFile, checkpointMode, respawnAtCheckpoint); }
+    auto Fields() {
+        return std::tie(levelActive, mapRows, mapColumns, currentLevelFile, checkpointMode, respawnAtCheckpoint);
+    }
     void Take(const MyGame& game) {
         levelActive = game.levelActive;
         mapRows = game.mapRows;

@@ -108,9 +108,9 @@ const char* Tilemapcreator::GetTileName(int32_t code) const {
 void Tilemapcreator::Save(Core::File& file) {
     Brimwork::Level::Save(file);
     int32_t page = palettePage;
-    SavedFields::Save(file, std::tie(viewportHeight, viewportWidth, selectedTile, gridRows, gridColumns, m_fileName, page,
-                                     cursorOverPanel, loaded, placing, erasing, widthFocus, heightFocus, spawnCell[0],
-                                     spawnCell[1], checkpointCell[0], checkpointCell[1]));
+    SavedFields::Save(file, std::tie(viewportHeight, viewportWidth, selectedTile, gridRows, gridColumns, m_fileName,
+                                     page, cursorOverPanel, loaded, placing, erasing, widthFocus, heightFocus,
+                                     spawnCell[0], spawnCell[1], checkpointCell[0], checkpointCell[1]));
     Core::WriteInt32(file, grid.GetRows());
     Core::WriteInt32(file, grid.GetColumns());
     for (int32_t code : grid.GetCells()) Core::WriteInt32(file, code);
@@ -123,8 +123,9 @@ void Tilemapcreator::Load(Core::File& file) {
     Core::String tile, fileName;
     int32_t rows = 0, columns = 0, page = 0, spawn[2] = {}, checkpoint[2] = {};
     bool overPanel = false, wasLoaded = false, isPlacing = false, isErasing = false, onWidth = false, onHeight = false;
-    SavedFields::Load(file, std::tie(height, width, tile, rows, columns, fileName, page, overPanel, wasLoaded, isPlacing,
-                                     isErasing, onWidth, onHeight, spawn[0], spawn[1], checkpoint[0], checkpoint[1]));
+    SavedFields::Load(file, std::tie(height, width, tile, rows, columns, fileName, page, overPanel, wasLoaded,
+                                     isPlacing, isErasing, onWidth, onHeight, spawn[0], spawn[1], checkpoint[0],
+                                     checkpoint[1]));
     int32_t gridRowsRead = 0, gridColumnsRead = 0;
     Core::ReadInt32(file, gridRowsRead);
     Core::ReadInt32(file, gridColumnsRead);
