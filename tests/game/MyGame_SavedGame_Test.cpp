@@ -331,6 +331,29 @@ TEST_P(SavedGameInGame, ASavedGameCutShortLeavesAClearedWorld) {
     Step(2);
 }
 
+// A saved game with a field blown up anywhere (a count, an index, a number
+// of lives, a map size) loads or fails; a failed one leaves a cleared world.
+TEST_P(SavedGameInGame, ASavedGameWithAFieldBlownUpLoadsOrFailsCleanly) {
+    const Scene& scene = GetParam();
+    Enter(scene);
+    Core::MemoryFile file;
+    game->Save(file);
+    const std::vector<uint8_t> whole = Bytes(file);
+    for (size_t at = 0; at + 4 <= whole.size(); at += 1 + whole.size() / 61) {
+        for (uint32_t value : {0x7fffffffu, 0xffffffffu}) {
+            SCOPED_TRACE(testing::Message() << at << " " << value);
+            std::vector<uint8_t> damaged = whole;
+            for (int i = 0; i < 4; ++i) damaged[at + i] = static_cast<uint8_t>(value >> (8 * i));
+            game->ClearWorld();
+            Core::MemoryFile in(damaged.data(), static_cast<int32_t>(damaged.size()));
+            if (!game->LoadSavedGame(in)) {
+                EXPECT_EQ(game->GetCurrentLevel(), nullptr);
+                EXPECT_TRUE(game->GetCollisionAssets().empty());
+            }
+        }
+    }
+}
+
 // The editor goes on with the map it had read and changed, and saves it to
 // the same file of the game's own level folder.
 TEST_F(SavedGameInGame, TheEditorKeepsItsMapAndItsFile) {
