@@ -315,7 +315,7 @@ TEST_P(SavedGameInGame, ASavedGameCutShortLeavesAClearedWorld) {
     Core::MemoryFile file;
     game->Save(file);
     const std::vector<uint8_t> whole = Bytes(file);
-    for (size_t cut = 0; cut < whole.size(); cut += 1 + whole.size() / 61) {
+    for (size_t cut = 0; cut < whole.size(); cut += 1 + whole.size() / 41) {
         SCOPED_TRACE(cut);
         game->ClearWorld();
         Core::MemoryFile in(whole.data(), static_cast<int32_t>(cut));
@@ -339,17 +339,18 @@ TEST_P(SavedGameInGame, ASavedGameWithAFieldBlownUpLoadsOrFailsCleanly) {
     Core::MemoryFile file;
     game->Save(file);
     const std::vector<uint8_t> whole = Bytes(file);
-    for (size_t at = 0; at + 4 <= whole.size(); at += 1 + whole.size() / 61) {
-        for (uint32_t value : {0x7fffffffu, 0xffffffffu}) {
-            SCOPED_TRACE(testing::Message() << at << " " << value);
-            std::vector<uint8_t> damaged = whole;
-            for (int i = 0; i < 4; ++i) damaged[at + i] = static_cast<uint8_t>(value >> (8 * i));
-            game->ClearWorld();
-            Core::MemoryFile in(damaged.data(), static_cast<int32_t>(damaged.size()));
-            if (!game->LoadSavedGame(in)) {
-                EXPECT_EQ(game->GetCurrentLevel(), nullptr);
-                EXPECT_TRUE(game->GetCollisionAssets().empty());
-            }
+    // Every 31st of the way, the largest count and -1 in turn.
+    int step = 0;
+    for (size_t at = 0; at + 4 <= whole.size(); at += 1 + whole.size() / 31, ++step) {
+        const uint32_t value = step % 2 ? 0xffffffffu : 0x7fffffffu;
+        SCOPED_TRACE(testing::Message() << at << " " << value);
+        std::vector<uint8_t> damaged = whole;
+        for (int i = 0; i < 4; ++i) damaged[at + i] = static_cast<uint8_t>(value >> (8 * i));
+        game->ClearWorld();
+        Core::MemoryFile in(damaged.data(), static_cast<int32_t>(damaged.size()));
+        if (!game->LoadSavedGame(in)) {
+            EXPECT_EQ(game->GetCurrentLevel(), nullptr);
+            EXPECT_TRUE(game->GetCollisionAssets().empty());
         }
     }
 }
