@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <unordered_map>
+#include <vector>
 
 #include "collision/Collision_CollisionActor.h"
 #include "collision/Collision_CollisionEngine.h"
@@ -162,6 +163,9 @@ bool Game::LoadSavedGame(Core::File& file) {
             }
         }
         if (!file.HasFailed()) m_collisionEngine->Load(file);
+        // The sprites read next attach their collision objects to actors of
+        // the game's list by index: the actors read must be in it by then.
+        if (!file.HasFailed()) m_collisionAssets.insert(m_collisionAssets.end(), assets.begin(), assets.end());
         if (!file.HasFailed()) level = Core::ReadObjectOf<Level>(file);
         if (!file.HasFailed()) {
             Core::ReadDouble(file, values.frameDuration);
@@ -188,8 +192,13 @@ bool Game::LoadSavedGame(Core::File& file) {
     }
     if (file.HasFailed()) {
         // What the read made is gone with it; the world stays cleared.
-        for (Collision2D::CollisionActor* actor : assets) Collision2D::DeleteCollisionActor(actor);
+        // The collision objects go before the actors they point into. Only
+        // the actors read leave the list.
+        std::erase_if(m_collisionAssets, [&assets](const Collision2D::CollisionActor* actor) {
+            return std::find(assets.begin(), assets.end(), actor) != assets.end();
+        });
         m_collisionEngine->Clear();
+        for (Collision2D::CollisionActor* actor : assets) Collision2D::DeleteCollisionActor(actor);
         m_hud->Clear();
         Physics2D::g_programValues = programValues;
         m_physicsEngine->Reset();
@@ -197,7 +206,6 @@ bool Game::LoadSavedGame(Core::File& file) {
         return false;
     }
 
-    m_collisionAssets.insert(m_collisionAssets.end(), assets.begin(), assets.end());
     m_currentLevel = level;
     m_frameDuration = values.frameDuration;
     m_resolutionWidth = values.resolutionWidth;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstddef>
 #include <limits>
+#include <string_view>
 
 #include "core/Core_File.h"
 #include "pal/PAL_FileSystem.h"
@@ -203,6 +204,12 @@ Core::String GetLevelFilePath(const Core::String& directory, const Core::String&
     path += '\\';
     path += fileName;
     return path;
+}
+
+bool IsBareFileName(const Core::String& fileName) {
+    const std::string_view name(fileName.data(), fileName.size());
+    return name != "." && name != ".." && name.find_first_of("\\/") == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
 }
 
 bool SlotFileExists(const Core::String& directory, int32_t slot) {

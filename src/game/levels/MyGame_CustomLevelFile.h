@@ -99,6 +99,9 @@ Core::String GetLevelFolder(const Core::String& directory);
 // directory + "\resources\levelfiles\" + fileName, fileName being a bare
 // name such as "custom5.txt".
 Core::String GetLevelFilePath(const Core::String& directory, const Core::String& fileName);
+// Whether the name is a file of the level folder itself (no folder part, not
+// "." or ".."), as the selections give it: what a saved game names must be.
+bool IsBareFileName(const Core::String& fileName);
 
 // The slot probe: whether the slot's file can be opened for reading. Nothing
 // is read; a number outside 0..9 has no file.

@@ -6,8 +6,21 @@
 #include "game/levels/MyGame_PlayLevel.h"
 #include "game/objects/MyGame_Customfile.h"
 #include "game/objects/MyGame_GetObjectByName.h"
+#include "game/objects/MyGame_SavedFields.h"
 
 CORE_IMPLEMENT_OBJECT(LevelEditSelection, "LevelEditSelection")
+
+void LevelEditSelection::Save(Core::File& file) {
+    Brimwork::Level::Save(file);
+    SavedFields::Save(file, std::tie(selectedSlot));
+    SavedFields::SaveObject(file, music);
+}
+
+void LevelEditSelection::Load(Core::File& file) {
+    Brimwork::Level::Load(file);
+    SavedFields::Load(file, std::tie(selectedSlot));
+    SavedFields::LoadObject(file, music);
+}
 
 void LevelEditSelection::OnStart() {
     MyGame* game = GetGame();

@@ -25,6 +25,10 @@ public:
 
     LevelEditSelection() = default;
 
+    // The level's block, then the chosen slot and the music.
+    void Save(Core::File& file) override;
+    void Load(Core::File& file) override;
+
     // The current file back to "custom5.txt", each slot button lit or dimmed
     // by the slot probe, "custom5" chosen, the music started.
     void OnStart() override;

@@ -6,8 +6,19 @@
 #include "game/levels/MyGame_MyGame.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Levelselector.h"
+#include "game/objects/MyGame_SavedFields.h"
 
 CORE_IMPLEMENT_OBJECT(LevelSelection, "LevelSelection")
+
+void LevelSelection::Save(Core::File& file) {
+    Brimwork::Level::Save(file);
+    SavedFields::SaveObject(file, music);
+}
+
+void LevelSelection::Load(Core::File& file) {
+    Brimwork::Level::Load(file);
+    SavedFields::LoadObject(file, music);
+}
 
 void LevelSelection::OnStart() {
     MyGame* game = GetGame();

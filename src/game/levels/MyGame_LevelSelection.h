@@ -20,6 +20,9 @@ public:
 
     LevelSelection() = default;
 
+    // The level's block, then the music.
+    void Save(Core::File& file) override;
+    void Load(Core::File& file) override;
     void OnStart() override;
     void Update(float dt) override;
     void OnEnd() override {}

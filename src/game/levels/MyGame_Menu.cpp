@@ -6,6 +6,7 @@
 #include "game/levels/MyGame_MyGame.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Machine.h"
+#include "game/objects/MyGame_SavedFields.h"
 #include "input/Input_Keyboard.h"
 
 CORE_IMPLEMENT_OBJECT(Menu, "Menu")
@@ -33,11 +34,15 @@ Menu::~Menu() { timer.Release(); }
 void Menu::Save(Core::File& file) {
     Brimwork::Level::Save(file);
     GameMachines::SaveAll(file, timer);
+    SavedFields::SaveObject(file, music);
+    SavedFields::Save(file, std::tie(logoFading));
 }
 
 void Menu::Load(Core::File& file) {
     Brimwork::Level::Load(file);
     GameMachines::LoadAll(file, timer);
+    SavedFields::LoadObject(file, music);
+    SavedFields::Load(file, std::tie(logoFading));
 }
 
 void Menu::StartLogoFade(float dt) {

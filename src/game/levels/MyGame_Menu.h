@@ -22,7 +22,8 @@ public:
     Menu();
     ~Menu() override;
 
-    // The level's part, then the timer machine's state.
+    // The level's part, the timer machine's state, then the music and the
+    // logo's fade.
     void Save(Core::File& file) override;
     void Load(Core::File& file) override;
 

@@ -11,6 +11,7 @@
 #include "game/objects/MyGame_BackToMenu.h"
 #include "game/objects/MyGame_Checkpoint.h"
 #include "game/objects/MyGame_GetObjectByName.h"
+#include "game/objects/MyGame_SavedFields.h"
 #include "game/objects/MyGame_SpecialAgent.h"
 #include "game/objects/MyGame_Spawn.h"
 #include "input/Input_KeyTable.h"
@@ -32,14 +33,65 @@ PlayLevel::PlayLevel(CustomLevel::LevelReader reader) : m_reader(reader), loadin
 
 PlayLevel::~PlayLevel() = default;
 
+namespace {
+
+// The game-wide values a play level plays by.
+struct GameValues {
+    bool levelActive = false;
+    int32_t mapRows = 0;
+    int32_t mapColumns = 0;
+    Core::String currentLevelFile;
+    bool checkpointMode = false;
+    bool respawnAtCheckpoint = false;
+
+    auto Fields() {
+        return std::tie(levelActive, mapRows, mapColumns, currentLevelFile, checkpointMode, respawnAtCheckpoint);
+    }
+    void Take(const MyGame& game) {
+        levelActive = game.levelActive;
+        mapRows = game.mapRows;
+        mapColumns = game.mapColumns;
+        currentLevelFile = game.currentLevelFile;
+        checkpointMode = game.checkpointMode;
+        respawnAtCheckpoint = game.respawnAtCheckpoint;
+    }
+    void Give(MyGame& game) const {
+        game.levelActive = levelActive;
+        game.mapRows = mapRows;
+        game.mapColumns = mapColumns;
+        game.currentLevelFile = currentLevelFile;
+        game.checkpointMode = checkpointMode;
+        game.respawnAtCheckpoint = respawnAtCheckpoint;
+    }
+};
+
+}  // namespace
+
 void PlayLevel::Save(Core::File& file) {
     Brimwork::Level::Save(file);
     loadingSM->Save(file);
+    SavedFields::SaveObject(file, music);
+    SavedFields::Save(file, std::tie(fileIncomplete));
+    // The game-wide values the level plays by: set when it started (or by
+    // the selection that led here, or by the agent's death), kept by the
+    // game across level changes, and needed again when a saved game of the
+    // level is loaded into a game that has moved on.
+    GameValues values;
+    if (const MyGame* game = GetGame()) values.Take(*game);
+    SavedFields::Save(file, values.Fields());
 }
 
 void PlayLevel::Load(Core::File& file) {
     Brimwork::Level::Load(file);
     loadingSM->Load(file);
+    SavedFields::LoadObject(file, music);
+    SavedFields::Load(file, std::tie(fileIncomplete));
+    GameValues values;
+    SavedFields::Load(file, values.Fields());
+    // The level file is read again on a restart: only one of the level folder.
+    if (!file.HasFailed() && !CustomLevel::IsBareFileName(values.currentLevelFile)) file.SetFailed();
+    if (file.HasFailed()) return;
+    if (MyGame* game = GetGame()) values.Give(*game);
 }
 
 PlayLevel::LoadingMachine* PlayLevel::BuildLoadingMachine(PlayLevel* owner) {

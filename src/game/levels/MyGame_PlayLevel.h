@@ -37,7 +37,8 @@ public:
 
     ~PlayLevel() override;
 
-    // The level's block, then the loading machine's.
+    // The level's block, the loading machine's, then the music and whether
+    // the level file was incomplete.
     void Save(Core::File& file) override;
     void Load(Core::File& file) override;
 

@@ -28,6 +28,7 @@
 #include "game/objects/MyGame_MenuClick.h"
 #include "game/objects/MyGame_MouseCam.h"
 #include "game/objects/MyGame_Rightarr.h"
+#include "game/objects/MyGame_SavedFields.h"
 #include "game/objects/MyGame_SetSize.h"
 #include "game/objects/MyGame_Textheight.h"
 #include "game/objects/MyGame_Textwidth.h"
@@ -106,6 +107,77 @@ Tilemapcreator::~Tilemapcreator() = default;
 
 const char* Tilemapcreator::GetTileName(int32_t code) const {
     return code >= 0 && code < TILE_CODE_COUNT ? tileNames[code] : nullptr;
+}
+
+void Tilemapcreator::Save(Core::File& file) {
+    Brimwork::Level::Save(file);
+    int32_t page = palettePage;
+    SavedFields::Save(file, std::tie(viewportHeight, viewportWidth, selectedTile, gridRows, gridColumns, m_fileName,
+                                     page, cursorOverPanel, loaded, placing, erasing, widthFocus, heightFocus,
+                                     spawnCell[0], spawnCell[1], checkpointCell[0], checkpointCell[1]));
+    Core::WriteInt32(file, grid.GetRows());
+    Core::WriteInt32(file, grid.GetColumns());
+    for (int32_t code : grid.GetCells()) Core::WriteInt32(file, code);
+}
+
+void Tilemapcreator::Load(Core::File& file) {
+    Brimwork::Level::Load(file);
+    if (file.HasFailed()) return;
+    float height = 0.0f, width = 0.0f;
+    Core::String tile, fileName;
+    int32_t rows = 0, columns = 0, page = 0, spawn[2] = {}, checkpoint[2] = {};
+    bool overPanel = false, wasLoaded = false, isPlacing = false, isErasing = false, onWidth = false, onHeight = false;
+    SavedFields::Load(file, std::tie(height, width, tile, rows, columns, fileName, page, overPanel, wasLoaded,
+                                     isPlacing, isErasing, onWidth, onHeight, spawn[0], spawn[1], checkpoint[0],
+                                     checkpoint[1]));
+    int32_t gridRowsRead = 0, gridColumnsRead = 0;
+    Core::ReadInt32(file, gridRowsRead);
+    Core::ReadInt32(file, gridColumnsRead);
+    if (file.HasFailed()) return;
+    // The grid within the map caps and the stream; the markers and the page
+    // where the editor can have put them; the file a bare name of the level
+    // folder, as the selections give it.
+    const auto withinSide = [](int32_t value) { return value >= 0 && value <= CustomLevel::MAX_GRID_SIDE; };
+    if (!LevelGrid::FitsCaps(gridRowsRead, gridColumnsRead) ||
+        !file.CanRead(4 * static_cast<int64_t>(gridRowsRead) * gridColumnsRead) ||
+        page < kPaletteFirstPage || page > kPaletteLastPage || !withinSide(spawn[0]) || !withinSide(spawn[1]) ||
+        !withinSide(checkpoint[0]) || !withinSide(checkpoint[1]) || !CustomLevel::IsBareFileName(fileName)) {
+        file.SetFailed();
+        return;
+    }
+    LevelGrid read(gridRowsRead, gridColumnsRead);
+    for (int32_t row = 0; row < gridRowsRead; ++row) {
+        for (int32_t column = 0; column < gridColumnsRead; ++column) {
+            int32_t code = 0;
+            Core::ReadInt32(file, code);
+            read.Set(column, row, code);
+        }
+    }
+    if (file.HasFailed()) return;
+
+    viewportHeight = height;
+    viewportWidth = width;
+    selectedTile = tile;
+    gridRows = rows;
+    gridColumns = columns;
+    palettePage = static_cast<int8_t>(page);
+    cursorOverPanel = overPanel;
+    loaded = wasLoaded;
+    placing = isPlacing;
+    erasing = isErasing;
+    widthFocus = onWidth;
+    heightFocus = onHeight;
+    spawnCell[0] = spawn[0];
+    spawnCell[1] = spawn[1];
+    checkpointCell[0] = checkpoint[0];
+    checkpointCell[1] = checkpoint[1];
+    grid = std::move(read);
+    for (int32_t code = 0; code < TILE_CODE_COUNT; ++code)
+        tileNames[code] = CustomLevel::GetTileName(LevelReader::Editor, code);
+    const MyGame* game = GetGame();
+    m_fileName = fileName;
+    m_directory = game ? game->GetDirectory() : Core::String();
+    filePath = GetLevelFilePath(m_directory, m_fileName);
 }
 
 void Tilemapcreator::OnStart() {

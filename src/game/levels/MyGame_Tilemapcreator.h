@@ -37,6 +37,11 @@ public:
     Tilemapcreator();
     ~Tilemapcreator() override;
 
+    // The level's block, then the editor's state and its grid. The file's
+    // folder is the game's own when the saved game is read.
+    void Save(Core::File& file) override;
+    void Load(Core::File& file) override;
+
     // Takes the viewport's size, empties the grid and the flags, sets the
     // file path from the game's current level file and reads that file when
     // it can be opened.

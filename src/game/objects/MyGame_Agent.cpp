@@ -12,6 +12,7 @@
 #include "game/objects/MyGame_ClassMakers.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Machine.h"
+#include "game/objects/MyGame_SavedFields.h"
 #include "game/objects/MyGame_Spawn.h"
 #include "game/objects/MyGame_UIParticle.h"
 #include "input/Input_Keyboard.h"
@@ -46,6 +47,19 @@ const Math::Vector2D DOWN(0.0f, -1.0f);
 const char* const HAZARDS[] = {"cpySW", "CProj", "spikes0", "spikes1", "spikes2", "spikes3"};
 
 Core::String IconName(int32_t index) { return Core::String("life") + Core::IntToString(index); }
+
+// Far more lives than a level hands out: a saved count beyond it is damage,
+// and the loops over the life icons must stay short.
+constexpr int32_t MAX_SAVED_LIVES = 1000;
+
+// Everything the agent goes on with, after its machines in a saved game.
+auto SavedState(Agent& a) {
+    return std::tie(a.xMove, a.yMove, a.moveForce, a.jetBase, a.jetGain, a.moving, a.facingLeft, a.jetting, a.energy,
+                    a.energyEmpty, a.airborne, a.grounded, a.refilling, a.maxEnergy, a.drainRate, a.refillEnabled,
+                    a.thrustRequested, a.thrustForce, a.thrustCost, a.hasFlamer, a.energyLevel, a.energyPerLevel,
+                    a.baseMaxEnergy, a.lives, a.hitPending, a.viewportHeight, a.viewportWidth, a.checkpointReached,
+                    a.standingContact, a.startLives, a.invulnerable, a.infiniteEnergy);
+}
 
 }  // namespace
 
@@ -141,11 +155,17 @@ Agent::Machine* BuildAgentHitSM(Agent* owner) {
 void Agent::Save(Core::File& file) {
     Brimwork::Sprite::Save(file);
     GameMachines::SaveAll(file, movementSM, animateSM, hitSM);
+    SavedFields::Save(file, SavedState(*this));
 }
 
 void Agent::Load(Core::File& file) {
     Brimwork::Sprite::Load(file);
     GameMachines::LoadAll(file, movementSM, animateSM, hitSM);
+    SavedFields::Load(file, SavedState(*this));
+    if (lives < 0 || lives > MAX_SAVED_LIVES || startLives < 0 || startLives > MAX_SAVED_LIVES) {
+        lives = startLives = 0;
+        file.SetFailed();
+    }
 }
 
 // ----------------------------------------------------------------- the frame

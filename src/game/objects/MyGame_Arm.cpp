@@ -9,6 +9,7 @@
 #include "game/objects/MyGame_Flame.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_LevelCamera.h"
+#include "game/objects/MyGame_SavedFields.h"
 #include "game/objects/MyGame_Spawn.h"
 #include "input/Input_Mouse.h"
 
@@ -20,6 +21,16 @@ namespace {
 constexpr const char* FLAME_SOUND = "\\Resources\\Sounds\\74_-_Small_Flame_Thrower-_Short_Burst_Fire.ogg";
 
 }  // namespace
+
+void Arm::Save(Core::File& file) {
+    Brimwork::Sprite::Save(file);
+    SavedFields::Save(file, std::tie(resolutionHeight, resolutionWidth));
+}
+
+void Arm::Load(Core::File& file) {
+    Brimwork::Sprite::Load(file);
+    SavedFields::Load(file, std::tie(resolutionHeight, resolutionWidth));
+}
 
 void Arm::OnStart() {
     const Brimwork::Game* game = Brimwork::Game::GetInstance();

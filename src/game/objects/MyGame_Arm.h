@@ -29,6 +29,9 @@ public:
     Arm() = default;
     explicit Arm(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
 
+    // The sprite's block, then the resolution it aims with.
+    void Save(Core::File& file) override;
+    void Load(Core::File& file) override;
     void OnStart() override;
     void Update(float dt) override;
 

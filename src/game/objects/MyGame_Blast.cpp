@@ -3,6 +3,7 @@
 #include "framework/Brimwork_SpriteAnimation.h"
 #include "game/objects/MyGame_ClassMakers.h"
 #include "game/objects/MyGame_GetObjectByName.h"
+#include "game/objects/MyGame_SavedFields.h"
 #include "game/objects/MyGame_Spawn.h"
 #include "game/objects/MyGame_UIParticle.h"
 
@@ -19,6 +20,16 @@ const char* const TARGETS[] = {"robot",  "miniboss", "Appliances", "flare",     
                                "recover", "spikes0", "spikes1",    "spikes2",         "spikes3"};
 
 }  // namespace
+
+void Blast::Save(Core::File& file) {
+    Brimwork::Sprite::Save(file);
+    SavedFields::SaveObject(file, trail);
+}
+
+void Blast::Load(Core::File& file) {
+    Brimwork::Sprite::Load(file);
+    SavedFields::LoadObject(file, trail);
+}
 
 void Blast::OnStart() {
     AttachTrail();

@@ -17,6 +17,9 @@ public:
     Blast() = default;
     explicit Blast(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
 
+    // The sprite's block, then the trail it carries.
+    void Save(Core::File& file) override;
+    void Load(Core::File& file) override;
     void OnStart() override;
     void Update(float dt) override;
     // Takes the trail with it.

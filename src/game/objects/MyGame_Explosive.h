@@ -8,6 +8,7 @@
 #include "framework/Brimwork_Sprite.h"
 #include "framework/Brimwork_StateMachine.h"
 #include "game/objects/MyGame_Machine.h"
+#include "game/objects/MyGame_SavedFields.h"
 #include "math/Math_Vector2D.h"
 
 namespace Explosive {
@@ -48,10 +49,12 @@ public:
     void Save(Core::File& file) override {
         Brimwork::Sprite::Save(file);
         GameMachines::SaveAll(file, DestroySM);
+        SavedFields::Save(file, std::tie(destroyNow, pushed));
     }
     void Load(Core::File& file) override {
         Brimwork::Sprite::Load(file);
         GameMachines::LoadAll(file, DestroySM);
+        SavedFields::Load(file, std::tie(destroyNow, pushed));
     }
     void OnStart() override {
         destroyNow = false;

@@ -2,9 +2,20 @@
 
 #include "game/objects/MyGame_ClassMakers.h"
 #include "game/objects/MyGame_Readouts.h"
+#include "game/objects/MyGame_SavedFields.h"
 
 CORE_IMPLEMENT_CLONED_OBJECT(Fileread, "Fileread")
 MYGAME_TEXT_MAKER(Fileread)
+
+void Fileread::Save(Core::File& file) {
+    Brimwork::Text::Save(file);
+    SavedFields::Save(file, std::tie(viewportWidth, viewportHeight, resolutionHeight, resolutionWidth));
+}
+
+void Fileread::Load(Core::File& file) {
+    Brimwork::Text::Load(file);
+    SavedFields::Load(file, std::tie(viewportWidth, viewportHeight, resolutionHeight, resolutionWidth));
+}
 
 void Fileread::OnStart() {
     const Readouts::Sizes sizes = Readouts::ReadSizes();

@@ -11,6 +11,9 @@ public:
     Fileread() = default;
     Fileread(const Core::String& text, const Core::String& fontPath) : Brimwork::Text(text, fontPath) {}
 
+    // The text's block, then the sizes it took.
+    void Save(Core::File& file) override;
+    void Load(Core::File& file) override;
     // Takes the resolution and the viewport's size once.
     void OnStart() override;
     void Update(float dt) override;

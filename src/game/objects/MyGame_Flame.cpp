@@ -3,6 +3,7 @@
 #include "framework/Brimwork_SpriteAnimation.h"
 #include "game/objects/MyGame_ClassMakers.h"
 #include "game/objects/MyGame_GetObjectByName.h"
+#include "game/objects/MyGame_SavedFields.h"
 #include "game/objects/MyGame_Spawn.h"
 #include "game/objects/MyGame_UIParticle.h"
 
@@ -20,6 +21,16 @@ void Flame::OnStart() {
     Mount(clone);
     clone->Reset();
     GameSpawn::AddToLayer(clone, 1);
+}
+
+void Flame::Save(Core::File& file) {
+    Brimwork::Sprite::Save(file);
+    SavedFields::SaveObject(file, flameParticles);
+}
+
+void Flame::Load(Core::File& file) {
+    Brimwork::Sprite::Load(file);
+    SavedFields::LoadObject(file, flameParticles);
 }
 
 void Flame::OnEnd() {

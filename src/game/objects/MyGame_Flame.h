@@ -14,6 +14,9 @@ public:
     Flame() = default;
     explicit Flame(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
 
+    // The sprite's block, then the particles it carries.
+    void Save(Core::File& file) override;
+    void Load(Core::File& file) override;
     void OnStart() override;
     // The particles end with the flame.
     void OnEnd() override;

@@ -7,6 +7,7 @@
 #include "game/objects/MyGame_ClassMakers.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Machine.h"
+#include "game/objects/MyGame_SavedFields.h"
 #include "game/objects/MyGame_Projectile.h"
 #include "game/objects/MyGame_Spawn.h"
 
@@ -61,11 +62,13 @@ void FlareTrap::BuildMachines() {
 void FlareTrap::Save(Core::File& file) {
     Brimwork::Sprite::Save(file);
     GameMachines::SaveAll(file, BehaviourSM);
+    SavedFields::Save(file, std::tie(kind, muzzleOffsetX, muzzleOffsetY, shotAngle));
 }
 
 void FlareTrap::Load(Core::File& file) {
     Brimwork::Sprite::Load(file);
     GameMachines::LoadAll(file, BehaviourSM);
+    SavedFields::Load(file, std::tie(kind, muzzleOffsetX, muzzleOffsetY, shotAngle));
 }
 
 void FlareTrap::OnStart() {

@@ -6,6 +6,7 @@
 #include "game/objects/MyGame_Agent.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Machine.h"
+#include "game/objects/MyGame_SavedFields.h"
 
 CORE_IMPLEMENT_CLONED_OBJECT(LevelCamera, "LevelCamera")
 
@@ -41,11 +42,13 @@ void LevelCamera::BuildMachines() {
 void LevelCamera::Save(Core::File& file) {
     Brimwork::Camera::Save(file);
     GameMachines::SaveAll(file, cameraResetSM);
+    SavedFields::Save(file, std::tie(resetFlag));
 }
 
 void LevelCamera::Load(Core::File& file) {
     Brimwork::Camera::Load(file);
     GameMachines::LoadAll(file, cameraResetSM);
+    SavedFields::Load(file, std::tie(resetFlag));
 }
 
 void LevelCamera::OnStart() { resetFlag = false; }

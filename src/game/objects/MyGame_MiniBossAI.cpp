@@ -9,6 +9,7 @@
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Laser.h"
 #include "game/objects/MyGame_Machine.h"
+#include "game/objects/MyGame_SavedFields.h"
 #include "game/objects/MyGame_Projectile.h"
 #include "game/objects/MyGame_Spawn.h"
 
@@ -66,14 +67,25 @@ void MiniBossAI::BuildMachines() {
     SM = GameMachines::Build(states, links, NORMAL, this);
 }
 
+namespace {
+
+auto SavedState(MiniBossAI& m) {
+    return std::tie(m.shotSpeed, m.attackZone, m.attackCount, m.vulnerable, m.hitPoints, m.maxHitPoints,
+                    m.flameContact, m.active);
+}
+
+}  // namespace
+
 void MiniBossAI::Save(Core::File& file) {
     Brimwork::Sprite::Save(file);
     GameMachines::SaveAll(file, SM);
+    SavedFields::Save(file, SavedState(*this));
 }
 
 void MiniBossAI::Load(Core::File& file) {
     Brimwork::Sprite::Load(file);
     GameMachines::LoadAll(file, SM);
+    SavedFields::Load(file, SavedState(*this));
 }
 
 void MiniBossAI::OnStart() {

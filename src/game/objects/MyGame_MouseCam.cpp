@@ -5,6 +5,7 @@
 #include "framework/Brimwork_Game.h"
 #include "framework/Brimwork_Level.h"
 #include "framework/Brimwork_Viewport.h"
+#include "game/objects/MyGame_SavedFields.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 
@@ -24,6 +25,16 @@ struct LowerBound {
 constexpr LowerBound LOWER_BOUNDS[MouseCam::MAX_ZOOM_LEVEL + 1] = {{608.0f, 328.0f}, {1050.0f, 580.0f},
                                                                    {1650.0f, 920.0f}};
 }  // namespace
+
+void MouseCam::Save(Core::File& file) {
+    Brimwork::Camera::Save(file);
+    SavedFields::Save(file, std::tie(viewportHeight, viewportWidth, edgeScroll, zoomLevel));
+}
+
+void MouseCam::Load(Core::File& file) {
+    Brimwork::Camera::Load(file);
+    SavedFields::Load(file, std::tie(viewportHeight, viewportWidth, edgeScroll, zoomLevel));
+}
 
 void MouseCam::OnStart() {
     viewportHeight = 0.0f;

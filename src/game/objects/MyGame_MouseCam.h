@@ -20,6 +20,9 @@ public:
 
     explicit MouseCam(float fieldOfView = DEFAULT_FIELD_OF_VIEW) : Brimwork::Camera(fieldOfView) {}
 
+    // The camera's block, then the view's size, the edge scroll and the zoom.
+    void Save(Core::File& file) override;
+    void Load(Core::File& file) override;
     void OnStart() override;
     void Update(float dt) override;
 

@@ -8,6 +8,7 @@
 #include "game/objects/MyGame_Flame.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Machine.h"
+#include "game/objects/MyGame_SavedFields.h"
 #include "game/objects/MyGame_Projectile.h"
 #include "game/objects/MyGame_Spawn.h"
 
@@ -85,14 +86,24 @@ void RobotAI::BuildMachines() {
     DamagedSM = GameMachines::Build(damage, damageLinks, IDLE, this);
 }
 
+namespace {
+
+auto SavedState(RobotAI& r) {
+    return std::tie(r.sightRange, r.shotSpeed, r.holdFire, r.hitByBlast, r.hitPoints, r.frenzyShots, r.burning, r.dead);
+}
+
+}  // namespace
+
 void RobotAI::Save(Core::File& file) {
     Brimwork::Sprite::Save(file);
     GameMachines::SaveAll(file, behaviourSM, shootingSM, DamagedSM);
+    SavedFields::Save(file, SavedState(*this));
 }
 
 void RobotAI::Load(Core::File& file) {
     Brimwork::Sprite::Load(file);
     GameMachines::LoadAll(file, behaviourSM, shootingSM, DamagedSM);
+    SavedFields::Load(file, SavedState(*this));
 }
 
 void RobotAI::Destroy() {

@@ -7,6 +7,7 @@
 #include "game/objects/MyGame_Explosion.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Machine.h"
+#include "game/objects/MyGame_SavedFields.h"
 #include "game/objects/MyGame_Projectile.h"
 #include "game/objects/MyGame_Spawn.h"
 
@@ -82,14 +83,24 @@ void RobotBirdAI::BuildMachines() {
     DamagedSM = GameMachines::Build(damage, damageLinks, IDLE, this);
 }
 
+namespace {
+
+auto SavedState(RobotBirdAI& b) {
+    return std::tie(b.flipped, b.agentNear, b.agentInRange, b.hitPoints, b.damaged, b.dead);
+}
+
+}  // namespace
+
 void RobotBirdAI::Save(Core::File& file) {
     Brimwork::Sprite::Save(file);
     GameMachines::SaveAll(file, movementSM, attackSM, DamagedSM);
+    SavedFields::Save(file, SavedState(*this));
 }
 
 void RobotBirdAI::Load(Core::File& file) {
     Brimwork::Sprite::Load(file);
     GameMachines::LoadAll(file, movementSM, attackSM, DamagedSM);
+    SavedFields::Load(file, SavedState(*this));
 }
 
 void RobotBirdAI::Destroy() {

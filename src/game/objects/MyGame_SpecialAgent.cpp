@@ -5,6 +5,7 @@
 #include "game/objects/MyGame_ClassMakers.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Machine.h"
+#include "game/objects/MyGame_SavedFields.h"
 
 CORE_IMPLEMENT_CLONED_OBJECT(SpecialAgent, "SpecialAgent")
 MYGAME_SPRITE_MAKER(SpecialAgent)
@@ -44,11 +45,13 @@ void SpecialAgent::BuildMachines() {
 void SpecialAgent::Save(Core::File& file) {
     Brimwork::Sprite::Save(file);
     GameMachines::SaveAll(file, MovementSM);
+    SavedFields::Save(file, std::tie(bobSpeed, holdPosition));
 }
 
 void SpecialAgent::Load(Core::File& file) {
     Brimwork::Sprite::Load(file);
     GameMachines::LoadAll(file, MovementSM);
+    SavedFields::Load(file, std::tie(bobSpeed, holdPosition));
 }
 
 void SpecialAgent::OnStart() {

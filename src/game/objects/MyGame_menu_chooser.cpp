@@ -11,6 +11,7 @@
 #include "game/objects/MyGame_MenuClick.h"
 #include "game/objects/MyGame_MenuStart.h"
 #include "game/objects/MyGame_OptionClass.h"
+#include "game/objects/MyGame_SavedFields.h"
 #include "input/Input_Keyboard.h"
 
 CORE_IMPLEMENT_CLONED_OBJECT(menu_chooser, "menu_chooser")
@@ -25,6 +26,23 @@ void TakeRowY(const char* name, int32_t& y) {
 }
 
 }  // namespace
+
+static_assert(menu_chooser::ROW_COUNT == 5, "the saved rows");
+
+void menu_chooser::Save(Core::File& file) {
+    Brimwork::Sprite::Save(file);
+    SavedFields::Save(file, std::tie(selection, rowY[0], rowY[1], rowY[2], rowY[3], rowY[4]));
+}
+
+void menu_chooser::Load(Core::File& file) {
+    Brimwork::Sprite::Load(file);
+    SavedFields::Load(file, std::tie(selection, rowY[0], rowY[1], rowY[2], rowY[3], rowY[4]));
+    // The selection indexes the rows.
+    if (selection < 0 || selection >= ROW_COUNT) {
+        selection = 0;
+        file.SetFailed();
+    }
+}
 
 void menu_chooser::OnStart() {
     selection = 0;

@@ -19,6 +19,9 @@ public:
     menu_chooser() = default;
     explicit menu_chooser(const std::vector<Brimwork::SpriteAnimation*>& animations) : Brimwork::Sprite(animations) {}
 
+    // The sprite's block, then the selection and the rows' y.
+    void Save(Core::File& file) override;
+    void Load(Core::File& file) override;
     // Row 0; each row's y from its entry, a missing entry's row at the
     // arrow's own y. The arrow stays where it was placed.
     void OnStart() override;
