@@ -350,17 +350,25 @@ struct HostilePeers {
                     Clock::time_point asked;
                 };
                 std::vector<Holder> holders(kPackedConnections);
+                std::vector<OS::SocketWatch> watches(holders.size());
                 Bytes ignored;
                 while (!stop) {
-                    for (Holder& holder : holders) {
+                    for (size_t i = 0; i < holders.size(); ++i) {
+                        Holder& holder = holders[i];
                         if (holder.handle == OS::INVALID_SOCKET_HANDLE) {
                             holder.handle = ConnectTo(host);
                             if (holder.handle != OS::INVALID_SOCKET_HANDLE) SendAll(holder.handle, sent, stop);
                             holder.asked = Clock::now();
-                            continue;
                         }
+                        watches[i] = {holder.handle, true, false, false, false, false, false};
+                    }
+                    // Waits for the host as such a peer would, without spinning.
+                    OS::WaitForSockets(watches.data(), watches.size(), 5);
+                    for (size_t i = 0; i < holders.size(); ++i) {
+                        Holder& holder = holders[i];
+                        if (holder.handle == OS::INVALID_SOCKET_HANDLE) continue;
                         // Answers are read and dropped; a closed place is taken again.
-                        if (!ReadFrames(holder.handle, ignored, nullptr)) {
+                        if (watches[i].readable && !ReadFrames(holder.handle, ignored, nullptr)) {
                             OS::CloseSocketHandle(holder.handle);
                             holder.handle = OS::INVALID_SOCKET_HANDLE;
                         } else if (asksAgain && Clock::now() - holder.asked >= std::chrono::seconds(1)) {
@@ -368,7 +376,6 @@ struct HostilePeers {
                             holder.asked = Clock::now();
                         }
                     }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
                 for (Holder& holder : holders)
                     if (holder.handle != OS::INVALID_SOCKET_HANDLE) OS::CloseSocketHandle(holder.handle);
