@@ -405,6 +405,7 @@ TEST(HostileCosts, SixtyFourConnectionsHoldingEveryWaitingPlaceLetHonestJoinsIn)
         stop = true;
         attacker.join();
         RecordProperty(std::string("admitted of 10, ") + attack.name, admitted);
+        RecordProperty(std::string("answers, ") + attack.name, answers);
         EXPECT_GE(admitted, 9) << attack.name << "; connections reopened before the joins: " << reopenedBefore
                                << ", in all: " << reopened << "; the answers:" << answers;
     }
