@@ -200,7 +200,8 @@ private:
     void CloseOverdue(double nowMs);
     // Under the list lock: makes room for one more unadmitted connection of
     // the listening socket by closing the oldest ones not awaiting the answer
-    // to their request; false when no room could be made.
+    // to their request, those that have had a whole message handed out
+    // first; false when no room could be made.
     bool LimitUnadmitted(int32_t socketId);
     // Whether a waiting connection's request to be admitted waits for
     // dispatch or is being handled.

@@ -296,15 +296,21 @@ bool Kiv_Session::LimitUnadmitted(int32_t socketId) {
         return peer->socketId == socketId && !peer->admitted && !peer->closing.load(std::memory_order_acquire);
     };
     auto count = static_cast<int32_t>(std::count_if(m_peers.begin(), m_peers.end(), waiting));
-    // The oldest go first, whatever they sent: a flood that holds its places
-    // with messages of any kind, or with requests already answered, makes
-    // room for a newcomer, and an honest joiner, the youngest, is not closed
-    // in the moments before its request comes. Only a connection awaiting
-    // the answer to its request stays. The list is in accepting order.
-    for (auto it = m_peers.begin(); it != m_peers.end() && count >= m_limits.maxUnadmittedPeers; ++it) {
-        if (!waiting(*it) || AwaitsAnswer(*it)) continue;
-        QueueEndedClose(*it);
-        --count;
+    // The oldest go first, whatever they sent, so that an honest joiner, the
+    // youngest, is not closed in the moments before its request comes: first
+    // those that have had their say (a whole message of theirs handed out,
+    // a request answered or anything else), then the others. A flood that
+    // holds its places with messages of any kind, or with requests already
+    // answered, makes room for a newcomer, and its own new connections, once
+    // heard, go before a joiner still sending. Only a connection awaiting the
+    // answer to its request stays. The list is in accepting order.
+    for (const bool heardOnly : {true, false}) {
+        for (auto it = m_peers.begin(); it != m_peers.end() && count >= m_limits.maxUnadmittedPeers; ++it) {
+            if (!waiting(*it) || AwaitsAnswer(*it)) continue;
+            if (heardOnly && (*it)->firstMessage == Socket::FIRST_NOT_YET) continue;
+            QueueEndedClose(*it);
+            --count;
+        }
     }
     return count < m_limits.maxUnadmittedPeers;
 }

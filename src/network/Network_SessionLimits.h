@@ -17,7 +17,8 @@ struct SessionLimits {
     int32_t admissionTimeoutMs = 0;
     // With admission: at most this many accepted connections wait to be
     // admitted at once; another one closes the oldest of them that is not
-    // awaiting its answer, whatever it sent, else itself. 0 or below: no cap.
+    // awaiting its answer and has sent a whole message, else the oldest not
+    // awaiting its answer, else itself. 0 or below: no cap.
     int32_t maxUnadmittedPeers = 64;
     // With admission: the message type of the request a connection must send
     // first to be admitted (the join of the protocol above). A connection

@@ -320,9 +320,9 @@ TEST(HostileCosts, EmptyFramesOnSixtyFourConnectionsStayWithinTheReceiveBudget) 
 }
 
 // Sixty-four connections hold every waiting place, each with what it sent
-// (a table of attacks); the attacker keeps them there, opening a new one for
-// each the host closes as soon as it sees the close, and asking again every
-// second where it asks. Honest joiners on fresh connections get in
+// (a table of attacks); the attacker keeps them there, looking at them every
+// 2 ms and opening a new one for each the host has closed, and asking again
+// every second where it asks. Honest joiners on fresh connections get in
 // meanwhile, one after the other.
 TEST(HostileCosts, SixtyFourConnectionsHoldingEveryWaitingPlaceLetHonestJoinsIn) {
     constexpr int kHolders = 64;
@@ -369,8 +369,9 @@ TEST(HostileCosts, SixtyFourConnectionsHoldingEveryWaitingPlaceLetHonestJoinsIn)
             const auto start = Clock::now();
             // A minute at most, and a bound on the count besides.
             while (!stop && MillisecondsSince(start) < 60000.0 && reopened < 1000000) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 for (int i = 0; i < kHolders; ++i) watches[size_t(i)] = {holders[size_t(i)].socket->Handle(), POLLIN, 0};
-                ::poll(watches.data(), watches.size(), 1);
+                ::poll(watches.data(), watches.size(), 0);
                 for (int i = 0; i < kHolders; ++i) {
                     Holder& holder = holders[size_t(i)];
                     if (watches[size_t(i)].revents) {

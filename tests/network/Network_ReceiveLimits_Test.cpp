@@ -121,10 +121,11 @@ TEST(ReceiveLimits, EmptyFramesWaitWithinTheBudgetAndArriveInOrder) {
     EXPECT_EQ(next.size(), size_t(kConnections));
 }
 
-// At the cap of connections waiting to be admitted, the oldest goes first,
-// whatever it sent: a message that is not a request to be admitted, or a
-// request already handled, keeps no place. Only one whose request waits for
-// dispatch stays; when every one waiting awaits its answer, the newcomer goes.
+// At the cap of connections waiting to be admitted, the oldest that has had a
+// whole message handed out goes first, then the oldest of the others: a
+// message that is not a request to be admitted, or a request already handled,
+// keeps no place. Only one whose request waits for dispatch stays; when every
+// one waiting awaits its answer, the newcomer goes.
 TEST(ReceiveLimits, OnlyARequestAwaitingItsAnswerKeepsAWaitingPlace) {
     constexpr int32_t kRequest = 1;
     Network::SessionLimits limits;
@@ -149,13 +150,15 @@ TEST(ReceiveLimits, OnlyARequestAwaitingItsAnswerKeepsAWaitingPlace) {
         for (RawSocket* peer : kept) EXPECT_FALSE(ClosedByPeer(*peer)) << peer->Port();
     };
 
+    RawSocket& silent = connect({});
     RawSocket& requester = connect(Frame(kRequest, "let me in"));
     RawSocket& other = connect(Frame(2, "anything else"));
-    RawSocket& silent = connect({});
     settle();
-    RawSocket& fourth = connect({});  // the cap: the oldest not awaiting an answer goes
+    // The cap: the one heard goes before the older silent one.
+    RawSocket& fourth = connect({});
     EXPECT_TRUE(closed(other));
-    open({&requester, &silent, &fourth});
+    open({&silent, &requester, &fourth});
+    // None heard but the one awaiting its answer: the oldest of the others.
     RawSocket& fifth = connect({});
     EXPECT_TRUE(closed(silent));
     open({&requester, &fourth, &fifth});
