@@ -21,7 +21,16 @@
 //      never joins;
 //   9  a flood of connections, each reset at once;
 //  10  64 connections that never join and send empty frames without pause
-//      (each joins the flood again when the host closes it).
+//      (each joins the flood again when the host closes it);
+//  11  64 connections that hold every waiting place with one frame of an
+//      unknown type each, each opened again as soon as the host closes it;
+//  12  the same with a join of a wrong password each, asked again every
+//      second;
+//  13  the same with a join whose name is over the limit, asked again every
+//      second;
+//  14  the same with half a join each;
+//  15  joiners one after the other, every 20 ms, that shut their sending
+//      side after the join, read the answer and leave.
 // The dispatch gets 5 ms and no idle wait, so the figure is the work done,
 // not the wait for more. Counters: worst_ms is the longest frame, x_quiet
 // the mean frame over the quiet one, x_quiet2 over the quiet one with two
@@ -31,6 +40,7 @@
 // time-out.
 
 #include <benchmark/benchmark.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -75,7 +85,12 @@ enum Hostile : int64_t {
     JOINED_TEXTS,
     PASSWORDS,
     CONNECTION_FLOOD,
-    EMPTY_FRAMES
+    EMPTY_FRAMES,
+    HELD_UNKNOWN_FRAME,
+    HELD_WRONG_PASSWORD,
+    HELD_LONG_NAME,
+    HELD_HALF_JOIN,
+    HALF_CLOSED_JOINS
 };
 
 // The session's password: the good players know it.
@@ -319,6 +334,71 @@ struct HostilePeers {
                     if (handle != OS::INVALID_SOCKET_HANDLE) OS::CloseSocketHandle(handle);
             });
             return true;
+        case HELD_UNKNOWN_FRAME:
+        case HELD_WRONG_PASSWORD:
+        case HELD_LONG_NAME:
+        case HELD_HALF_JOIN:
+            threads.emplace_back([this, host, kind] {
+                const Bytes join = JoinFrame("holder");
+                Bytes sent = kind == HELD_UNKNOWN_FRAME    ? Frame(99, Bytes())
+                             : kind == HELD_WRONG_PASSWORD ? JoinFrame("holder", "wrong")
+                             : kind == HELD_LONG_NAME      ? JoinFrame(std::string(65, 'n'))
+                                                           : Bytes(join.begin(), join.begin() + 12);
+                const bool asksAgain = kind == HELD_WRONG_PASSWORD || kind == HELD_LONG_NAME;
+                struct Holder {
+                    OS::SocketHandle handle = OS::INVALID_SOCKET_HANDLE;
+                    Clock::time_point asked;
+                };
+                std::vector<Holder> holders(kPackedConnections);
+                std::vector<OS::SocketWatch> watches(holders.size());
+                Bytes ignored;
+                while (!stop) {
+                    for (size_t i = 0; i < holders.size(); ++i) {
+                        Holder& holder = holders[i];
+                        if (holder.handle == OS::INVALID_SOCKET_HANDLE) {
+                            holder.handle = ConnectTo(host);
+                            if (holder.handle != OS::INVALID_SOCKET_HANDLE) SendAll(holder.handle, sent, stop);
+                            holder.asked = Clock::now();
+                        }
+                        watches[i] = {holder.handle, true, false, false, false, false, false};
+                    }
+                    // Waits for the host as such a peer would, without spinning.
+                    OS::WaitForSockets(watches.data(), watches.size(), 5);
+                    for (size_t i = 0; i < holders.size(); ++i) {
+                        Holder& holder = holders[i];
+                        if (holder.handle == OS::INVALID_SOCKET_HANDLE) continue;
+                        // Answers are read and dropped; a closed place is taken again.
+                        if (watches[i].readable && !ReadFrames(holder.handle, ignored, nullptr)) {
+                            OS::CloseSocketHandle(holder.handle);
+                            holder.handle = OS::INVALID_SOCKET_HANDLE;
+                        } else if (asksAgain && Clock::now() - holder.asked >= std::chrono::seconds(1)) {
+                            SendAll(holder.handle, sent, stop);
+                            holder.asked = Clock::now();
+                        }
+                    }
+                }
+                for (Holder& holder : holders)
+                    if (holder.handle != OS::INVALID_SOCKET_HANDLE) OS::CloseSocketHandle(holder.handle);
+            });
+            return true;
+        case HALF_CLOSED_JOINS:
+            threads.emplace_back([this, host] {
+                for (int i = 0; !stop; ++i) {
+                    const OS::SocketHandle handle = ConnectTo(host);
+                    if (handle == OS::INVALID_SOCKET_HANDLE) break;
+                    if (SendAll(handle, JoinFrame("half" + std::to_string(i % 100)), stop)) {
+                        ::shutdown(handle, SHUT_WR);
+                        // Whatever comes, until the host closes or a second has passed.
+                        Bytes ignored;
+                        const auto end = Clock::now() + std::chrono::seconds(1);
+                        while (!stop && Clock::now() < end && ReadFrames(handle, ignored, nullptr))
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    OS::CloseSocketHandle(handle);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            });
+            return true;
         case LONG_GROUP_NAMES:
         case JOINED_TEXTS:
         case NEVER_READS: {
@@ -464,6 +544,11 @@ BENCHMARK(BM_HostFrame)
     ->Arg(PASSWORDS)
     ->Arg(CONNECTION_FLOOD)
     ->Arg(EMPTY_FRAMES)
+    ->Arg(HELD_UNKNOWN_FRAME)
+    ->Arg(HELD_WRONG_PASSWORD)
+    ->Arg(HELD_LONG_NAME)
+    ->Arg(HELD_HALF_JOIN)
+    ->Arg(HALF_CLOSED_JOINS)
     ->Iterations(kFrames)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();

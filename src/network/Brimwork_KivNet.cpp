@@ -65,6 +65,8 @@ bool KivNet::Start(bool isServer, KivNetEventCallback callback, const Core::Stri
     // A connection joins by being admitted.
     Network::SessionLimits limits = m_settings.limits;
     limits.admissionTimeoutMs = m_settings.joinTimeoutMs;
+    // Only a join waiting for its answer keeps a waiting connection's place.
+    limits.admissionRequestType = NET_MESSAGE_JOIN;
     m_engine.SetSessionLimits(limits);
     if (isServer) {
         m_session = m_engine.CreateSession(sessionName, password, !password.empty(), &HandleServerMessage, 0, false,

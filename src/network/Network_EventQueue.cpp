@@ -108,16 +108,23 @@ void EventQueue::Append(const Event& event) {
     if (event.account) event.account->bytes.fetch_add(event.charge, std::memory_order_acq_rel);
 }
 
-void EventQueue::TakeFront(Event& event) {
+void EventQueue::TakeFront(Event& event, Charge& charge) {
     event = m_events.front();
     m_events.pop_front();
     m_count.store(m_events.size(), std::memory_order_release);
-    if (event.charge > 0) {
-        m_queuedBytes.fetch_sub(event.charge, std::memory_order_acq_rel);
-        if (event.account) event.account->bytes.fetch_sub(event.charge, std::memory_order_acq_rel);
-    }
+    charge.bytes = event.charge > 0 ? event.charge : 0;
+    charge.account = std::move(event.account);
     event.charge = 0;
     event.account.reset();
+}
+
+void EventQueue::Settle(Charge& charge) {
+    if (charge.bytes > 0) {
+        m_queuedBytes.fetch_sub(charge.bytes, std::memory_order_acq_rel);
+        if (charge.account) charge.account->bytes.fetch_sub(charge.bytes, std::memory_order_acq_rel);
+    }
+    charge.bytes = 0;
+    charge.account.reset();
 }
 
 bool EventQueue::Push(const Event& event, PAL::Thread* producer) {
@@ -136,10 +143,10 @@ bool EventQueue::Post(const Event& event) {
     return true;
 }
 
-bool EventQueue::PopFront(Event& event) {
+bool EventQueue::PopFront(Event& event, Charge& charge) {
     QueueLock lock(m_queueMutex);
     if (!lock.IsLocked() || m_events.empty()) return false;
-    TakeFront(event);
+    TakeFront(event, charge);
     return true;
 }
 
@@ -184,9 +191,11 @@ void EventQueue::DispatcherBody(PAL::Thread* thread) {
     while (queue->LockForDispatcher(thread)) {
         if (!queue->m_events.empty()) {
             Event event;
-            queue->TakeFront(event);
+            Charge charge;
+            queue->TakeFront(event, charge);
             PAL::ThreadManager::UnlockMutex(queue->m_queueMutex);
             queue->m_callback(event);
+            queue->Settle(charge);
             continue;
         }
         PAL::ThreadManager::UnlockMutex(queue->m_queueMutex);
@@ -211,7 +220,9 @@ void EventQueue::SpawnerBody(PAL::Thread* thread) {
             }
             if (started) {
                 Event taken;
-                queue->TakeFront(taken);
+                Charge charge;
+                queue->TakeFront(taken, charge);
+                queue->Settle(charge);
                 PAL::ThreadManager::UnlockMutex(queue->m_queueMutex);
                 continue;
             }
@@ -258,9 +269,11 @@ void EventQueue::DispatchEvents(uint32_t budgetMs, uint32_t idleBudgetMs, int32_
     double lastReading = 0.0;
     for (;;) {
         Event event;
-        if (PopFront(event)) {
+        Charge charge;
+        if (PopFront(event, charge)) {
             const auto left = static_cast<int32_t>(GetQueuedCount());
             m_callback(event);
+            Settle(charge);
             ++count;
             if (delivered) *delivered = count;
             if (remaining) *remaining = left;
@@ -292,8 +305,10 @@ void EventQueue::DispatchEvents(uint32_t budgetMs, uint32_t idleBudgetMs, int32_
 int32_t EventQueue::DeliverAll() {
     int32_t count = 0;
     Event event;
-    while (m_callback && PopFront(event)) {
+    Charge charge;
+    while (m_callback && PopFront(event, charge)) {
         m_callback(event);
+        Settle(charge);
         ++count;
     }
     return count;

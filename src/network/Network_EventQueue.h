@@ -82,11 +82,20 @@ private:
     // asked to stop, releases it, signals the end and answers false.
     bool LockForDispatcher(PAL::Thread* thread);
     void SignalEnd();
-    bool PopFront(Event& event);
+    // What a taken event is charged, counted until it has been handled: a
+    // connection's messages count as waiting until the callback is done
+    // with them, and what the callback sends in answer goes out first.
+    struct Charge {
+        int64_t bytes = 0;
+        std::shared_ptr<ReceiveAccount> account;
+    };
+    bool PopFront(Event& event, Charge& charge);
     // Under the queue mutex: appends the event and counts its charge.
     void Append(const Event& event);
-    // Under the queue mutex: takes the front event and settles its charge.
-    void TakeFront(Event& event);
+    // Under the queue mutex: takes the front event; its charge moves to
+    // charge, for Settle once the event has been handled.
+    void TakeFront(Event& event, Charge& charge);
+    void Settle(Charge& charge);
     void DestroyLocks();
 
     // Destroyed last: it stops any thread still alive.

@@ -194,14 +194,22 @@ private:
     // A received message, charged to the entry's account.
     void PostReceived(Socket* entry, Event& event, PAL::Thread* thread);
     // Under the list lock, in a pass: closes connections that waited too
-    // long to be admitted or whose outgoing bytes stalled, and lists the
-    // entries to watch.
+    // long to be admitted or whose outgoing bytes stalled, and peers that
+    // ended their stream once nothing of them waits, and lists the entries
+    // to watch.
     void CloseOverdue(double nowMs);
     // Under the list lock: makes room for one more unadmitted connection of
-    // the listening socket by closing the oldest ones that have sent nothing,
-    // then the oldest whose first message is incomplete; false when no room
-    // could be made.
+    // the listening socket by closing the oldest ones not awaiting the answer
+    // to their request, those that have had a whole message handed out
+    // first; false when no room could be made.
     bool LimitUnadmitted(int32_t socketId);
+    // Whether a waiting connection's request to be admitted waits for
+    // dispatch or is being handled.
+    bool AwaitsAnswer(const Socket* peer) const;
+    // A stream the socket thread read to its end: an accepted peer is read
+    // no more and closed once nothing of it waits (CloseOverdue); any other
+    // socket is closed.
+    void EndStream(Socket* entry);
     // Under the list lock: a close of the entry without waiting.
     void QueueEndedClose(Socket* entry);
     // Under the list lock: the entries to read this pass, in a turning

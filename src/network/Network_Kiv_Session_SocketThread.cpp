@@ -126,6 +126,10 @@ bool Kiv_Session::RunSocketPass(PAL::Thread* thread, PassState& state) {
             ++it;
             continue;
         }
+        // What waits to go to it goes first, as far as the system takes it
+        // at once: an answer queued just before the close still reaches the
+        // peer. No operation holds a use on it, so none holds its send mutex.
+        if (entry->GetOutgoingBytes() > 0) DrainEntry(entry);
         // Dropped first: once closed, the descriptor may at once belong to
         // a new connection of another thread.
         DropStreamReassembler(entry->handle);
@@ -246,12 +250,31 @@ bool Kiv_Session::RunSocketPass(PAL::Thread* thread, PassState& state) {
     return true;
 }
 
+void Kiv_Session::EndStream(Socket* entry) {
+    // An accepted peer that ended its sending side may still read: what its
+    // messages make the user answer reaches it before the close.
+    if (entry->acceptedPeer.load(std::memory_order_acquire)) {
+        entry->endedAtMs = std::max(OS::GetMonotonicMilliseconds(), 1.0);
+        return;
+    }
+    CloseEnded(entry);
+}
+
 void Kiv_Session::QueueEndedClose(Socket* entry) {
     const bool peer = entry->acceptedPeer.load(std::memory_order_acquire) != 0;
     QueueClose(entry, peer ? EVENT_FLAG_PEER : 0, peer ? entry->peerAddress : Address(), nullptr);
 }
 
 void Kiv_Session::CloseOverdue(double nowMs) {
+    // A peer that ended its stream may still be answered: it is closed once
+    // its messages have been handled and what they made the user send has
+    // gone out, or when its messages still wait a stall limit after its end.
+    for (Socket* peer : m_peers) {
+        if (peer->endedAtMs <= 0.0 || peer->closing.load(std::memory_order_acquire)) continue;
+        const bool handled = peer->account->bytes.load(std::memory_order_acquire) <= 0;
+        if (handled ? peer->GetOutgoingBytes() == 0 : nowMs - peer->endedAtMs >= m_limits.sendStallLimitMs)
+            QueueEndedClose(peer);
+    }
     if (m_limits.admissionTimeoutMs > 0) {
         for (Socket* peer : m_peers)
             if (!peer->admitted && !peer->closing.load(std::memory_order_acquire) &&
@@ -273,17 +296,18 @@ bool Kiv_Session::LimitUnadmitted(int32_t socketId) {
         return peer->socketId == socketId && !peer->admitted && !peer->closing.load(std::memory_order_acquire);
     };
     auto count = static_cast<int32_t>(std::count_if(m_peers.begin(), m_peers.end(), waiting));
-    // Under a flood of connections that come and go, an honest joiner must
-    // not be the one to make room: the connections that have sent nothing
-    // go first, then those whose first message is still incomplete. One whose
-    // message has come waits for its answer or its time-out. The list is in
-    // accepting order: the oldest go first.
-    auto mayGo = [](const Socket* peer, bool anySent) {
-        return anySent ? !peer->sentMessage : !peer->sentBytes && OS::GetPendingByteCount(peer->handle) <= 0;
-    };
-    for (const bool anySent : {false, true}) {
+    // The oldest go first, whatever they sent, so that an honest joiner, the
+    // youngest, is not closed in the moments before its request comes: first
+    // those that have had their say (a whole message of theirs handed out,
+    // a request answered or anything else), then the others. A flood that
+    // holds its places with messages of any kind, or with requests already
+    // answered, makes room for a newcomer, and its own new connections, once
+    // heard, go before a joiner still sending. Only a connection awaiting the
+    // answer to its request stays. The list is in accepting order.
+    for (const bool heardOnly : {true, false}) {
         for (auto it = m_peers.begin(); it != m_peers.end() && count >= m_limits.maxUnadmittedPeers; ++it) {
-            if (!waiting(*it) || !mayGo(*it, anySent)) continue;
+            if (!waiting(*it) || AwaitsAnswer(*it)) continue;
+            if (heardOnly && (*it)->firstMessage == Socket::FIRST_NOT_YET) continue;
             QueueEndedClose(*it);
             --count;
         }
@@ -291,12 +315,19 @@ bool Kiv_Session::LimitUnadmitted(int32_t socketId) {
     return count < m_limits.maxUnadmittedPeers;
 }
 
+bool Kiv_Session::AwaitsAnswer(const Socket* peer) const {
+    // Its request waits for dispatch or is being handled: the queue counts
+    // a message against its connection until the callback is done with it.
+    return m_limits.admissionRequestType >= 0 && peer->firstMessage == Socket::FIRST_IS_REQUEST &&
+           peer->account->bytes.load(std::memory_order_acquire) > 0;
+}
+
 void Kiv_Session::ListReaders(PassState& state) {
     state.candidates.clear();
     for (std::list<Socket*>* entries : {&m_sockets, &m_peers}) {
         for (Socket* entry : *entries) {
             if (!entry->HasMode(MODE_THREAD_RECEIVES) || entry->closing.load(std::memory_order_acquire) ||
-                entry->handle == OS::INVALID_SOCKET_HANDLE)
+                entry->handle == OS::INVALID_SOCKET_HANDLE || entry->endedAtMs > 0.0)
                 continue;
             // A stream that is neither connected nor listening has nothing to
             // read; reading it would take the outcome of its connect.
@@ -344,12 +375,19 @@ void Kiv_Session::ReadSocket(Socket* entry, PAL::Thread* thread, bool readable) 
     const bool listening = entry->IsStream() && !entry->connected.load(std::memory_order_acquire);
     if (allowance <= 0 && !listening) return;
     if (entry->connected.load(std::memory_order_acquire)) {
-        if (readable && !entry->sentBytes && OS::GetPendingByteCount(entry->handle) > 0) entry->sentBytes = 1;
         MessageList messages;
         bool holds = false;
         const bool ended = ReadStream(entry->handle, messages, {allowance, EVENT_CHARGE_BYTES, readable}, &holds);
         entry->holdsMessages = holds && !ended;
-        if (!messages.empty()) entry->sentMessage = 1;
+        // A connection waiting to be admitted has one message out at a time.
+        // Only its first can be the request that keeps its place: a
+        // connection refused once may ask again, but not hold a place by
+        // asking without pause.
+        if (entry->oneAtATime && !messages.empty()) {
+            const bool request = entry->firstMessage == Socket::FIRST_NOT_YET && messages.size() == 1 &&
+                                 GetFrameType(messages.front()) == m_limits.admissionRequestType;
+            entry->firstMessage = request ? Socket::FIRST_IS_REQUEST : Socket::FIRST_PASSED;
+        }
         // Whole messages that came before an end or a broken header still
         // reach the user, in order.
         for (uint8_t* message : messages) {
@@ -357,7 +395,7 @@ void Kiv_Session::ReadSocket(Socket* entry, PAL::Thread* thread, bool readable) 
                            message, 0);
             PostReceived(entry, received, thread);
         }
-        if (ended) CloseEnded(entry);
+        if (ended) EndStream(entry);
         return;
     }
     if (OS::IsListeningSocket(entry->handle)) {

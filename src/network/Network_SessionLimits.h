@@ -16,10 +16,17 @@ struct SessionLimits {
     // a connection waits for dispatch at a time; the rest waits with it.
     int32_t admissionTimeoutMs = 0;
     // With admission: at most this many accepted connections wait to be
-    // admitted at once; another one closes the oldest that has sent nothing,
-    // else the oldest whose first message is incomplete, else itself (one
-    // whose message came waits for its answer). 0 or below: no cap.
+    // admitted at once; another one closes the oldest of them that is not
+    // awaiting its answer and has sent a whole message, else the oldest not
+    // awaiting its answer, else itself. 0 or below: no cap.
     int32_t maxUnadmittedPeers = 64;
+    // With admission: the message type of the request a connection must send
+    // first to be admitted (the join of the protocol above). A connection
+    // whose first message is that request awaits its answer, and is not
+    // closed to make room, until the request has been dispatched; any other
+    // message protects nothing, and neither does a request once handled nor
+    // one asked again. Below 0: no message protects.
+    int32_t admissionRequestType = -1;
     // Received messages (and the socket thread's other reports) waiting for
     // dispatch, over all sockets. Checked per message: past it the socket
     // thread cuts no more messages, reads no socket and accepts no

@@ -162,10 +162,16 @@ public:
     // lock).
     double acceptedAtMs = 0.0;
     uint8_t admitted = 0;
-    // What the socket thread has had from it: a byte, a whole message. A
-    // connection that sent nothing is the first to make room.
-    uint8_t sentBytes = 0;
-    uint8_t sentMessage = 0;
+    // Waiting to be admitted: whether the first message it sent was its
+    // request to be admitted, and that one is the last handed out for
+    // dispatch (the socket thread's).
+    enum : uint8_t { FIRST_NOT_YET = 0, FIRST_IS_REQUEST = 1, FIRST_PASSED = 2 };
+    uint8_t firstMessage = FIRST_NOT_YET;
+    // An accepted connection whose peer ended its stream: when the socket
+    // thread saw the end (milliseconds of the monotonic clock; 0: not ended).
+    // It is read no more and closed once what it sent has been handled and
+    // what waits to go to it has gone (the socket thread's).
+    double endedAtMs = 0.0;
     // Whole messages left with its reassembler at the receive budget: cut
     // in a later pass without waiting for the handle.
     uint8_t holdsMessages = 0;

@@ -1,17 +1,20 @@
 // What a hostile peer on the LAN can make a host spend, tried as such a peer
 // would on loopback: messages of every length (texts from an address that
 // never joined, a joined player's texts, join passwords), a flood of
-// connections that come and go, and connections packed with empty frames
-// while the game's step waits. The host runs in this process, stepped on a
-// thread of its own; good clients are peer processes.
+// connections that come and go, connections packed with empty frames while
+// the game's step waits, and connections that hold every waiting place. The
+// host runs in this process, stepped on a thread of its own; good clients
+// are peer processes.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "HostLoop.h"
@@ -314,6 +317,99 @@ TEST(HostileCosts, EmptyFramesOnSixtyFourConnectionsStayWithinTheReceiveBudget) 
     EXPECT_LE(largest, budget + oneEach);
     host.SetPaused(false);
     EXPECT_TRUE(TestSupport::PollUntil([&] { return host.QueuedBytes() == 0; }, 60.0));
+}
+
+// Sixty-four connections hold every waiting place, each with what it sent
+// (a table of attacks); the attacker keeps them there, looking at them every
+// 2 ms and opening a new one for each the host has closed, and asking again
+// every second where it asks. Honest joiners on fresh connections get in
+// meanwhile, one after the other.
+TEST(HostileCosts, SixtyFourConnectionsHoldingEveryWaitingPlaceLetHonestJoinsIn) {
+    constexpr int kHolders = 64;
+    RaiseDescriptorLimit(1024);
+    const Bytes join = JoinFrame("", "holder");
+    struct Attack {
+        const char* name;
+        std::string password;
+        Bytes sent;
+        bool asksAgain;
+    } attacks[] = {
+        {"one frame of an unknown type", "", Frame(99, ""), false},
+        {"a join with a wrong password", "sesame", JoinFrame("wrong", "holder"), true},
+        {"a join whose name is over the limit", "", JoinFrame("", std::string(65, 'n')), true},
+        {"half a join", "", Bytes(join.begin(), join.begin() + static_cast<std::ptrdiff_t>(join.size() / 2)), false},
+    };
+    for (const Attack& attack : attacks) {
+        const uint16_t discovery = FreeDatagramPort();
+        HostLoop host(TestSupport::LoopbackNetSettings(discovery), 12, attack.password);
+        ASSERT_NE(host.Port(), 0) << attack.name;
+        // Joins are answered in the game's step, one a frame at 60 frames a second.
+        host.SetFramePause(std::chrono::milliseconds(16));
+        std::vector<std::unique_ptr<PeerProcess>> joiners;
+        for (int i = 0; i < 10; ++i) joiners.push_back(GoodClient(FreeDatagramPort(), "honest" + std::to_string(i)));
+
+        std::atomic<bool> stop{false};
+        std::atomic<bool> holding{false};
+        std::atomic<long> reopened{0};
+        std::thread attacker([&] {
+            struct Holder {
+                std::unique_ptr<RawSocket> socket;
+                Clock::time_point asked;
+            };
+            std::vector<Holder> holders(kHolders);
+            auto open = [&](Holder& holder) {
+                holder.socket = std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM);
+                if (holder.socket->Connect(Loopback(host.Port()))) holder.socket->SendAll(attack.sent);
+                holder.asked = Clock::now();
+            };
+            for (Holder& holder : holders) open(holder);
+            holding = true;
+            std::vector<pollfd> watches(kHolders);
+            uint8_t buffer[4096];
+            const auto start = Clock::now();
+            // A minute at most, and a bound on the count besides.
+            while (!stop && MillisecondsSince(start) < 60000.0 && reopened < 1000000) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                for (int i = 0; i < kHolders; ++i) watches[size_t(i)] = {holders[size_t(i)].socket->Handle(), POLLIN, 0};
+                ::poll(watches.data(), watches.size(), 0);
+                for (int i = 0; i < kHolders; ++i) {
+                    Holder& holder = holders[size_t(i)];
+                    if (watches[size_t(i)].revents) {
+                        // Answers are read and dropped; a close is met with a new connection.
+                        const ssize_t got = ::recv(holder.socket->Handle(), buffer, sizeof(buffer), MSG_DONTWAIT);
+                        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                            open(holder);
+                            ++reopened;
+                            continue;
+                        }
+                    }
+                    if (attack.asksAgain && MillisecondsSince(holder.asked) >= 1000.0) {
+                        holder.socket->SendAll(attack.sent);
+                        holder.asked = Clock::now();
+                    }
+                }
+            }
+        });
+        // Every place held, and what the holders sent handled by the host.
+        EXPECT_TRUE(TestSupport::PollUntil([&] { return holding.load(); }, 30.0)) << attack.name;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const long reopenedBefore = reopened;
+        int admitted = 0;
+        std::string answers;
+        for (auto& joiner : joiners) {
+            const auto asked = Clock::now();
+            const std::string answer =
+                joiner->Ask("join " + std::to_string(host.Port()) + " " + attack.password, "join ");
+            admitted += answer == "join 1";
+            answers += "\n  " + answer + " after " + std::to_string(static_cast<long>(MillisecondsSince(asked))) + " ms";
+        }
+        stop = true;
+        attacker.join();
+        RecordProperty(std::string("admitted of 10, ") + attack.name, admitted);
+        RecordProperty(std::string("answers, ") + attack.name, answers);
+        EXPECT_GE(admitted, 9) << attack.name << "; connections reopened before the joins: " << reopenedBefore
+                               << ", in all: " << reopened << "; the answers:" << answers;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // A hosting server against peers that try to deny or stall the game: idle
 // connections by the hundred, a flood from a connection that never joins, a
-// joined player that never reads, and a client joining a server whose accept
-// queue is full. The host runs in this process on a thread of its own, as a
-// game's main loop runs it; the good client is a peer process.
+// joined player that never reads, a client joining a server whose accept
+// queue is full, and joiners that half-close. The host runs in this process
+// on a thread of its own, as a game's main loop runs it; the good client is a
+// peer process.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "network/Brimwork_KivNet.h"
 #include "network/Network_Kiv_Session.h"
 #include "support/TestSupport_Loopback.h"
+#include "support/TestSupport_NetFrames.h"
 
 namespace {
 
@@ -239,6 +241,82 @@ TEST(HostilePeers, AServerThatTricklesItsAnswerCannotStretchTheJoin) {
     EXPECT_LT(took, 1000.0 + 1000.0);
     EXPECT_EQ(net.GetLocalPlayer(), nullptr);
     EXPECT_TRUE(net.Shutdown());
+}
+
+// What a raw joiner reads before the host ends its stream or the bound
+// passes: the join's answer (none: 0) and whether the stream ended.
+struct JoinOutcome {
+    int32_t answer = 0;
+    bool ended = false;
+};
+JoinOutcome ReadJoinOutcome(RawSocket& stream, double seconds) {
+    JoinOutcome outcome;
+    Bytes inbox;
+    uint8_t buffer[4096];
+    const auto start = Clock::now();
+    while (!outcome.ended && MillisecondsSince(start) < seconds * 1000.0) {
+        if (!OS::WaitForSocket(stream.Handle(), false, 100)) continue;
+        const int32_t got = OS::ReceiveFromSocket(stream.Handle(), buffer, sizeof(buffer));
+        if (got <= 0) {
+            outcome.ended = true;
+            break;
+        }
+        inbox.insert(inbox.end(), buffer, buffer + got);
+        size_t at = 0;
+        while (inbox.size() - at >= Network::FRAME_HEADER_SIZE) {
+            const auto length = static_cast<size_t>(Network::GetFrameLength(inbox.data() + at));
+            if (length < Network::FRAME_HEADER_SIZE || inbox.size() - at < length) break;
+            if (Network::GetFrameType(inbox.data() + at) == NET_MESSAGE_JOIN_RESULT && length >= 12 &&
+                outcome.answer == 0)
+                outcome.answer = Network::ReadLittleEndianInt32(inbox.data() + at + 8);
+            at += length;
+        }
+        inbox.erase(inbox.begin(), inbox.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return outcome;
+}
+
+// Joiners that shut their sending side as soon as their join is sent still
+// read: each is answered, admitted or refused, and then the host closes the
+// connection. The game's answer to a join may take a while.
+TEST(HostilePeers, AJoinerThatHalfClosesAfterItsJoinIsAnswered) {
+    RaiseDescriptorLimit(1024);
+    struct Case {
+        const char* name;
+        int joiners;
+        int gamePauseMs;
+        std::string password, asked;
+        bool admitted;
+    } cases[] = {
+        {"one joiner", 1, 0, "", "", true},
+        {"one joiner, the game's answer taking 20 ms", 1, 20, "", "", true},
+        {"sixty at once, the game's answer taking 5 ms", 60, 5, "", "", true},
+        {"sixty at once, refused (wrong password)", 60, 0, "sesame", "wrong", false},
+    };
+    for (const Case& c : cases) {
+        HostLoop host(TestSupport::LoopbackNetSettings(FreeDatagramPort()), 64, c.password);
+        ASSERT_NE(host.Port(), 0) << c.name;
+        host.SetJoinRequestPause(std::chrono::milliseconds(c.gamePauseMs));
+        std::vector<std::unique_ptr<RawSocket>> joiners;
+        for (int i = 0; i < c.joiners; ++i) {
+            joiners.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
+            RawSocket& joiner = *joiners.back();
+            ASSERT_TRUE(joiner.Connect(Loopback(host.Port()))) << c.name;
+            ASSERT_TRUE(joiner.SendAll(TestSupport::JoinRequestFrame("half" + std::to_string(i), c.asked)));
+            ASSERT_EQ(::shutdown(joiner.Handle(), SHUT_WR), 0);
+        }
+        int answered = 0, ended = 0;
+        std::string unanswered;
+        for (int i = 0; i < c.joiners; ++i) {
+            const JoinOutcome outcome = ReadJoinOutcome(*joiners[static_cast<size_t>(i)], 20.0);
+            const bool right = c.admitted ? outcome.answer > 0 : outcome.answer == NET_JOIN_WRONG_PASSWORD;
+            answered += right;
+            ended += outcome.ended;
+            if (!right) unanswered += " " + std::to_string(i) + ":" + std::to_string(outcome.answer);
+        }
+        EXPECT_EQ(answered, c.joiners) << c.name << "; joiner:answer of the others:" << unanswered;
+        EXPECT_EQ(ended, c.joiners) << c.name;
+    }
 }
 
 }  // namespace

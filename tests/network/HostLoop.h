@@ -71,6 +71,9 @@ public:
     void SetFramePause(std::chrono::milliseconds pause) {
         Call([this, pause](KivNet&) { m_framePause = pause; });
     }
+    // How long the game's answer to a join request takes (a game that asks
+    // something of its own before it lets a player in).
+    void SetJoinRequestPause(std::chrono::milliseconds pause) { m_joinRequestPause = pause.count(); }
     // The host's own player id. Texts go privately between the host and a
     // client: group ids are the process's, and this process has made groups
     // before.
@@ -114,6 +117,9 @@ private:
     static bool OnEvent(NetMessage* message) {
         std::string line;
         switch (message->kind) {
+        case NET_EVENT_JOIN_REQUEST:
+            std::this_thread::sleep_for(std::chrono::milliseconds(s_running->m_joinRequestPause.load()));
+            return true;
         case NET_EVENT_PLAYER_JOINED:
         case NET_EVENT_PLAYER_LEFT:
             line = std::string(message->kind == NET_EVENT_PLAYER_JOINED ? "PlayerJoined " : "PlayerLeft ") +
@@ -193,6 +199,7 @@ private:
     std::function<void(KivNet&)> m_call;
     std::function<void(KivNet&)> m_frameAction;
     std::vector<std::string> m_events;
+    std::atomic<long long> m_joinRequestPause{0};
     std::atomic<double> m_longestStepMs{0.0};
     std::atomic<double> m_longestActionMs{0.0};
     std::thread m_thread;

@@ -1,7 +1,7 @@
 // What a session takes in from its peers when they send more than it lets
 // wait: the receive budget holds per message, what is not cut yet stays
-// with the connection in order, and a connection whose message has come is
-// never the one closed to make room for newcomers.
+// with the connection in order, and only a connection whose request to be
+// admitted awaits its answer keeps its place against newcomers.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,13 @@ std::vector<uint8_t> EmptyFrames(int32_t first, int32_t count) {
     std::vector<uint8_t> frames(size_t(count) * 8);
     for (int32_t i = 0; i < count; ++i) Network::WriteFrame(frames.data() + size_t(i) * 8, first + i, nullptr, 0);
     return frames;
+}
+
+// Whether the peer of a raw connection has closed it: readable with nothing
+// to read.
+bool ClosedByPeer(RawSocket& socket) {
+    uint8_t byte;
+    return OS::WaitForSocket(socket.Handle(), false, 0) && OS::ReceiveFromSocket(socket.Handle(), &byte, 1) == 0;
 }
 
 // A read stops once what it cut is charged its allowance, within one
@@ -114,58 +121,69 @@ TEST(ReceiveLimits, EmptyFramesWaitWithinTheBudgetAndArriveInOrder) {
     EXPECT_EQ(next.size(), size_t(kConnections));
 }
 
-// At the cap of connections waiting to be admitted, the oldest that sent
-// nothing goes first, then one whose message is incomplete; one whose message
-// has come is never closed to make room: when every one waiting has sent
-// one, the newcomer goes.
-TEST(ReceiveLimits, AConnectionWhoseMessageCameIsNeverClosedToMakeRoom) {
+// At the cap of connections waiting to be admitted, the oldest that has had a
+// whole message handed out goes first, then the oldest of the others: a
+// message that is not a request to be admitted, or a request already handled,
+// keeps no place. Only one whose request waits for dispatch stays; when every
+// one waiting awaits its answer, the newcomer goes.
+TEST(ReceiveLimits, OnlyARequestAwaitingItsAnswerKeepsAWaitingPlace) {
+    constexpr int32_t kRequest = 1;
     Network::SessionLimits limits;
     limits.admissionTimeoutMs = 60000;
     limits.maxUnadmittedPeers = 3;
+    limits.admissionRequestType = kRequest;
     LoopbackSession server(false, 0, limits);
     const Address address = server.Listen();
     std::vector<std::unique_ptr<RawSocket>> peers;
-    auto connect = [&]() -> RawSocket& {
+    // Nothing is dispatched until said: a request read waits for its answer.
+    auto connect = [&](const std::vector<uint8_t>& sent) -> RawSocket& {
         peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
         EXPECT_TRUE(peers.back()->Connect(address));
-        const uint16_t port = peers.back()->Port();
-        EXPECT_TRUE(server.PumpUntil([&] { return server.Has(Network::EVENT_CONNECTION_ACCEPTED, port); }));
+        if (!sent.empty()) {
+            EXPECT_TRUE(peers.back()->SendAll(sent));
+        }
         return *peers.back();
     };
-    auto sendMessage = [&](RawSocket& peer) {
-        ASSERT_TRUE(peer.SendAll(Frame(1, "join me")));
-        const uint16_t port = peer.Port();
-        ASSERT_TRUE(server.PumpUntil([&] { return server.Has(Network::EVENT_MESSAGE_RECEIVED, port); }));
-    };
-    auto closedOnly = [&](std::vector<uint16_t> ports) {
-        EXPECT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_PEER_CLOSED) >= ports.size(); }));
-        for (uint16_t port : ports) EXPECT_TRUE(server.Has(Network::EVENT_PEER_CLOSED, port)) << port;
-        EXPECT_EQ(server.Count(Network::EVENT_PEER_CLOSED), ports.size());
+    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
+    auto closed = [&](RawSocket& peer) { return TestSupport::PollUntil([&] { return ClosedByPeer(peer); }, 10.0); };
+    auto open = [&](std::initializer_list<RawSocket*> kept) {
+        for (RawSocket* peer : kept) EXPECT_FALSE(ClosedByPeer(*peer)) << peer->Port();
     };
 
-    RawSocket& joined = connect();  // oldest, its message in
-    sendMessage(joined);
-    RawSocket& partial = connect();  // a frame's header, its payload to come
-    ASSERT_TRUE(partial.SendAll(std::vector<uint8_t>{1, 0, 0, 0, 100, 0, 0, 0}));
-    RawSocket& silent = connect();
-    RawSocket& second = connect();  // the cap: the silent one goes
-    closedOnly({silent.Port()});
-    sendMessage(second);
-    RawSocket& third = connect();  // none silent: the incomplete one goes
-    closedOnly({silent.Port(), partial.Port()});
-    sendMessage(third);
-    RawSocket& late = connect();  // every one has its message in
-    closedOnly({silent.Port(), partial.Port(), late.Port()});
-    for (RawSocket* kept : {&joined, &second, &third}) {
-        const uint16_t port = kept->Port();
-        ASSERT_TRUE(kept->SendAll(Frame(2, "still here")));
-        EXPECT_TRUE(server.PumpUntil([&] {
-            for (const Seen& seen : server.Events())
-                if (seen.kind == Network::EVENT_MESSAGE_RECEIVED && seen.port == port && seen.messageType == 2)
-                    return true;
-            return false;
-        }));
-    }
+    RawSocket& silent = connect({});
+    RawSocket& requester = connect(Frame(kRequest, "let me in"));
+    RawSocket& other = connect(Frame(2, "anything else"));
+    settle();
+    // The cap: the one heard goes before the older silent one.
+    RawSocket& fourth = connect({});
+    EXPECT_TRUE(closed(other));
+    open({&silent, &requester, &fourth});
+    // None heard but the one awaiting its answer: the oldest of the others.
+    RawSocket& fifth = connect({});
+    EXPECT_TRUE(closed(silent));
+    open({&requester, &fourth, &fifth});
+    // The request handled (answered or not): it keeps no place any more, not
+    // even by asking again.
+    server.Pump();
+    ASSERT_TRUE(requester.SendAll(Frame(kRequest, "let me in, again")));
+    settle();
+    RawSocket& sixth = connect({});
+    EXPECT_TRUE(closed(requester));
+    open({&fourth, &fifth, &sixth});
+    // Every one waiting awaits its answer: the newcomer goes.
+    for (RawSocket* peer : {&fourth, &fifth, &sixth}) ASSERT_TRUE(peer->SendAll(Frame(kRequest, "me too")));
+    settle();
+    RawSocket& late = connect({});
+    EXPECT_TRUE(closed(late));
+    open({&fourth, &fifth, &sixth});
+    // Those kept are heard.
+    ASSERT_TRUE(server.PumpUntil([&] {
+        size_t heard = 0;
+        for (const Seen& seen : server.Events())
+            heard += seen.kind == Network::EVENT_MESSAGE_RECEIVED && seen.messageType == kRequest &&
+                     seen.payload == "me too";
+        return heard == 3;
+    }));
 }
 
 // A connection waiting to be admitted has one message waiting for dispatch at
