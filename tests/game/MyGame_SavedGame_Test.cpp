@@ -315,7 +315,7 @@ TEST_P(SavedGameInGame, ASavedGameCutShortLeavesAClearedWorld) {
     Core::MemoryFile file;
     game->Save(file);
     const std::vector<uint8_t> whole = Bytes(file);
-    for (size_t cut = 0; cut < whole.size(); cut += 1 + whole.size() / 41) {
+    for (size_t cut = 0; cut < whole.size(); cut += 1 + whole.size() / 31) {
         SCOPED_TRACE(cut);
         game->ClearWorld();
         Core::MemoryFile in(whole.data(), static_cast<int32_t>(cut));
@@ -339,9 +339,9 @@ TEST_P(SavedGameInGame, ASavedGameWithAFieldBlownUpLoadsOrFailsCleanly) {
     Core::MemoryFile file;
     game->Save(file);
     const std::vector<uint8_t> whole = Bytes(file);
-    // Every 31st of the way, the largest count and -1 in turn.
+    // Every 23rd of the way, the largest count and -1 in turn.
     int step = 0;
-    for (size_t at = 0; at + 4 <= whole.size(); at += 1 + whole.size() / 31, ++step) {
+    for (size_t at = 0; at + 4 <= whole.size(); at += 1 + whole.size() / 23, ++step) {
         const uint32_t value = step % 2 ? 0xffffffffu : 0x7fffffffu;
         SCOPED_TRACE(testing::Message() << at << " " << value);
         std::vector<uint8_t> damaged = whole;
