@@ -179,7 +179,11 @@ class LeavingNodes {
 public:
     explicit LeavingNodes(const std::vector<Node*>& nodes) {
         size_t capacity = 16;
-        while (capacity < 2 * nodes.size()) capacity *= 2;
+        m_shift = 60;
+        while (capacity < 2 * nodes.size()) {
+            capacity *= 2;
+            --m_shift;
+        }
         m_mask = capacity - 1;
         m_keys.assign(capacity, nullptr);
         m_counts.assign(capacity, 0);
@@ -205,7 +209,9 @@ public:
 
 private:
     size_t Find(const Node* node) const {
-        size_t slot = (reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & m_mask;
+        // Fibonacci hashing: the top bits of the product.
+        size_t slot = static_cast<size_t>(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)) *
+                                          0x9E3779B97F4A7C15ull >> m_shift);
         while (m_keys[slot] && m_keys[slot] != node) slot = (slot + 1) & m_mask;
         return slot;
     }
@@ -213,6 +219,7 @@ private:
     std::vector<const Node*> m_keys;
     std::vector<size_t> m_counts;
     size_t m_mask = 0;
+    unsigned m_shift = 60;
     size_t m_nulls = 0;
 };
 

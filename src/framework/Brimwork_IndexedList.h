@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 #include "core/Core_Object.h"
 
@@ -50,6 +51,28 @@ public:
         for (auto it = first; it != last; ++it, ++count) leaving.splice(leaving.end(), m_entries, it->second);
         m_places.erase(first, last);
         return count;
+    }
+
+    // Takes out every entry of the objects in the set (anything that answers
+    // Contains), in one pass over the list: for many objects leaving at once.
+    template <class Set>
+    void EraseEach(const Set& leaving) {
+        size_t count = 0;
+        for (const auto& entry : m_entries) count += leaving.Contains(entry.Get()) ? 1 : 0;
+        if (count == 0) return;
+        if (2 * count < m_entries.size()) {
+            std::vector<const T*> erased;
+            for (const auto& entry : m_entries)
+                if (leaving.Contains(entry.Get())) erased.push_back(entry.Get());
+            for (const T* object : erased) EraseAll(object);
+            return;
+        }
+        // Most go: the rest make a new list, and the old entries go with it.
+        IndexedList kept;
+        for (const auto& entry : m_entries)
+            if (!leaving.Contains(entry.Get())) kept.push_back(entry);
+        m_entries.swap(kept.m_entries);
+        m_places.swap(kept.m_places);
     }
 
     void clear() {

@@ -147,13 +147,30 @@ void Layer::RemoveGameObject(GameObject* object) {
 
 void Layer::RemoveNetworkReplica(GameObject* object) {
     if (!object || object->GetLayer() != this || object->IsDestroyed()) return;
-    if (m_queuedRemovals.count(object) != 0) return;
+    if (m_queuedRemovals.Contains(object)) return;
     QueueRemoval(object);
+}
+
+void Layer::RemoveNetworkReplicas(const std::vector<GameObject*>& objects) {
+    // Room made first: a list that grows copies its references, and each copy
+    // touches its object.
+    PointerSet<GameObject> leaving;
+    leaving.Reserve(objects.size());
+    m_queuedRemovals.Reserve(m_queuedRemovals.size() + objects.size());
+    m_pendingRemovals.reserve(m_pendingRemovals.size() + objects.size());
+    for (GameObject* object : objects) {
+        if (!object || object->GetLayer() != this || object->IsDestroyed() || !m_queuedRemovals.Insert(object))
+            continue;
+        m_pendingRemovals.emplace_back(object);
+        leaving.Insert(object);
+    }
+    if (leaving.empty()) return;
+    for (auto& [name, list] : m_nameIndex) list.EraseEach(leaving);
 }
 
 void Layer::QueueRemoval(GameObject* object) {
     m_pendingRemovals.emplace_back(object);
-    m_queuedRemovals.insert(object);
+    m_queuedRemovals.Insert(object);
     EraseFromNameIndex(object, object->GetName());
 }
 
@@ -255,7 +272,7 @@ void Layer::Update(float dt) {
         next = end;
     }
     m_pendingRemovals.clear();
-    m_queuedRemovals.clear();
+    m_queuedRemovals.Clear();
 
     OnUpdate(dt);
     ForEachObject([dt](GameObject* object) { object->UpdateInternal(dt); });

@@ -12,12 +12,12 @@
 
 #include <cstdint>
 #include <map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
 #include "framework/Brimwork_IndexedList.h"
+#include "framework/Brimwork_PointerSet.h"
 #include "math/Math_Color.h"
 #include "math/Math_Vector2D.h"
 
@@ -94,6 +94,9 @@ public:
     // Queues a network copy to leave, as the server told this peer; nothing
     // for one already queued.
     void RemoveNetworkReplica(GameObject* object);
+    // The same for many copies at once (a session's end, a new object list):
+    // one pass over the name index for all of them.
+    void RemoveNetworkReplicas(const std::vector<GameObject*>& objects);
     void RenameGameObject(GameObject* object, const Core::String& oldName, const Core::String& newName);
     // Live objects in ascending id; pending additions are not included.
     void GetGameObjects(std::vector<GameObject*>& list) const;
@@ -193,7 +196,7 @@ private:
     uint64_t m_objectsVersion = 0;
     // What QueueRemoval queued since the last update: a copy is queued once
     // however often its host names it, without a walk over the queue.
-    std::unordered_set<const GameObject*> m_queuedRemovals;
+    PointerSet<GameObject> m_queuedRemovals;
     std::map<Core::String, IndexedObjectList> m_nameIndex;
     Core::String m_name;
     float m_zOrder = 0.0f;

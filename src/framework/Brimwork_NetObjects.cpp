@@ -271,9 +271,17 @@ void NetObjects::RemoveAllNetObjects() {
     objects.swap(m_objects);
     m_listings.clear();
     m_byIdentity.clear();
+    // Layer by layer, all at once: each layer takes its copies out of its
+    // name index in one pass.
+    std::vector<std::pair<Layer*, std::vector<GameObject*>>> byLayer;
     for (const auto& object : objects) {
-        if (Layer* layer = object->GetLayer()) layer->RemoveNetworkReplica(object.Get());
+        Layer* layer = object->GetLayer();
+        if (!layer) continue;
+        auto entry = std::find_if(byLayer.begin(), byLayer.end(), [layer](const auto& e) { return e.first == layer; });
+        if (entry == byLayer.end()) entry = byLayer.insert(byLayer.end(), {layer, {}});
+        entry->second.push_back(object.Get());
     }
+    for (auto& [layer, list] : byLayer) layer->RemoveNetworkReplicas(list);
 }
 
 void NetObjects::ForgetNetObjects() {
