@@ -1,5 +1,9 @@
 #include "engine/Engine_Group.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace Engine {
 
 static Core::ClassRegistrar s_groupRegistrar("Engine::Group", &Group::Create);
@@ -164,6 +168,81 @@ void Group::RemoveChild(Node* child) {
             return;
         }
     }
+}
+
+namespace {
+
+// The nodes leaving a group, each with the entries it still takes: an
+// open-addressed table of pointers, so that a look-up touches neither the
+// heap nor the node.
+class LeavingNodes {
+public:
+    explicit LeavingNodes(const std::vector<Node*>& nodes) {
+        size_t capacity = 16;
+        m_shift = 60;
+        while (capacity < 2 * nodes.size()) {
+            capacity *= 2;
+            --m_shift;
+        }
+        m_mask = capacity - 1;
+        m_keys.assign(capacity, nullptr);
+        m_counts.assign(capacity, 0);
+        for (const Node* node : nodes) {
+            if (!node) {
+                ++m_nulls;
+                continue;
+            }
+            const size_t slot = Find(node);
+            m_keys[slot] = node;
+            ++m_counts[slot];
+        }
+    }
+    // Whether the entry leaves; each node takes as many entries as it was
+    // named.
+    bool Take(const Node* node) {
+        if (!node) return m_nulls > 0 && m_nulls-- > 0;
+        const size_t slot = Find(node);
+        if (m_keys[slot] != node || m_counts[slot] == 0) return false;
+        --m_counts[slot];
+        return true;
+    }
+
+private:
+    size_t Find(const Node* node) const {
+        // Fibonacci hashing: the top bits of the product.
+        size_t slot = static_cast<size_t>(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)) *
+                                          0x9E3779B97F4A7C15ull >> m_shift);
+        while (m_keys[slot] && m_keys[slot] != node) slot = (slot + 1) & m_mask;
+        return slot;
+    }
+
+    std::vector<const Node*> m_keys;
+    std::vector<size_t> m_counts;
+    size_t m_mask = 0;
+    unsigned m_shift = 60;
+    size_t m_nulls = 0;
+};
+
+}  // namespace
+
+void Group::RemoveChildren(const std::vector<Node*>& children) {
+    if (children.empty()) return;
+    // Each removal on its own would walk the list and close it up behind
+    // the entry: many children leaving a long list would cost its square.
+    LeavingNodes leaving(children);
+    // The nodes stay alive until the list is whole again.
+    PoolVector<Core::SmartPointer<Node>> released;
+    released.reserve(std::min(children.size(), m_children.size()));
+    size_t kept = 0;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (leaving.Take(m_children[i].Get())) {
+            released.push_back(m_children[i]);
+            continue;
+        }
+        if (kept != i) m_children[kept] = m_children[i];
+        ++kept;
+    }
+    m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(kept), m_children.end());
 }
 
 void Group::RemoveAllChildren() {

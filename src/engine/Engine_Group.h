@@ -2,6 +2,8 @@
 // A node with an ordered list of children: it carries every tree-wide
 // operation (update, draw, search, flags, copy, save) down to them.
 
+#include <vector>
+
 #include "engine/Engine_Node.h"
 
 namespace Engine {
@@ -36,6 +38,10 @@ public:
     // Removes the first entry of that node; its parent link stays.
     void RemoveChild(const Core::SmartPointer<Node>& child);
     void RemoveChild(Node* child);
+    // Removes the first entry of each listed node (a node listed n times
+    // takes n entries), as RemoveChild of each in turn would, in one pass
+    // over the children; the others keep their order.
+    void RemoveChildren(const std::vector<Node*>& children);
     // Tells every child, then releases them all.
     void RemoveAllChildren();
     int32_t GetChildCount() const { return static_cast<int32_t>(m_children.size()); }

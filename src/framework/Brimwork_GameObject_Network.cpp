@@ -12,6 +12,7 @@
 #include "framework/Brimwork_Game.h"
 #include "framework/Brimwork_GameEngines.h"
 #include "framework/Brimwork_GameObject.h"
+#include "framework/Brimwork_NetObjects.h"
 #include "framework/Brimwork_ScriptSupport.h"
 #include "network/Brimwork_KivNet.h"
 #include "network/Brimwork_KivPlayer.h"
@@ -27,6 +28,13 @@ namespace {
 KivNet* NetworkOfGame() {
     Game* game = Game::GetInstance();
     return game ? game->GetNetworkEngine() : nullptr;
+}
+
+// The game's replicated objects are indexed by identity: a listed object
+// whose identity changes must be found by its new one.
+void TellIdentityChanged(GameObject& object) {
+    Game* game = Game::GetInstance();
+    if (NetObjects* objects = game ? game->GetNetObjects() : nullptr) objects->Reindex(&object);
 }
 
 // A name read from a message goes through SetName, so the layer's name
@@ -104,7 +112,10 @@ void GameObject::NetworkLoad(Core::File& file) {
         int32_t owner = 0, number = 0;
         Core::ReadInt32(file, owner);
         Core::ReadInt32(file, number);
-        if (!file.HasFailed()) m_networkId = CORE_NEW NetObjectID(owner, number);
+        if (!file.HasFailed()) {
+            m_networkId = CORE_NEW NetObjectID(owner, number);
+            TellIdentityChanged(*this);
+        }
     } else if (hasId != 0) {
         file.SetFailed();
     }
@@ -177,7 +188,10 @@ bool GameObject::InitNetworkComponents() {
 
 // ------------------------------------------------------- identity and owner
 
-void GameObject::SetNetworkId(NetObjectID* id) { m_networkId = id; }
+void GameObject::SetNetworkId(NetObjectID* id) {
+    m_networkId = id;
+    TellIdentityChanged(*this);
+}
 
 KivPlayer* GameObject::GetNetworkOwner() const {
     KivNet* network = NetworkOfGame();
@@ -193,6 +207,7 @@ bool GameObject::ChangeNetworkOwner(KivPlayer* player) {
         if (!player) return false;
     }
     m_networkId = CORE_NEW NetObjectID(player->GetPlayerID(), m_networkId->GetNumber());
+    TellIdentityChanged(*this);
     return true;
 }
 

@@ -39,12 +39,6 @@ NetObjects* NetObjectsOfGame() {
     return game ? game->GetNetObjects() : nullptr;
 }
 
-// Removes every entry equal to object from the list.
-void EraseAll(Layer::ObjectList& list, GameObject* object) {
-    list.erase(std::remove_if(list.begin(), list.end(), [object](const auto& entry) { return entry.Get() == object; }),
-               list.end());
-}
-
 }  // namespace
 
 CORE_IMPLEMENT_OBJECT(Layer, "Brimwork::Layer")
@@ -153,35 +147,36 @@ void Layer::RemoveGameObject(GameObject* object) {
 
 void Layer::RemoveNetworkReplica(GameObject* object) {
     if (!object || object->GetLayer() != this || object->IsDestroyed()) return;
-    if (std::find_if(m_pendingRemovals.begin(), m_pendingRemovals.end(),
-                     [object](const auto& entry) { return entry.Get() == object; }) != m_pendingRemovals.end())
-        return;
+    if (m_queuedRemovals.Contains(object)) return;
     QueueRemoval(object);
 }
 
 void Layer::RemoveNetworkReplicas(const std::vector<GameObject*>& objects) {
-    std::unordered_set<const GameObject*> pending;
-    for (const auto& entry : m_pendingRemovals) pending.insert(entry.Get());
-    std::unordered_set<const GameObject*> leaving;
+    // Room made first: a list that grows copies its references, and each copy
+    // touches its object.
+    PointerSet<GameObject> leaving;
+    leaving.Reserve(objects.size());
+    m_queuedRemovals.Reserve(m_queuedRemovals.size() + objects.size());
+    m_pendingRemovals.reserve(m_pendingRemovals.size() + objects.size());
     for (GameObject* object : objects) {
-        if (!object || object->GetLayer() != this || object->IsDestroyed() || pending.count(object) ||
-            !leaving.insert(object).second)
+        if (!object || object->GetLayer() != this || object->IsDestroyed() || !m_queuedRemovals.Insert(object))
             continue;
         m_pendingRemovals.emplace_back(object);
+        leaving.Insert(object);
     }
     if (leaving.empty()) return;
-    for (auto& [name, list] : m_nameIndex)
-        std::erase_if(list, [&leaving](const auto& entry) { return leaving.count(entry.Get()) != 0; });
+    for (auto& [name, list] : m_nameIndex) list.EraseEach(leaving);
 }
 
 void Layer::QueueRemoval(GameObject* object) {
     m_pendingRemovals.emplace_back(object);
+    m_queuedRemovals.Insert(object);
     EraseFromNameIndex(object, object->GetName());
 }
 
 void Layer::EraseFromNameIndex(GameObject* object, const Core::String& name) {
     auto it = m_nameIndex.find(name);
-    if (it != m_nameIndex.end()) EraseAll(it->second, object);
+    if (it != m_nameIndex.end()) it->second.EraseAll(object);
 }
 
 void Layer::RenameGameObject(GameObject* object, const Core::String& oldName, const Core::String& newName) {
@@ -253,18 +248,31 @@ void Layer::Update(float dt) {
     }
     m_pendingAdditions.clear();
 
-    for (size_t i = 0; i < m_pendingRemovals.size(); ++i) {
-        Core::SmartPointer<GameObject> object = m_pendingRemovals[i];
-        m_group->RemoveChild(object->GetTransformationNode());
-        auto existing = m_objects.find(object->GetID());
-        if (existing != m_objects.end() && existing->second.Get() == object.Get()) {
-            m_objects.erase(existing);
-            ++m_objectsVersion;
+    // Removals, in rounds: the nodes of every object queued so far leave the
+    // group in one pass (one at a time, each would walk the group's list and
+    // close it up: many leaving a long list would cost its square), then each
+    // object in turn leaves the id map and gets OnEnd and Detach. Objects
+    // those hooks queue make the next round.
+    for (size_t next = 0; next < m_pendingRemovals.size();) {
+        const size_t end = m_pendingRemovals.size();
+        std::vector<Engine::Node*> nodes;
+        nodes.reserve(end - next);
+        for (size_t i = next; i < end; ++i) nodes.push_back(m_pendingRemovals[i]->GetTransformationNode());
+        m_group->RemoveChildren(nodes);
+        for (size_t i = next; i < end; ++i) {
+            Core::SmartPointer<GameObject> object = m_pendingRemovals[i];
+            auto existing = m_objects.find(object->GetID());
+            if (existing != m_objects.end() && existing->second.Get() == object.Get()) {
+                m_objects.erase(existing);
+                ++m_objectsVersion;
+            }
+            object->OnEnd();
+            object->Detach();
         }
-        object->OnEnd();
-        object->Detach();
+        next = end;
     }
     m_pendingRemovals.clear();
+    m_queuedRemovals.Clear();
 
     OnUpdate(dt);
     ForEachObject([dt](GameObject* object) { object->UpdateInternal(dt); });
@@ -381,14 +389,16 @@ void Layer::SetLayerPartitionColor(const Math::Color& color) {
 
 namespace {
 
-void WriteObjectList(Core::File& file, const Layer::ObjectList& list) {
+template <class List>
+void WriteObjectList(Core::File& file, const List& list) {
     Core::WriteInt32(file, static_cast<int32_t>(list.size()));
     for (const auto& object : list) file.WriteObject(object.Get());
 }
 
 // Reads an int32 count and that many object references, each a game
 // object; false (the stream failed) on a bad count or a foreign class.
-bool ReadObjectList(Core::File& file, Layer::ObjectList& list) {
+template <class List>
+bool ReadObjectList(Core::File& file, List& list) {
     int32_t count = 0;
     if (!Core::ReadCount(file, count)) return false;
     for (int32_t i = 0; i < count && !file.HasFailed(); ++i) {
@@ -477,7 +487,7 @@ void Layer::Load(Core::File& file) {
     for (int32_t i = 0; i < names; ++i) {
         Core::String name;
         Core::ReadString(file, name);
-        ObjectList& list = m_nameIndex[name];
+        auto& list = m_nameIndex[name];
         if (!ReadObjectList(file, list)) return;
     }
     int32_t count = 0;

@@ -16,6 +16,8 @@
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
+#include "framework/Brimwork_IndexedList.h"
+#include "framework/Brimwork_PointerSet.h"
 #include "math/Math_Color.h"
 #include "math/Math_Vector2D.h"
 
@@ -34,6 +36,9 @@ class Layer : public Core::Object {
     CORE_DECLARE_OBJECT(Layer)
 public:
     using ObjectList = std::vector<Core::SmartPointer<GameObject>>;
+    // A list that takes an object out without a walk over it, for the name
+    // index, whose lists objects leave one by one.
+    using IndexedObjectList = IndexedList<GameObject>;
 
     // The form the class registry makes for loading: z order 0, no
     // collision layer (a loaded layer reads its collision number).
@@ -86,10 +91,11 @@ public:
     // Queues the object to leave at the next update. A network object
     // leaves only on the server, once the network layer has told the peers.
     void RemoveGameObject(GameObject* object);
-    // Queues a network copy to leave, as the server told this peer.
+    // Queues a network copy to leave, as the server told this peer; nothing
+    // for one already queued.
     void RemoveNetworkReplica(GameObject* object);
-    // The same for many copies at once (a session's end): one pass over the
-    // pending removals and the name index for all of them.
+    // The same for many copies at once (a session's end, a new object list):
+    // one pass over the name index for all of them.
     void RemoveNetworkReplicas(const std::vector<GameObject*>& objects);
     void RenameGameObject(GameObject* object, const Core::String& oldName, const Core::String& newName);
     // Live objects in ascending id; pending additions are not included.
@@ -188,7 +194,10 @@ private:
     std::map<uint32_t, Core::SmartPointer<GameObject>> m_objects;
     // Changes with every insertion into and erasure from m_objects.
     uint64_t m_objectsVersion = 0;
-    std::map<Core::String, ObjectList> m_nameIndex;
+    // What QueueRemoval queued since the last update: a copy is queued once
+    // however often its host names it, without a walk over the queue.
+    PointerSet<GameObject> m_queuedRemovals;
+    std::map<Core::String, IndexedObjectList> m_nameIndex;
     Core::String m_name;
     float m_zOrder = 0.0f;
     float m_scaleX = 1.0f;

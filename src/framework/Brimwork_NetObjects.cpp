@@ -46,10 +46,11 @@ Layer* LayerOfCurrentLevel(int32_t index) {
 
 int32_t SizeOf(const NetworkFile& file) { return file.GetBuffer().GetSize(); }
 
-uint64_t IdentityKey(const NetObjectID& id) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(id.GetOwnerId())) << 32) |
-           static_cast<uint32_t>(id.GetNumber());
+uint64_t IdentityKey(int32_t ownerId, int32_t number) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(ownerId)) << 32) | static_cast<uint32_t>(number);
 }
+
+uint64_t IdentityKey(const NetObjectID& id) { return IdentityKey(id.GetOwnerId(), id.GetNumber()); }
 
 }  // namespace
 
@@ -64,8 +65,59 @@ bool NetObjects::CanReplicate() const {
     return m_network.IsServer() ? m_network.IsHosting() : m_network.IsConnected();
 }
 
-bool NetObjects::IsListed(const GameObject* object) const {
-    return std::any_of(m_objects.begin(), m_objects.end(), [object](const auto& entry) { return entry.Get() == object; });
+bool NetObjects::IsListed(const GameObject* object) const { return m_listings.find(object) != m_listings.end(); }
+
+// The list and its index change together: a session may list tens of
+// thousands of objects, and a host drives a client's lookups, creations
+// and removals one message at a time, so none of them may walk the list.
+void NetObjects::List(GameObject* object) {
+    const auto place = m_objects.insert(m_objects.end(), Core::SmartPointer<GameObject>(object));
+    Listing listing{place, ++m_nextOrder, false, 0};
+    if (NetObjectID* id = object->GetNetworkId()) {
+        listing.keyed = true;
+        listing.key = IdentityKey(*id);
+        AddSlot(listing.key, Slot{listing.order, object});
+    }
+    m_listings.emplace(object, listing);
+}
+
+void NetObjects::Unlist(GameObject* object) {
+    auto [first, last] = m_listings.equal_range(object);
+    if (first == last) return;
+    // The list may hold the last reference.
+    Core::SmartPointer<GameObject> held(object);
+    for (auto it = first; it != last; ++it) {
+        if (it->second.keyed) DropSlot(it->second.key, it->second.order);
+        m_objects.erase(it->second.place);
+    }
+    m_listings.erase(first, last);
+}
+
+void NetObjects::AddSlot(uint64_t key, const Slot& slot) { m_byIdentity.emplace(key, slot); }
+
+void NetObjects::DropSlot(uint64_t key, uint64_t order) {
+    auto [first, last] = m_byIdentity.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        if (it->second.order == order) {
+            m_byIdentity.erase(it);
+            return;
+        }
+    }
+}
+
+void NetObjects::Reindex(GameObject* object) {
+    auto [first, last] = m_listings.equal_range(object);
+    for (auto it = first; it != last; ++it) {
+        Listing& listing = it->second;
+        NetObjectID* id = object->GetNetworkId();
+        const bool keyed = id != nullptr;
+        const uint64_t key = id ? IdentityKey(*id) : 0;
+        if (keyed == listing.keyed && key == listing.key) continue;
+        if (listing.keyed) DropSlot(listing.key, listing.order);
+        listing.keyed = keyed;
+        listing.key = key;
+        if (keyed) AddSlot(key, Slot{listing.order, object});
+    }
 }
 
 void NetObjects::WriteCreation(NetworkFile& file, GameObject& object, int32_t layerIndex) {
@@ -84,7 +136,7 @@ bool NetObjects::AddNetObject(GameObject* object, int32_t layerIndex, KivPlayer*
     NetworkFile file;
     WriteCreation(file, *object, layerIndex);
     m_network.SendMessage(NET_MESSAGE_OBJECT_CREATE, file.GetBuffer().GetData(), SizeOf(file), nullptr, true);
-    m_objects.emplace_back(object);
+    List(object);
     return true;
 }
 
@@ -95,7 +147,7 @@ bool NetObjects::RemoveNetObject(GameObject* object) {
     Core::StoreLittleInt32(payload + 4, object->GetNetworkId()->GetNumber());
     m_network.SendMessage(NET_MESSAGE_OBJECT_REMOVE, payload, 8, nullptr, true);
     if (!m_network.IsServer()) return false;
-    std::erase_if(m_objects, [object](const auto& entry) { return entry.Get() == object; });
+    Unlist(object);
     return true;
 }
 
@@ -109,7 +161,7 @@ void NetObjects::SendObjectStates() {
         m_network.SendMessage(NET_MESSAGE_LEVEL_NAME, writer.Data(), writer.Size(), nullptr, false);
     }
     // A hook may change the list: walk a copy.
-    const ObjectList objects = m_objects;
+    const ObjectList objects(m_objects.begin(), m_objects.end());
     for (const auto& object : objects) {
         NetObjectID* id = object->GetNetworkId();
         if (!id) continue;
@@ -158,23 +210,34 @@ bool NetObjects::SendObjectSync(GameObject* object) {
 
 bool NetObjects::RegisterNetObject(GameObject* object) {
     if (!object || !CanReplicate()) return false;
-    m_objects.emplace_back(object);
+    List(object);
     return true;
 }
 
 bool NetObjects::UnregisterNetObject(GameObject* object) {
     if (!object || !CanReplicate()) return false;
-    std::erase_if(m_objects, [object](const auto& entry) { return entry.Get() == object; });
+    Unlist(object);
     return true;
 }
 
 GameObject* NetObjects::FindNetObject(int32_t ownerId, int32_t number) const {
-    for (const auto& object : m_objects) {
+    auto [first, last] = m_byIdentity.equal_range(IdentityKey(ownerId, number));
+    const Slot* found = nullptr;
+    for (auto it = first; it != last;) {
+        GameObject* object = it->second.object;
+        // An object once destroyed stays so and is never found again: it
+        // leaves the index, so that copies a level change left behind cost
+        // later lookups nothing.
+        if (object->IsDestroyed()) {
+            it = m_byIdentity.erase(it);
+            continue;
+        }
         NetObjectID* id = object->GetNetworkId();
-        if (!object->IsDestroyed() && id && id->GetOwnerId() == ownerId && id->GetNumber() == number)
-            return object.Get();
+        const bool same = id && id->GetOwnerId() == ownerId && id->GetNumber() == number;
+        if (same && (!found || it->second.order < found->order)) found = &it->second;
+        ++it;
     }
-    return nullptr;
+    return found ? found->object : nullptr;
 }
 
 bool NetObjects::AddBaseNetObject(Core::Object* object, const Core::String& name) {
@@ -204,10 +267,12 @@ void NetObjects::RemoveNetObjectsControlledBy(KivPlayer* player) {
 }
 
 void NetObjects::RemoveAllNetObjects() {
-    const ObjectList objects = std::move(m_objects);
-    m_objects.clear();
-    // Layer by layer, all at once: one at a time, each removal would walk
-    // all that its layer has pending and all its objects of that name.
+    ReplicaList objects;
+    objects.swap(m_objects);
+    m_listings.clear();
+    m_byIdentity.clear();
+    // Layer by layer, all at once: each layer takes its copies out of its
+    // name index in one pass.
     std::vector<std::pair<Layer*, std::vector<GameObject*>>> byLayer;
     for (const auto& object : objects) {
         Layer* layer = object->GetLayer();
@@ -220,6 +285,8 @@ void NetObjects::RemoveAllNetObjects() {
 }
 
 void NetObjects::ForgetNetObjects() {
+    m_listings.clear();
+    m_byIdentity.clear();
     m_objects.clear();
     m_bases.clear();
 }
@@ -315,7 +382,7 @@ bool NetObjects::BuildCopy(NetworkFile& file, std::unordered_set<uint64_t>* list
     }
     copy->SetNetworkPrototypeName(base->GetNetworkPrototypeName());
     layer->AddGameObject(copy.Get());
-    m_objects.emplace_back(copy);
+    List(copy.Get());
     return true;
 }
 

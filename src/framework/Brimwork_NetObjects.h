@@ -11,6 +11,8 @@
 // it the object messages. Everything runs on the main thread.
 
 #include <cstdint>
+#include <list>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -28,6 +30,8 @@ class NetworkFile;
 class NetObjects : public NetObjectHandler {
 public:
     using ObjectList = std::vector<Core::SmartPointer<GameObject>>;
+    // The replicated objects in the order they were listed.
+    using ReplicaList = std::list<Core::SmartPointer<GameObject>>;
 
     explicit NetObjects(KivNet& network);
     ~NetObjects() override;
@@ -46,6 +50,9 @@ public:
     bool UnregisterNetObject(GameObject* object);
     // The first listed object, not destroyed, with that identity.
     GameObject* FindNetObject(int32_t ownerId, int32_t number) const;
+    // The object's identity changed: a listed object is found by its new
+    // one from now on. Nothing for an object that is not listed.
+    void Reindex(GameObject* object);
     GameObject* FindBaseNetObject(const Core::String& name) const;
     // The server's answer to a client's level-ready message.
     bool SendNetObjectList(KivPlayer* player);
@@ -53,7 +60,7 @@ public:
     // only when the client's player owns the object.
     bool SendObjectSync(GameObject* object);
 
-    const ObjectList& GetNetObjects() const { return m_objects; }
+    const ReplicaList& GetNetObjects() const { return m_objects; }
     const ObjectList& GetBaseNetObjects() const { return m_bases; }
 
     // An object message as the manager received it (payload valid during
@@ -90,6 +97,18 @@ private:
     // listed objects.
     bool BuildCopy(NetworkFile& file, std::unordered_set<uint64_t>* listed);
     bool IsListed(const GameObject* object) const;
+    // Appends the object to the list and indexes it by its identity.
+    void List(GameObject* object);
+    // Takes every entry of the object out of the list and the index.
+    void Unlist(GameObject* object);
+    // One entry of the identity index: a listed object with its place in
+    // listing order.
+    struct Slot {
+        uint64_t order;
+        GameObject* object;
+    };
+    void AddSlot(uint64_t key, const Slot& slot);
+    void DropSlot(uint64_t key, uint64_t order);
     // Writes the object's creation entry: layer index, network name, block.
     static void WriteCreation(NetworkFile& file, GameObject& object, int32_t layerIndex);
     void ReceiveRemove(const uint8_t* payload, int32_t size, KivPlayer* sender);
@@ -98,7 +117,20 @@ private:
     void ReceiveLevelName(const uint8_t* payload, int32_t size);
 
     KivNet& m_network;
-    ObjectList m_objects;
+    ReplicaList m_objects;
+    // Where each listed object stands in the list (once per entry), its
+    // place in listing order and the identity it is indexed under.
+    struct Listing {
+        ReplicaList::iterator place;
+        uint64_t order;
+        bool keyed;
+        uint64_t key;
+    };
+    std::unordered_multimap<const GameObject*, Listing> m_listings;
+    // The entries by identity. A lookup drops the destroyed objects it
+    // meets: none is ever found again.
+    mutable std::unordered_multimap<uint64_t, Slot> m_byIdentity;
+    uint64_t m_nextOrder = 0;
     ObjectList m_bases;
 };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "core/Core_File.h"
 #include "core/Core_Random.h"
@@ -314,6 +315,51 @@ TEST(NodeTreeTest, RemoveChildTakesTheFirstEntryOnly) {
     EXPECT_EQ(group->GetChildCount(), 2);
     EXPECT_EQ(a->parent, group.Get());  // parent links stay
     EXPECT_EQ(a->GetReferenceCount(), 2);
+}
+
+// Many children leaving at once leave the group as removing each in turn
+// would: the first entry of each node named (a node named twice takes two
+// entries), strangers change nothing, the others keep their drawing order,
+// and each removed entry's reference goes.
+TEST(NodeTreeTest, RemoveChildrenMatchesRemovingEachInTurn) {
+    struct Case {
+        const char* name;
+        std::vector<int> children;  // node numbers, in list order
+        std::vector<int> leaving;   // node numbers; 9 is no child
+    };
+    const Case cases[] = {
+        {"none leave", {0, 1, 2}, {}},
+        {"every other", {0, 1, 2, 3, 4, 5}, {1, 3, 5}},
+        {"all, in reverse", {0, 1, 2, 3}, {3, 2, 1, 0}},
+        {"listed twice, named once: the first entry goes", {0, 1, 0, 2}, {0}},
+        {"listed twice, named twice: both go", {0, 1, 0, 2}, {0, 0}},
+        {"named more often than listed", {0, 1, 2}, {1, 1, 1}},
+        {"a stranger", {0, 1, 2}, {9, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SmartPointer<Node>> nodes;
+        for (int i = 0; i < 10; ++i) nodes.emplace_back(CORE_NEW Node());
+        SmartPointer<Group> batch(CORE_NEW Group()), oneByOne(CORE_NEW Group());
+        for (int child : c.children) {
+            batch->AddChild(nodes[child]);
+            oneByOne->AddChild(nodes[child]);
+        }
+        std::vector<Node*> leaving;
+        for (int node : c.leaving) {
+            leaving.push_back(nodes[node].Get());
+            oneByOne->RemoveChild(nodes[node]);
+        }
+        batch->RemoveChildren(leaving);
+        ASSERT_EQ(batch->GetChildCount(), oneByOne->GetChildCount());
+        for (int32_t i = 0; i < batch->GetChildCount(); ++i) EXPECT_EQ(batch->GetChild(i), oneByOne->GetChild(i));
+        // Held here and by each group's remaining entries.
+        for (const auto& node : nodes) {
+            int32_t entries = 0;
+            for (int32_t i = 0; i < batch->GetChildCount(); ++i) entries += batch->GetChild(i) == node.Get() ? 2 : 0;
+            EXPECT_EQ(node->GetReferenceCount(), 1 + entries);
+        }
+    }
 }
 
 TEST(NodeTreeTest, TransformationGroupsComposeParentTimesLocal) {

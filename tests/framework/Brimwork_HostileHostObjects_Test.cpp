@@ -1,16 +1,23 @@
 // What a host can make a client's game keep of its replicated objects: a
 // host that announces far more objects than the client's limit, objects
-// whose state is too long, and object lists sent again and again. The
+// whose state is too long, object lists sent again and again, and what it
+// costs the client's frames to build its limit's worth of copies and take
+// them all away again. The
 // client is a game of this process whose network manager joins a host
 // played by plain loopback sockets. Needs a display.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
 
 #include "FrameworkTestSupport.h"
 #include "RawHost.h"
+#include "engine/Engine_TransformationGroup.h"
 #include "framework/Brimwork_NetObjects.h"
 #include "framework/Brimwork_NetworkFile.h"
 #include "framework/Brimwork_Sprite.h"
@@ -35,6 +42,14 @@ constexpr double STEP_BOUND_MS = 100.0;
 #else
 constexpr double STEP_BOUND_MS = 100.0;
 #endif
+
+// The step that takes a session's limit of copies away at once does a fixed
+// amount of work for each, in proportion to their number: the network step
+// unlists every copy and queues it to leave, the layer's update runs each
+// one's OnEnd and Detach and its destructor (nodes, effects, meshes), about a
+// microsecond or two a copy in the release tree. It is bounded at three
+// steps; one that went over the copies once for each of them took seconds.
+constexpr double REMOVAL_STEP_BOUND_MS = 3.0 * STEP_BOUND_MS;
 
 using namespace Brimwork;
 using namespace FrameworkTest;
@@ -111,6 +126,73 @@ protected:
     bool StepUntil(Condition condition, int seconds = 300) {
         return TestSupport::StepUntil(condition, [this] { Step(); }, seconds);
     }
+    // A whole frame of the client's game. Its network step builds and drops
+    // copies and its layers' update starts them and takes them out of the
+    // scene graph: those two steps are bounded, by the processor time of the
+    // main thread, on which they run alone (what a busy machine, or the
+    // machine under a virtual one, takes from the program is not the
+    // program's). The other steps walk every copy once a frame, whatever the
+    // host does; the whole frame is reported.
+    void Frame() {
+        Marks().clear();
+        Game::SetStepObserver(&Mark);
+        game->UpdateFrame();
+        Mark("end of frame", 0.0f);
+        Game::SetStepObserver(nullptr);
+        const auto& marks = Marks();
+        for (size_t i = 0; i + 1 < marks.size(); ++i) {
+            const std::string step = marks[i].step;
+            if (step != "KivNet::Update" && step != "Level::UpdateLayers") continue;
+            const double ms = marks[i + 1].cpuMs - marks[i].cpuMs;
+            if (ms > longestStepMs) {
+                longestStepMs = ms;
+                longestStep = marks[i].step;
+            }
+        }
+        const double frameMs = marks.back().cpuMs - marks.front().cpuMs;
+        longestFrameMs = std::max(longestFrameMs, frameMs);
+        framesMs += frameMs;
+    }
+    struct StepMark {
+        const char* step;
+        double cpuMs;  // the main thread's processor time
+    };
+    static std::vector<StepMark>& Marks() {
+        static std::vector<StepMark> marks;
+        return marks;
+    }
+    static void Mark(const char* step, float) {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        Marks().push_back({step, static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6});
+    }
+    void StartTiming() {
+        longestStepMs = 0.0;
+        longestStep = "";
+        longestFrameMs = 0.0;
+        framesMs = 0.0;
+    }
+    template <class Condition>
+    bool FrameUntil(Condition condition, int seconds = 300) {
+        return TestSupport::StepUntil(condition, [this] { Frame(); }, seconds);
+    }
+    // Live objects of the level's layers, and whether nothing waits to join
+    // or leave.
+    int64_t LiveInLayers() const {
+        Level* level = game->GetCurrentLevel();
+        int64_t count = 0;
+        for (int32_t i = 0; i < level->GetLayersCount(); ++i)
+            count += level->GetLayer(static_cast<uint32_t>(i))->GetGameObjectsCount();
+        return count;
+    }
+    bool Settled() const {
+        Level* level = game->GetCurrentLevel();
+        for (int32_t i = 0; i < level->GetLayersCount(); ++i) {
+            Layer* layer = level->GetLayer(static_cast<uint32_t>(i));
+            if (layer->GetPendingAdditionsCount() != 0 || layer->GetPendingRemovalsCount() != 0) return false;
+        }
+        return true;
+    }
     // What the level's layers hold or will hold once their pending changes
     // are made.
     int64_t InLayers() const {
@@ -128,6 +210,10 @@ protected:
     KivNet* net = nullptr;
     Core::SmartPointer<GameObject> box;
     double longestStepMs = 0.0;
+    const char* longestStep = "";
+    // The client's processor time in the frames since StartTiming.
+    double longestFrameMs = 0.0;
+    double framesMs = 0.0;
 };
 
 TEST_F(HostileHostObjects, AHostAnnouncingAHundredThousandObjectsLeavesTheClientWithinItsLimit) {
@@ -190,6 +276,62 @@ TEST_F(HostileHostObjects, ListsSentAgainAndAgainReplaceTheirCopies) {
     host.Close();
     ASSERT_TRUE(StepUntil([&] { return !net->IsNetworkGame(); }));
     EXPECT_EQ(InLayers(), 0);
+}
+
+// A host fills the client to its limit by creations, then replaces the
+// copies with a one-entry list, twice over. Building the copies takes
+// seconds of the client's own time, no step of a frame longer than the
+// bound; the network step that takes the list and the layer update that
+// takes all the copies out of the layer and the scene graph stay within the
+// bound of a removal of that many.
+TEST_F(HostileHostObjects, ALimitOfCopiesReplacedByAOneEntryListLeavesWithinAStep) {
+    NetworkTest::Watchdog watchdog("a limit of copies replaced", std::chrono::seconds(900));
+    const int32_t limit = net->GetSettings().sessionObjects;
+    RawHost host(2);
+    ASSERT_TRUE(net->Join(Core::String("me"), host.Address(), Core::String()));
+    host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(1, true, "host")));
+    Entry entry;
+    Layer* layer = game->GetCurrentLevel()->GetLayer(1);
+    NetObjects* objects = game->GetNetObjects();
+    int32_t number = 0;
+    for (int32_t round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // An empty list makes the client ready for creations (and replaces
+        // the one copy the round before left).
+        host.Send(FrameOf(NET_MESSAGE_OBJECT_LIST, ObjectList(entry, 0, 0)));
+        for (int32_t i = 0; i < limit; ++i) host.Send(FrameOf(NET_MESSAGE_OBJECT_CREATE, entry.Numbered(++number)));
+        const std::string filled = "filled " + std::to_string(round);
+        host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(10 + round, false, filled)));
+        StartTiming();
+        ASSERT_TRUE(FrameUntil([&] {
+            return net->FindPlayerByName(Core::String(filled)) != nullptr && LiveInLayers() == limit && Settled();
+        }));
+        EXPECT_EQ(static_cast<int64_t>(objects->GetNetObjects().size()), limit);
+        EXPECT_EQ(layer->GetGroup()->GetChildCount(), limit);
+        EXPECT_LT(longestStepMs, STEP_BOUND_MS) << longestStep;
+        std::printf("round %d: %d copies built in %.0f ms of the client's frames; longest frame %.1f ms, longest "
+                    "step %.1f ms (%s)\n",
+                    round, limit, framesMs, longestFrameMs, longestStepMs, longestStep);
+
+        const int32_t kept = ++number;
+        host.Send(FrameOf(NET_MESSAGE_OBJECT_LIST, ObjectList(entry, kept, 1)));
+        const std::string replaced = "replaced " + std::to_string(round);
+        host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(20 + round, false, replaced)));
+        StartTiming();
+        ASSERT_TRUE(FrameUntil([&] {
+            return net->FindPlayerByName(Core::String(replaced)) != nullptr && LiveInLayers() == 1 && Settled();
+        }));
+        EXPECT_EQ(objects->GetNetObjects().size(), 1u);
+        EXPECT_NE(objects->FindNetObject(1, kept), nullptr);
+        EXPECT_EQ(objects->FindNetObject(1, kept - 1), nullptr);
+        EXPECT_EQ(layer->GetGroup()->GetChildCount(), 1);
+        EXPECT_LT(longestStepMs, REMOVAL_STEP_BOUND_MS) << longestStep;
+        std::printf("round %d: replaced in %.0f ms of the client's frames; longest frame %.1f ms, longest step %.1f "
+                    "ms (%s)\n",
+                    round, framesMs, longestFrameMs, longestStepMs, longestStep);
+    }
+    host.Close();
+    ASSERT_TRUE(StepUntil([&] { return !net->IsNetworkGame(); }));
 }
 
 }  // namespace

@@ -214,6 +214,39 @@ TEST(Brimwork_Lifecycle, NamesFollowRenamesAndRemovals) {
     EXPECT_TRUE(found.empty());  // a pending removal is no longer found
 }
 
+// Objects that leave in one update take their nodes out of the layer's
+// group together; the others keep their drawing order, and an object that a
+// leaving one removes in its OnEnd leaves in the same update.
+TEST(Brimwork_Lifecycle, ObjectsLeavingTogetherKeepTheDrawingOrderOfTheRest) {
+    struct Remover : SpyObject {
+        GameObject* next = nullptr;
+        void OnEnd() override {
+            SpyObject::OnEnd();
+            if (next) next->Destroy();
+        }
+    };
+    World world;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 7; ++i) {
+        auto* object = i == 1 ? new Remover() : new SpyObject();
+        world.layers[0]->AddGameObject(object);
+        objects.push_back(object);
+    }
+    static_cast<Remover*>(objects[1])->next = objects[6];
+    world.Frame(1);
+    Log().clear();
+    for (int i : {4, 1, 3}) objects[static_cast<size_t>(i)]->Destroy();
+    world.level->UpdateLayers(0.5f);
+    EXPECT_EQ(Log(), (Strings{"OnEnd 4", "Detach 4", "OnEnd 1", "Detach 1", "OnEnd 3", "Detach 3", "OnEnd 6",
+                              "Detach 6", "Update 0", "SyncSceneNode 0", "Update 2", "SyncSceneNode 2", "Update 5",
+                              "SyncSceneNode 5"}));
+    const Engine::TransformationGroup* group = world.layers[0]->GetGroup();
+    ASSERT_EQ(group->GetChildCount(), 3);
+    EXPECT_EQ(group->GetChild(0), objects[0]->GetTransformationNode());
+    EXPECT_EQ(group->GetChild(1), objects[2]->GetTransformationNode());
+    EXPECT_EQ(group->GetChild(2), objects[5]->GetTransformationNode());
+}
+
 TEST(Brimwork_Lifecycle, ASecondLiveObjectWithAHeldIdIsRefused) {
     World world;
     SpyObject* first = world.Spawn(0);  // id 0
