@@ -24,6 +24,7 @@
 #include "framework/Brimwork_NetworkFile.h"
 #include "framework/Brimwork_Sprite.h"
 #include "network/Brimwork_NetObjectID.h"
+#include "support/TestSupport_ObjectEntry.h"
 
 namespace {
 
@@ -40,34 +41,11 @@ public:
     }
 };
 
-// A creation entry of the base object "box" in layer 1, as a host writes
-// it, whose object number can be set.
-class Entry {
-public:
-    Entry() {
-        Core::SmartPointer<GameObject> object(new Sprite());
-        object->SetName("box");
-        object->SetNetworkId(new NetObjectID(1, MARK));
-        NetworkFile file;
-        Core::WriteInt32(file, 1);
-        Core::WriteString(file, "box");
-        object->NetworkSave(file);
-        const Core::MemoryBuffer& buffer = file.GetBuffer();
-        m_bytes.assign(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-        const uint8_t mark[4] = {0x7A, 0x7A, 0x7A, 0x7A};
-        m_number = std::search(m_bytes.begin(), m_bytes.end(), mark, mark + 4) - m_bytes.begin();
-    }
-    // Appends the entry with that number.
-    void AppendTo(std::vector<uint8_t>& bytes, int32_t number) {
-        std::memcpy(m_bytes.data() + m_number, &number, 4);
-        bytes.insert(bytes.end(), m_bytes.begin(), m_bytes.end());
-    }
-
-private:
-    static constexpr int32_t MARK = 0x7A7A7A7A;
-    std::vector<uint8_t> m_bytes;
-    ptrdiff_t m_number = 0;
-};
+// Appends the creation entry with that number.
+void AppendEntry(TestSupport::ObjectEntry& entry, std::vector<uint8_t>& bytes, int32_t number) {
+    const std::vector<uint8_t>& one = entry.Numbered(number);
+    bytes.insert(bytes.end(), one.begin(), one.end());
+}
 
 struct Client {
     Client() {
@@ -86,7 +64,7 @@ struct Client {
     // One creation message.
     bool Create(int32_t number) {
         std::vector<uint8_t> bytes;
-        entry.AppendTo(bytes, number);
+        AppendEntry(entry, bytes, number);
         NetworkFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
         return objects->ApplyObjectCreate(file);
     }
@@ -94,7 +72,7 @@ struct Client {
     bool List(int32_t first, int32_t count) {
         std::vector<uint8_t> bytes(4);
         std::memcpy(bytes.data(), &count, 4);
-        for (int32_t i = 0; i < count; ++i) entry.AppendTo(bytes, first + i);
+        for (int32_t i = 0; i < count; ++i) AppendEntry(entry, bytes, first + i);
         NetworkFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
         return objects->ApplyObjectList(file);
     }
@@ -105,7 +83,7 @@ struct Client {
     NetObjects* objects = nullptr;
     Layer* layer = nullptr;
     Core::SmartPointer<GameObject> base;
-    Entry entry;
+    TestSupport::ObjectEntry entry{"box"};
     int32_t number = 0;
 };
 

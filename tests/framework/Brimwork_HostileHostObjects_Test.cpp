@@ -24,6 +24,7 @@
 #include "network/Brimwork_KivNet.h"
 #include "network/Brimwork_NetObjectID.h"
 #include "support/TestSupport_Loopback.h"
+#include "support/TestSupport_ObjectEntry.h"
 #include "support/TestSupport_PollUntil.h"
 
 namespace {
@@ -59,33 +60,7 @@ using NetworkTest::OwnMilliseconds;
 using NetworkTest::PlayerRecord;
 using NetworkTest::RawHost;
 
-// A creation entry of the base object "box" in layer 1, as a host writes
-// it, with room for the object's number to be set.
-class Entry {
-public:
-    explicit Entry(const std::string& name = "") {
-        Core::SmartPointer<GameObject> object(new Sprite());
-        object->SetName(Core::String(std::string_view(name)));
-        object->SetNetworkId(new NetObjectID(1, MARK));
-        NetworkFile file;
-        Core::WriteInt32(file, 1);
-        Core::WriteString(file, "box");
-        object->NetworkSave(file);
-        const Core::MemoryBuffer& buffer = file.GetBuffer();
-        m_bytes.assign(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-        const uint8_t mark[4] = {0x7A, 0x7A, 0x7A, 0x7A};
-        m_number = std::search(m_bytes.begin(), m_bytes.end(), mark, mark + 4) - m_bytes.begin();
-    }
-    const Bytes& Numbered(int32_t number) {
-        std::memcpy(m_bytes.data() + m_number, &number, 4);
-        return m_bytes;
-    }
-
-private:
-    static constexpr int32_t MARK = 0x7A7A7A7A;
-    Bytes m_bytes;
-    ptrdiff_t m_number = 0;
-};
+using Entry = TestSupport::ObjectEntry;
 
 Bytes ObjectList(Entry& entry, int32_t first, int32_t count) {
     Bytes list;
