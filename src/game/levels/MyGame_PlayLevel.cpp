@@ -35,7 +35,14 @@ PlayLevel::~PlayLevel() = default;
 
 namespace {
 
-// The game-wide values a play level plays by.
+// The game-wide values a play level plays by, in the order a saved game
+// holds them: the game's own fields, or a copy of them.
+template <class Game>
+auto GameFields(Game& game) {
+    return std::tie(game.levelActive, game.mapRows, game.mapColumns, game.currentLevelFile, game.checkpointMode,
+                    game.respawnAtCheckpoint);
+}
+
 struct GameValues {
     bool levelActive = false;
     int32_t mapRows = 0;
@@ -44,25 +51,9 @@ struct GameValues {
     bool checkpointMode = false;
     bool respawnAtCheckpoint = false;
 
-    auto Fields() {
-        return std::tie(levelActive, mapRows, mapColumns, currentLevelFile, checkpointMode, respawnAtCheckpoint);
-    }
-    void Take(const MyGame& game) {
-        levelActive = game.levelActive;
-        mapRows = game.mapRows;
-        mapColumns = game.mapColumns;
-        currentLevelFile = game.currentLevelFile;
-        checkpointMode = game.checkpointMode;
-        respawnAtCheckpoint = game.respawnAtCheckpoint;
-    }
-    void Give(MyGame& game) const {
-        game.levelActive = levelActive;
-        game.mapRows = mapRows;
-        game.mapColumns = mapColumns;
-        game.currentLevelFile = currentLevelFile;
-        game.checkpointMode = checkpointMode;
-        game.respawnAtCheckpoint = respawnAtCheckpoint;
-    }
+    auto Fields() { return GameFields(*this); }
+    void Take(const MyGame& game) { Fields() = GameFields(game); }
+    void Give(MyGame& game) { GameFields(game) = Fields(); }
 };
 
 }  // namespace
