@@ -52,11 +52,19 @@ constexpr double STEP_BOUND_MS = 100.0;
 // steps; one that went over the copies once for each of them took seconds.
 constexpr double REMOVAL_STEP_BOUND_MS = 3.0 * STEP_BOUND_MS;
 
+// The processor time of the calling thread, in milliseconds. Steps are
+// timed by it, not by the wall clock: what a busy machine, or the machine
+// under a virtual one, takes from the program is not the program's.
+double ThreadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 using namespace Brimwork;
 using namespace FrameworkTest;
 using NetworkTest::Bytes;
 using NetworkTest::FrameOf;
-using NetworkTest::OwnMilliseconds;
 using NetworkTest::PlayerRecord;
 using NetworkTest::RawHost;
 
@@ -91,11 +99,12 @@ protected:
         if (game) game->Shutdown();
         game = nullptr;
     }
+    // A network step of the client, timed by its processor time.
     void Step() {
-        longestStepMs = std::max(longestStepMs, OwnMilliseconds([&] {
-                                     net->UpdatePlayerMice(1.0f / 60.0f);
-                                     net->Update(1.0f / 60.0f);
-                                 }));
+        const double begin = ThreadMilliseconds();
+        net->UpdatePlayerMice(1.0f / 60.0f);
+        net->Update(1.0f / 60.0f);
+        longestStepMs = std::max(longestStepMs, ThreadMilliseconds() - begin);
     }
     template <class Condition>
     bool StepUntil(Condition condition, int seconds = 300) {
@@ -104,10 +113,8 @@ protected:
     // A whole frame of the client's game. Its network step builds and drops
     // copies and its layers' update starts them and takes them out of the
     // scene graph: those two steps are bounded, by the processor time of the
-    // main thread, on which they run alone (what a busy machine, or the
-    // machine under a virtual one, takes from the program is not the
-    // program's). The other steps walk every copy once a frame, whatever the
-    // host does; the whole frame is reported.
+    // main thread, on which they run alone. The other steps walk every copy
+    // once a frame, whatever the host does; the whole frame is reported.
     void Frame() {
         Marks().clear();
         Game::SetStepObserver(&Mark);
@@ -136,11 +143,7 @@ protected:
         static std::vector<StepMark> marks;
         return marks;
     }
-    static void Mark(const char* step, float) {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        Marks().push_back({step, static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6});
-    }
+    static void Mark(const char* step, float) { Marks().push_back({step, ThreadMilliseconds()}); }
     void StartTiming() {
         longestStepMs = 0.0;
         longestStep = "";
@@ -217,13 +220,14 @@ TEST_F(HostileHostObjects, AHostAnnouncingAHundredThousandObjectsLeavesTheClient
     EXPECT_EQ(objects->FindNetObject(1, -1), nullptr);
     EXPECT_LT(longestStepMs, STEP_BOUND_MS);
 
-    // The session's end takes the copies away within a short step too.
+    // The session's end takes the limit's copies away at once, within the
+    // bound of such a removal.
     longestStepMs = 0.0;
     host.Close();
     ASSERT_TRUE(StepUntil([&] { return !net->IsNetworkGame(); }));
     EXPECT_TRUE(objects->GetNetObjects().empty());
     EXPECT_EQ(InLayers(), 0);
-    EXPECT_LT(longestStepMs, STEP_BOUND_MS);
+    EXPECT_LT(longestStepMs, REMOVAL_STEP_BOUND_MS);
 }
 
 // An object list replaces the copies of the one before: lists sent again
