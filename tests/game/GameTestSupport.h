@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,25 @@ protected:
 
     Core::SmartPointer<MyGame> game;
     MyLevelFactory* factory = nullptr;
+};
+
+// The running game in a folder of its own, with the generated maps of slots
+// 0 to 4 copied in: what a test writes there never reaches the build's
+// shared level folder.
+class RunningGameInOwnFolder : public RunningGame {
+protected:
+    void SetUp() override {
+        RunningGame::SetUp();
+        if (IsSkipped()) return;
+        folder = std::make_unique<OwnFolder>();
+        folder->CopyShippedLevels({0, 1, 2, 3, 4});
+    }
+    void TearDown() override {
+        RunningGame::TearDown();
+        folder.reset();
+    }
+
+    std::unique_ptr<OwnFolder> folder;
 };
 
 }  // namespace GameTest

@@ -57,23 +57,12 @@ std::string Map(int32_t rows, int32_t columns, std::initializer_list<std::array<
     return CustomLevel::FormatLevel(grid);
 }
 
-// Each test plays in a folder of its own, with the generated maps copied in:
-// the crafted files never reach the build's shared level folder.
-class PlayLevelInGame : public GameTest::RunningGame {
+// Each test plays in a folder of its own: the crafted files never reach the
+// build's shared level folder.
+class PlayLevelInGame : public GameTest::RunningGameInOwnFolder {
 protected:
-    void SetUp() override {
-        GameTest::RunningGame::SetUp();
-        if (IsSkipped()) return;
-        m_folder = std::make_unique<GameTest::OwnFolder>();
-        m_folder->CopyShippedLevels({0, 1, 2, 3, 4});
-    }
-    void TearDown() override {
-        GameTest::RunningGame::TearDown();
-        m_folder.reset();
-    }
-
     // Writes the bytes as a file of the level folder beside the executable.
-    void WriteLevel(const std::string& name, const std::string& bytes) { m_folder->WriteLevel(name, bytes); }
+    void WriteLevel(const std::string& name, const std::string& bytes) { folder->WriteLevel(name, bytes); }
 
     // The level started on the file with the given modes, its first frame not run.
     void Play(uint32_t level, const std::string& bytes, bool checkpointMode = false, bool respawn = false) {
@@ -110,9 +99,6 @@ protected:
         agent->SetPosition(Math::Vector2D(900.0f, 900.0f));
         agent->SetVelocity(Math::Vector2D(0.0f, 0.0f));
     }
-
-private:
-    std::unique_ptr<GameTest::OwnFolder> m_folder;
 };
 
 void ExpectAt(const GameObject* object, float x, float y, float tolerance = 0.0f) {

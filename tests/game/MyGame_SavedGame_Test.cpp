@@ -167,20 +167,14 @@ const Scene SCENES[] = {
      {{40, {KEY_S}}, {50, {}}, {90, {KEY_W}}, {100, {}}}},
 };
 
-class SavedGameInGame : public GameTest::RunningGame, public ::testing::WithParamInterface<Scene> {
+class SavedGameInGame : public GameTest::RunningGameInOwnFolder, public ::testing::WithParamInterface<Scene> {
 protected:
     void SetUp() override {
-        GameTest::RunningGame::SetUp();
+        GameTest::RunningGameInOwnFolder::SetUp();
         if (IsSkipped()) return;
-        m_folder = std::make_unique<GameTest::OwnFolder>();
-        m_folder->CopyShippedLevels({0, 1, 2, 3, 4});
-        std::filesystem::create_directories(m_folder->LevelFolder().parent_path().parent_path() / "Saves");
+        std::filesystem::create_directories(folder->LevelFolder().parent_path().parent_path() / "Saves");
         // Inside the view, away from its edges.
         input.SetCursorPosition(160, 120);
-    }
-    void TearDown() override {
-        GameTest::RunningGame::TearDown();
-        m_folder.reset();
     }
 
     void Enter(const Scene& scene) {
@@ -214,9 +208,6 @@ protected:
     }
 
     TestSupport::FakeInputSource input;
-
-private:
-    std::unique_ptr<GameTest::OwnFolder> m_folder;
 };
 
 TEST_P(SavedGameInGame, ALoadedSaveGoesOnAsTheSavedLevelWent) {
