@@ -306,24 +306,26 @@ bool DiskFile::Close() {
     return ok;
 }
 
-bool DiskFile::CloseTogether(DiskFile& first, DiskFile& last) {
+bool DiskFile::CloseTogether(DiskFile& first, DiskFile& last, bool* earlierKept) {
     bool ok = first.m_replacement && last.m_replacement;
     // Both are finished (or discarded) before either takes its place.
     ok = first.Finish() && ok;
     ok = last.Finish() && ok;
+    bool kept = true;
     if (ok) {
-        if (!last.m_replacement->RemoveTarget()) {
-            last.NoteError(last.m_replacement->GetError());
-            ok = false;
+        ok = OS::FileReplacement::InstallTogether(*first.m_replacement, *last.m_replacement, kept);
+        if (!ok) {
+            for (DiskFile* file : {&first, &last})
+                if (const int error = file->m_replacement->GetError()) file->NoteError(error);
         }
     }
-    ok = ok && first.Install() && last.Install();
     // What did not take its place is discarded with its stream.
     if (!ok) {
         if (!first.m_failure && !last.m_failure) first.m_failure = true;
         if (first.m_replacement) first.m_replacement->Discard();
         if (last.m_replacement) last.m_replacement->Discard();
     }
+    if (earlierKept) *earlierKept = kept;
     first.Reset();
     last.Reset();
     return ok;

@@ -186,11 +186,15 @@ public:
     bool Close();
     // Closes two written files as one: both take their targets' places or
     // neither does. The last one's target, the file that marks the pair as
-    // there, is removed before the first takes its place and comes back
-    // last, so the pair never shows one new file beside an old one; when
-    // the system fails between the two, the last one is missing. True when
-    // both took their places.
-    static bool CloseTogether(DiskFile& first, DiskFile& last);
+    // there, is moved aside before the first takes its place and comes
+    // back last, so the pair never shows one new file beside an old one;
+    // when either cannot take its place, the earlier pair is put back as it
+    // was. True when both took their places. On failure, earlierKept (when
+    // given) says whether the files at both targets are as they were
+    // before; false only when what was moved aside could not be put back
+    // (a system failure in the middle, or the process dying there, leaves
+    // the last one missing).
+    static bool CloseTogether(DiskFile& first, DiskFile& last, bool* earlierKept = nullptr);
     bool IsOpen() const { return m_stream != nullptr; }
 
     void Write(const void* bytes, int32_t count) override;

@@ -361,11 +361,18 @@ void Game::ProcessReplayWrite() {
     Core::DiskFile start(m_replayStartPath, Core::DiskFile::WriteMode);
     if (start.IsOpen() && !m_replayStartState.empty())
         start.Write(m_replayStartState.data(), static_cast<int32_t>(m_replayStartState.size()));
-    if (!Core::DiskFile::CloseTogether(start, data)) {
+    bool earlierKept = true;
+    if (!Core::DiskFile::CloseTogether(start, data, &earlierKept)) {
         const bool startFailed = !start.GetFailureText().empty();
-        std::fprintf(stderr, "The replay could not be written to %s: %s; the earlier replay of that name stays.\n",
+        // The data file lists a replay: what is there of the name now is
+        // what there was before, unless it could not be put back.
+        const char* earlier = !earlierKept ? "the earlier replay of that name could not be put back and is lost"
+                              : Core::DiskFile(m_replayPath, Core::DiskFile::ReadMode).IsOpen()
+                                  ? "the earlier replay of that name stays"
+                                  : "there was no earlier replay of that name";
+        std::fprintf(stderr, "The replay could not be written to %s: %s; %s.\n",
                      (startFailed ? m_replayStartPath : m_replayPath).c_str(),
-                     (startFailed ? start : data).GetFailureText().c_str());
+                     (startFailed ? start : data).GetFailureText().c_str(), earlier);
     }
     DropReplayStart();
 }

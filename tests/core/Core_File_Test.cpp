@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -802,7 +803,7 @@ TEST(DiskFileReplacement, AKilledSaveLeavesTheEarlierFileAndTheNextSaveCleansUp)
     const std::vector<std::string> left = FolderEntries(folder.Path());
     ASSERT_EQ(left.size(), 2u);
     EXPECT_TRUE(OS::IsReplacementFileName(left[0])) << left[0];
-    EXPECT_EQ(left[0].rfind(".slot.saving-", 0), 0u) << left[0];
+    EXPECT_EQ(left[0].rfind(".slot.", 0), 0u) << left[0];
     EXPECT_EQ(left[1], "slot");
 
     const Bytes next = Pattern(1000, 7);
@@ -956,6 +957,306 @@ TEST(DiskFileReplacement, LinksAreFollowedAndDevicesWrittenInPlace) {
         EXPECT_TRUE(S_ISCHR(st.st_mode));
     }
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"full", "null", "real", "slot"}));
+}
+
+namespace {
+
+// One save of the file at path: the bytes written, whether the close said
+// they took its place, and why not.
+struct SaveResult {
+    bool closed = false;
+    std::string why;
+};
+
+SaveResult SaveBytes(const std::string& path, const Bytes& bytes) {
+    Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+    out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    SaveResult result;
+    result.closed = out.Close();
+    result.why = out.GetFailureText();
+    return result;
+}
+
+// Leaves what a save of path killed in its middle leaves: the new file
+// beside the target.
+void KillASaveOf(const std::string& path) {
+    const Bytes half = Pattern(50000, 5);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+        out.Write(half.data(), static_cast<int32_t>(half.size()));  // beyond the buffer: on disk now
+        ::raise(SIGKILL);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+}  // namespace
+
+// A save clears away only what a dead save of exactly its own target left:
+// a user's file that merely looks like a new file stays, and so does what a
+// dead save of another name left, even one that shares all but the last
+// byte of a name as long as the system allows.
+TEST(DiskFileReplacement, ASaveRemovesOnlyWhatADeadSaveOfItsOwnNameLeft) {
+    const std::string longName(254, 'p');
+    struct Case {
+        const char* what;
+        std::string saved;       // the name saved
+        std::string lookAlike;   // a file beside it that must stay
+        bool leftByADeadSave;    // made by a killed save of that name, else by the user
+    };
+    const Case cases[] = {
+        {"a user's backup", "notes", ".notes.saving-backup", false},
+        {"a user's file of six letters and digits", "notes", ".notes.saving-A1b2C3", false},
+        {"a dead save of a longest name one byte apart", longName + "b", longName + "a", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TestSupport::TempFolder inner;  // a folder of each case's own
+        const std::string path = inner.Write(c.saved, "earlier");
+        std::vector<std::string> before;
+        if (c.leftByADeadSave) {
+            inner.Write(c.lookAlike, "other");
+            KillASaveOf(inner.File(c.lookAlike));
+            before = FolderEntries(inner.Path());
+            ASSERT_EQ(before.size(), 3u);
+        } else {
+            inner.Write(c.lookAlike, "the user's own");
+            before = FolderEntries(inner.Path());
+        }
+        const Bytes next = Pattern(700, 2);
+        const SaveResult saved = SaveBytes(path, next);
+        EXPECT_TRUE(saved.closed) << saved.why;
+        EXPECT_EQ(ReadWholeFile(path), next);
+        EXPECT_EQ(FolderEntries(inner.Path()), before);
+        if (!c.leftByADeadSave) {
+            EXPECT_EQ(ReadWholeFile(inner.File(c.lookAlike)), Builder().raw("the user's own").bytes);
+        } else {
+            // Its own next save does clear it away.
+            EXPECT_TRUE(SaveBytes(inner.File(c.lookAlike), next).closed);
+            EXPECT_EQ(FolderEntries(inner.Path()), (std::vector<std::string>{c.lookAlike, c.saved}));
+        }
+    }
+}
+
+// Two saves of one name at once, the first held in its middle while the
+// second runs whole: both succeed, the last to finish is what the file
+// holds, whole, and nothing else is left in the folder; whether the two
+// run in one process or in two.
+TEST(DiskFileReplacement, TwoSavesOfOneNameAtOnceBothComplete) {
+    const Bytes slow = Pattern(90000, 11);
+    const Bytes quick = Pattern(3000, 12);
+    for (const bool twoProcesses : {false, true}) {
+        SCOPED_TRACE(twoProcesses ? "two processes" : "one process");
+        const TestSupport::TempFolder folder;
+        const std::string path = folder.Write("slot", Pattern(500, 10));
+        SaveResult slowSave;
+        if (!twoProcesses) {
+            Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+            out.Write(slow.data(), 50000);  // beyond the buffer: on disk now
+            const SaveResult quickSave = SaveBytes(path, quick);
+            EXPECT_TRUE(quickSave.closed) << quickSave.why;
+            EXPECT_EQ(ReadWholeFile(path), quick);
+            out.Write(slow.data() + 50000, static_cast<int32_t>(slow.size() - 50000));
+            slowSave.closed = out.Close();
+            slowSave.why = out.GetFailureText();
+        } else {
+            // The child saves slowly: it begins, says so, and finishes only
+            // once the parent's whole save is done.
+            int begun[2], go[2], said[2];
+            ASSERT_EQ(::pipe(begun), 0);
+            ASSERT_EQ(::pipe(go), 0);
+            ASSERT_EQ(::pipe(said), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                std::string text;
+                {
+                    Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+                    out.Write(slow.data(), 50000);
+                    char c = 'b';
+                    if (::write(begun[1], &c, 1) != 1) ::_exit(2);
+                    if (::read(go[0], &c, 1) != 1) ::_exit(2);
+                    out.Write(slow.data() + 50000, static_cast<int32_t>(slow.size() - 50000));
+                    text = out.Close() ? "closed" : "failed: " + out.GetFailureText();
+                }
+                const ssize_t n = ::write(said[1], text.data(), text.size());
+                ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 2);
+            }
+            ::close(said[1]);
+            char c = 0;
+            ASSERT_EQ(::read(begun[0], &c, 1), 1);
+            const SaveResult quickSave = SaveBytes(path, quick);
+            EXPECT_TRUE(quickSave.closed) << quickSave.why;
+            EXPECT_EQ(ReadWholeFile(path), quick);
+            ASSERT_EQ(::write(go[1], &c, 1), 1);
+            std::string text;
+            char buffer[256];
+            for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            for (int fd : {begun[0], begun[1], go[0], go[1], said[0]}) ::close(fd);
+            slowSave.closed = text == "closed";
+            slowSave.why = text;
+        }
+        EXPECT_TRUE(slowSave.closed) << slowSave.why;
+        EXPECT_EQ(ReadWholeFile(path), slow) << "size now " << ReadWholeFile(path).size();
+        EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"slot"});
+    }
+}
+
+// A link is written through whether the file it names is there or not: that
+// file takes the bytes and the link stays, as when the file was written
+// through the link directly; a link into a folder that is missing fails as
+// that write would.
+TEST(DiskFileReplacement, ALinkWritesTheFileItNamesEvenWhenThatIsMissing) {
+    struct Case {
+        const char* what;
+        const char* pointsTo;  // relative to the link's folder
+        bool folderThere;
+        bool realThere;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"to a file", "other/real", true, true, ""},
+        {"dangling", "other/real", true, false, ""},
+        {"dangling through a link", "hop", true, false, ""},
+        {"into a missing folder", "other/real", false, false, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TestSupport::TempFolder folder;
+        if (c.folderThere) std::filesystem::create_directory(folder.File("other"));
+        if (c.realThere) folder.Write("other/real", "earlier");
+        const std::string link = folder.File("slot");
+        ASSERT_EQ(::symlink(c.pointsTo, link.c_str()), 0);
+        if (std::string(c.pointsTo) == "hop") {
+            ASSERT_EQ(::symlink("other/real", folder.File("hop").c_str()), 0);
+        }
+        const Bytes bytes = Pattern(300, 4);
+        const SaveResult saved = SaveBytes(link, bytes);
+        EXPECT_EQ(saved.closed, *c.why == '\0');
+        EXPECT_EQ(saved.why, c.why);
+        struct stat st {};
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        if (*c.why == '\0') {
+            EXPECT_EQ(ReadWholeFile(folder.File("other/real")), bytes);
+            EXPECT_EQ(FolderEntries(folder.File("other")), std::vector<std::string>{"real"});
+        }
+        std::vector<std::string> top{"slot"};
+        if (c.folderThere) top.insert(top.begin(), "other");
+        if (std::string(c.pointsTo) == "hop") top.insert(top.begin(), "hop");
+        EXPECT_EQ(FolderEntries(folder.Path()), top);
+    }
+}
+
+// A file its user may not write is not replaced, though the folder would
+// let a new file be put in its place: the save fails as writing the file
+// itself would, and the file stays as it was; a file the user may write is
+// saved with its permissions. Run as a user that owns nothing here (the
+// tests may run as root, who may write anything).
+TEST(DiskFileReplacement, AFileItsUserMayNotWriteIsNotReplaced) {
+    struct Case {
+        const char* what;
+        mode_t mode;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"read-only", 0444, "Permission denied"},
+        {"writable", 0644, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TestSupport::TempFolder folder;
+        ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+        const Bytes earlier = Pattern(800, 6);
+        const std::string path = folder.Write("slot", earlier);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        const bool root = ::geteuid() == 0;
+        // The unprivileged user's own file.
+        if (root) {
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        }
+        int said[2];
+        ASSERT_EQ(::pipe(said), 0);
+        const Bytes next = Pattern(400, 8);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+            const SaveResult saved = SaveBytes(path, next);
+            const std::string text = saved.closed ? "closed" : saved.why;
+            const ssize_t n = ::write(said[1], text.data(), text.size());
+            ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 2);
+        }
+        ::close(said[1]);
+        std::string text;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+        ::close(said[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(text, *c.why == '\0' ? std::string("closed") : std::string(c.why));
+        EXPECT_EQ(ReadWholeFile(path), *c.why == '\0' ? next : earlier);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"slot"});
+    }
+}
+
+// Two files whose names are as long as their folder allows, the start
+// state and data file of a replay of a 205-byte name among them, close
+// together as any other two: saved twice, the second pair replaces the
+// first whole; a second pair that fails leaves the first byte for byte.
+TEST(DiskFileReplacement, TwoFilesOfLongNamesClosedTogetherReplaceBothOrNeither) {
+    for (const size_t length : {size_t{205}, size_t{243}}) {
+        SCOPED_TRACE(length);
+        const TestSupport::TempFolder folder;
+        const std::string first = folder.File(std::string(length, 'r') + "_gameSaved");
+        const std::string last = folder.File(std::string(length, 'r') + "_replayData");
+        struct Round {
+            const char* what;
+            Bytes start;
+            Bytes data;
+            bool fits;
+        };
+        const Round rounds[] = {
+            {"first", Pattern(3000, 1), Pattern(100, 2), true},
+            {"second", Pattern(2500, 3), Pattern(60, 4), true},
+            {"third, failing", Pattern(8000, 5), Pattern(50, 6), false},
+        };
+        std::vector<std::string> names{std::string(length, 'r') + "_gameSaved", std::string(length, 'r') + "_replayData"};
+        Bytes start, data;
+        for (const Round& r : rounds) {
+            SCOPED_TRACE(r.what);
+            bool together = false;
+            std::string why;
+            {
+                const TestSupport::FileSizeLimit full(r.fits ? RLIM_INFINITY : 4096);
+                Core::DiskFile a(first.c_str(), Core::DiskFile::WriteMode);
+                Core::DiskFile b(last.c_str(), Core::DiskFile::WriteMode);
+                a.Write(r.start.data(), static_cast<int32_t>(r.start.size()));
+                b.Write(r.data.data(), static_cast<int32_t>(r.data.size()));
+                together = Core::DiskFile::CloseTogether(a, b);
+                why = a.GetFailureText() + "|" + b.GetFailureText();
+            }
+            EXPECT_EQ(together, r.fits) << why;
+            if (r.fits) {
+                start = r.start;
+                data = r.data;
+            }
+            EXPECT_EQ(ReadWholeFile(first), start) << "size now " << ReadWholeFile(first).size();
+            EXPECT_EQ(ReadWholeFile(last), data) << "size now " << ReadWholeFile(last).size();
+            EXPECT_EQ(FolderEntries(folder.Path()), names);
+        }
+    }
 }
 
 TEST(FileNames, GetFileName) {

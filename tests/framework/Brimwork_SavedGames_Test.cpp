@@ -1158,8 +1158,8 @@ protected:
 
     // Records ten frames of keys, cursor and button with uneven frame
     // times, the world after each, and stops.
-    void RecordTen() {
-        game->StartReplayRecording("run");
+    void RecordTen(const char* name = "run") {
+        game->StartReplayRecording(name);
         for (int i = 0; i < 10; ++i) {
             input.SetKey(VK_RIGHT, i >= 2 && i < 6);
             input.SetKey(VK_LBUTTON, i >= 4 && i < 8);
@@ -1427,6 +1427,72 @@ TEST_F(Brimwork_Replays, ARecordingThatIsNotWrittenLeavesTheEarlierReplayPlaying
         ASSERT_EQ(played.size(), 9u);
         for (size_t i = 0; i < 9; ++i) EXPECT_EQ(played[i], recorded[i]) << i;
         Frame(16.0);  // the state before the playback returns
+    }
+}
+
+// A replay whose name is as long as the saves folder allows a replay's
+// files (205 bytes and more) records as any other: recorded again, the new
+// pair replaces the earlier whole and is listed; a new recording whose
+// start state cannot be written leaves the earlier pair byte for byte,
+// listed, and says that it stays.
+TEST_F(Brimwork_Replays, AReplayOfALongNameIsRecordedAgainWholeOrNotAtAll) {
+    struct Case {
+        const char* what;
+        size_t length;
+        bool secondFits;
+    };
+    const Case cases[] = {
+        {"205 bytes, written twice", 205, true},
+        {"205 bytes, the second start state failing", 205, false},
+        {"243 bytes, the second start state failing", 243, false},
+    };
+    constexpr rlim_t room = 2048;  // for what standard error says, not for a start state
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name(c.length, 'r');
+        const std::string start = name + "_gameSaved";
+        const std::string data = name + "_replayData";
+        RecordTen(name.c_str());
+        ASSERT_TRUE(saves.Exists(start));
+        ASSERT_TRUE(saves.Exists(data));
+        const std::vector<uint8_t> startBytes = saves.Read(start);
+        const std::vector<uint8_t> dataBytes = saves.Read(data);
+        ASSERT_GT(startBytes.size(), room);
+
+        // The world moves on, and a second recording of that name runs.
+        input.SetKey(VK_RIGHT, true);
+        for (int i = 0; i < 5; ++i) Frame(16.0);
+        input.ReleaseAll();
+        game->StartReplayRecording(name.c_str());
+        for (int i = 0; i < 3; ++i) Frame(16.0);
+        game->StopReplayRecording();
+        testing::internal::CaptureStderr();
+        {
+            const TestSupport::FileSizeLimit full(c.secondFits ? RLIM_INFINITY : room);
+            Frame(16.0);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.secondFits) {
+            EXPECT_EQ(said, "");
+            EXPECT_NE(saves.Read(start), startBytes);
+            EXPECT_NE(saves.Read(data), dataBytes);
+            EXPECT_EQ(ParseReplayData(saves.Read(data)).size(), 2u);
+        } else {
+            EXPECT_NE(said.find(start + ": File too large; the earlier replay of that name stays."), std::string::npos)
+                << said;
+            EXPECT_EQ(saves.Read(start), startBytes) << "size now " << saves.Read(start).size();
+            EXPECT_EQ(saves.Read(data), dataBytes) << "size now " << saves.Read(data).size();
+        }
+        Names files;
+        game->ListSaveFiles(files);
+        EXPECT_EQ(files, (Names{start.c_str(), data.c_str()}));
+        Names replays;
+        game->ListReplayFiles(replays);
+        EXPECT_EQ(replays, (Names{name.c_str()}));
+        std::error_code ignored;
+        for (const std::string& file : {start, data}) std::filesystem::remove(saves.File(file), ignored);
+        recorded.clear();
+        recordedDts.clear();
     }
 }
 
