@@ -1494,6 +1494,25 @@ TEST_F(Brimwork_Replays, AReplayOfALongNameIsRecordedAgainWholeOrNotAtAll) {
         recorded.clear();
         recordedDts.clear();
     }
+
+    // A first recording of a name that cannot be written says that there
+    // was no replay of that name before, and leaves none.
+    const std::string name(205, 'f');
+    game->StartReplayRecording(name.c_str());
+    for (int i = 0; i < 3; ++i) Frame(16.0);
+    game->StopReplayRecording();
+    testing::internal::CaptureStderr();
+    {
+        const TestSupport::FileSizeLimit full(room);
+        Frame(16.0);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(name + "_gameSaved: File too large; there was no earlier replay of that name."),
+              std::string::npos)
+        << said;
+    Names files;
+    game->ListSaveFiles(files);
+    EXPECT_TRUE(files.empty());
 }
 
 // A playback whose state before it cannot be written does not start: the
