@@ -230,12 +230,10 @@ bool FileReplacement::Begin(const std::string& enginePath) {
     if (exists) {
         // The folder would let a rename replace a file that its user may not
         // write; the file's own permission decides, as for a write in place.
-        const int probe = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (probe < 0) {
+        if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) {
             Fail(errno);
             return false;
         }
-        ::close(probe);
     }
     const size_t slash = m_target.rfind('/');
     m_name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
