@@ -1259,6 +1259,55 @@ TEST(DiskFileReplacement, TwoFilesOfLongNamesClosedTogetherReplaceBothOrNeither)
     }
 }
 
+// Two files closed together where the first's earlier file may not be moved
+// (a folder with the sticky bit, the file another user's) while the last's
+// may: the last's earlier file, already moved aside, is put back, and both
+// stay byte for byte. Run as a user that owns only the last file.
+TEST(DiskFileReplacement, TwoFilesClosedTogetherPutBackWhatWasMovedAside) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the files of two users are made as root";
+    const TestSupport::TempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 01777), 0);
+    const Bytes startBytes = Pattern(3000, 1);
+    const Bytes dataBytes = Pattern(100, 2);
+    const std::string first = folder.Write("run_gameSaved", startBytes);
+    const std::string last = folder.Write("run_replayData", dataBytes);
+    ASSERT_EQ(::chmod(first.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(last.c_str(), 65534, 65534), 0);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        const Bytes big = Pattern(8000, 3), small = Pattern(50, 4);
+        Core::DiskFile a(first.c_str(), Core::DiskFile::WriteMode);
+        Core::DiskFile b(last.c_str(), Core::DiskFile::WriteMode);
+        a.Write(big.data(), static_cast<int32_t>(big.size()));
+        b.Write(small.data(), static_cast<int32_t>(small.size()));
+        bool kept = false;
+        const bool together = Core::DiskFile::CloseTogether(a, b, &kept);
+        const std::string text = std::string(together ? "closed" : "failed") + "|" + a.GetFailureText() + "|" +
+                                 b.GetFailureText() + "|" + (kept ? "kept" : "lost");
+        const ssize_t n = ::write(said[1], text.data(), text.size());
+        ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 2);
+    }
+    ::close(said[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(said[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(text, "failed|Operation not permitted||kept");
+    EXPECT_EQ(ReadWholeFile(first), startBytes) << "size now " << ReadWholeFile(first).size();
+    EXPECT_EQ(ReadWholeFile(last), dataBytes) << "size now " << ReadWholeFile(last).size();
+    struct stat st {};
+    ASSERT_EQ(::stat(last.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"run_gameSaved", "run_replayData"}));
+}
+
 TEST(FileNames, GetFileName) {
     struct Case {
         const char* path;
