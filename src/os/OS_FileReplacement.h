@@ -95,7 +95,7 @@ private:
     int m_lock = -1;          // holds the new file's lock until it is in place or gone
     int m_asideLock = -1;     // holds the lock of what was moved aside
     bool m_finished = false;
-    bool m_installed = false;  // by InstallTogether, until the pair is in place
+    bool m_installed = false;  // in place, until a pair it belongs to is settled
     bool m_inPlace = false;    // a device or a pipe, written directly
     int m_error = 0;
 };
