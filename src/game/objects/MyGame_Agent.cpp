@@ -51,7 +51,7 @@ const char* const HAZARDS[] = {"cpySW", "CProj", "spikes0", "spikes1", "spikes2"
 // absurd length, a replayed dt of NaN) stops at the nearest end, or 0.
 int32_t PushToInt(float value) {
     constexpr float LIMIT = 2147483520.0f;  // the largest float below 2^31
-    if (!(value == value)) return 0;
+    if (std::isnan(value)) return 0;
     if (value >= LIMIT) return static_cast<int32_t>(LIMIT);
     if (value <= -LIMIT) return -static_cast<int32_t>(LIMIT);
     return static_cast<int32_t>(value);
