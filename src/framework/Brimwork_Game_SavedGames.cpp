@@ -227,6 +227,7 @@ bool Game::LoadSavedGame(Core::File& file) {
     if (values.contactBuilder == 1) m_physicsEngine->SetContactListUpdate(&Game::BuildContacts);
     if (values.contactData == 1) m_physicsEngine->SetContactListUpdateData(this);
     RelinkBodies();
+    if (m_currentLevel) m_currentLevel->OnLoaded();
     return true;
 }
 

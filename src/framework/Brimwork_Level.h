@@ -42,6 +42,11 @@ public:
     virtual void OnStart();
     virtual void OnEnd();
     virtual void Update(float dt);
+    // Runs once a saved game holding the level was read whole, before its
+    // next frame: what the level's Load read for the rest of the game goes
+    // there only then, so a saved game that fails later changes nothing
+    // outside the world it was building.
+    virtual void OnLoaded() {}
 
     void SetName(const Core::String& name) { m_name = name; }
     const Core::String& GetName() const { return m_name; }

@@ -12,6 +12,7 @@
 #include "game/objects/MyGame_Checkpoint.h"
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_SavedFields.h"
+#include "game/objects/MyGame_SavedRanges.h"
 #include "game/objects/MyGame_SpecialAgent.h"
 #include "game/objects/MyGame_Spawn.h"
 #include "input/Input_KeyTable.h"
@@ -43,20 +44,9 @@ auto GameFields(Game& game) {
                     game.respawnAtCheckpoint);
 }
 
-struct GameValues {
-    bool levelActive = false;
-    int32_t mapRows = 0;
-    int32_t mapColumns = 0;
-    Core::String currentLevelFile;
-    bool checkpointMode = false;
-    bool respawnAtCheckpoint = false;
-
-    auto Fields() { return GameFields(*this); }
-    void Take(const MyGame& game) { Fields() = GameFields(game); }
-    void Give(MyGame& game) { GameFields(game) = Fields(); }
-};
-
 }  // namespace
+
+auto PlayLevel::GameValues::Fields() { return GameFields(*this); }
 
 void PlayLevel::Save(Core::File& file) {
     Brimwork::Level::Save(file);
@@ -68,7 +58,7 @@ void PlayLevel::Save(Core::File& file) {
     // game across level changes, and needed again when a saved game of the
     // level is loaded into a game that has moved on.
     GameValues values;
-    if (const MyGame* game = GetGame()) values.Take(*game);
+    if (const MyGame* game = GetGame()) values.Fields() = GameFields(*game);
     SavedFields::Save(file, values.Fields());
 }
 
@@ -78,11 +68,22 @@ void PlayLevel::Load(Core::File& file) {
     SavedFields::LoadObject(file, music);
     SavedFields::Load(file, std::tie(fileIncomplete));
     GameValues values;
-    SavedFields::Load(file, values.Fields());
-    // The level file is read again on a restart: only one of the level folder.
-    if (!file.HasFailed() && !CustomLevel::IsBareFileName(values.currentLevelFile)) file.SetFailed();
+    SavedFields::Load(file, values.Fields(), SavedRanges::PLAY_LEVEL);
+    // The level file is read again on a restart: only one of the level
+    // folder. The map is one a level file can hold.
+    if (!file.HasFailed() && (!CustomLevel::IsBareFileName(values.currentLevelFile) ||
+                              !CustomLevel::LevelGrid::FitsCaps(values.mapRows, values.mapColumns)))
+        file.SetFailed();
     if (file.HasFailed()) return;
-    if (MyGame* game = GetGame()) values.Give(*game);
+    // The game takes them once the whole saved game was read.
+    m_loadedValues = values;
+    m_valuesLoaded = true;
+}
+
+void PlayLevel::OnLoaded() {
+    if (!m_valuesLoaded) return;
+    m_valuesLoaded = false;
+    if (MyGame* game = GetGame()) GameFields(*game) = m_loadedValues.Fields();
 }
 
 PlayLevel::LoadingMachine* PlayLevel::BuildLoadingMachine(PlayLevel* owner) {

@@ -41,6 +41,8 @@ public:
     // the level file was incomplete.
     void Save(Core::File& file) override;
     void Load(Core::File& file) override;
+    // The game-wide values the load read go to the game.
+    void OnLoaded() override;
 
     // The tile table, the file, the flag that lets enemies act, the player,
     // the music.
@@ -90,7 +92,21 @@ private:
     void EnterLoadFinished(float dt);
     bool Always(float dt);
 
+    // The game-wide values a level plays by, as a saved game holds them.
+    struct GameValues {
+        bool levelActive = false;
+        int32_t mapRows = 0;
+        int32_t mapColumns = 0;
+        Core::String currentLevelFile;
+        bool checkpointMode = false;
+        bool respawnAtCheckpoint = false;
+        auto Fields();
+    };
+
     CustomLevel::LevelReader m_reader;
+    // What the last load read, until the game takes it.
+    GameValues m_loadedValues;
+    bool m_valuesLoaded = false;
     std::array<const char*, CustomLevel::TILE_CODE_COUNT> tileNames{};
     bool fileIncomplete = false;
     // The object belongs to layer 1; the reference only keeps it readable.

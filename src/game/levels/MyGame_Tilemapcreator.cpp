@@ -29,6 +29,7 @@
 #include "game/objects/MyGame_MouseCam.h"
 #include "game/objects/MyGame_Rightarr.h"
 #include "game/objects/MyGame_SavedFields.h"
+#include "game/objects/MyGame_SavedRanges.h"
 #include "game/objects/MyGame_SetSize.h"
 #include "game/objects/MyGame_Textheight.h"
 #include "game/objects/MyGame_Textwidth.h"
@@ -57,6 +58,7 @@ constexpr PalettePage kPalettePages[] = {
 };
 constexpr int32_t kPaletteFirstPage = 1;
 constexpr int32_t kPaletteLastPage = 3;
+static_assert(SavedRanges::PALETTE_PAGE.low == kPaletteFirstPage && SavedRanges::PALETTE_PAGE.high == kPaletteLastPage);
 
 // The view's world size and the offset of the cell boundaries per zoom step:
 // column = (camX - offsetX + mx / viewportWidth x viewX) / 64, the row alike.
@@ -127,29 +129,29 @@ void Tilemapcreator::Load(Core::File& file) {
     Core::String tile, fileName;
     int32_t rows = 0, columns = 0, page = 0, spawn[2] = {}, checkpoint[2] = {};
     bool overPanel = false, wasLoaded = false, isPlacing = false, isErasing = false, onWidth = false, onHeight = false;
-    SavedFields::Load(file, std::tie(height, width, tile, rows, columns, fileName, page, overPanel, wasLoaded,
-                                     isPlacing, isErasing, onWidth, onHeight, spawn[0], spawn[1], checkpoint[0],
-                                     checkpoint[1]));
+    SavedFields::Load(file,
+                      std::tie(height, width, tile, rows, columns, fileName, page, overPanel, wasLoaded, isPlacing,
+                               isErasing, onWidth, onHeight, spawn[0], spawn[1], checkpoint[0], checkpoint[1]),
+                      SavedRanges::TILEMAP_CREATOR);
     int32_t gridRowsRead = 0, gridColumnsRead = 0;
     Core::ReadInt32(file, gridRowsRead);
     Core::ReadInt32(file, gridColumnsRead);
     if (file.HasFailed()) return;
-    // The grid within the map caps and the stream; the markers and the page
-    // where the editor can have put them; the file a bare name of the level
-    // folder, as the selections give it.
-    const auto withinSide = [](int32_t value) { return value >= 0 && value <= CustomLevel::MAX_GRID_SIDE; };
-    if (!LevelGrid::FitsCaps(gridRowsRead, gridColumnsRead) ||
+    // The grid within the map caps and the stream, of the size the editor's
+    // fields give it, as the editor always keeps them; the file a bare name
+    // of the level folder, as the selections give it.
+    if (!LevelGrid::FitsCaps(gridRowsRead, gridColumnsRead) || gridRowsRead != rows || gridColumnsRead != columns ||
         !file.CanRead(4 * static_cast<int64_t>(gridRowsRead) * gridColumnsRead) ||
-        page < kPaletteFirstPage || page > kPaletteLastPage || !withinSide(spawn[0]) || !withinSide(spawn[1]) ||
-        !withinSide(checkpoint[0]) || !withinSide(checkpoint[1]) || !CustomLevel::IsBareFileName(fileName)) {
+        !CustomLevel::IsBareFileName(fileName)) {
         file.SetFailed();
         return;
     }
     LevelGrid read(gridRowsRead, gridColumnsRead);
-    for (int32_t row = 0; row < gridRowsRead; ++row) {
+    for (int32_t row = 0; row < gridRowsRead && !file.HasFailed(); ++row) {
         for (int32_t column = 0; column < gridColumnsRead; ++column) {
             int32_t code = 0;
             Core::ReadInt32(file, code);
+            if (!SavedFields::Check(file, SavedRanges::TILE_CODE, code)) break;
             read.Set(column, row, code);
         }
     }
@@ -286,7 +288,7 @@ void Tilemapcreator::PlaceTile(int32_t column, int32_t row, const Core::String& 
 
 void Tilemapcreator::MoveMarker(int32_t (&cell)[2], int32_t column, int32_t row, const char* name, int32_t code) {
     if (loaded) {
-        RemoveObjectsAt(CELL_SIZE * cell[0], CELL_SIZE * cell[1], name);
+        RemoveObjectsAt(CELL_SIZE * int64_t{cell[0]}, CELL_SIZE * int64_t{cell[1]}, name);
         if (grid.Get(cell[0], cell[1]) == code) grid.Set(cell[0], cell[1], TILE_EMPTY);
     }
     cell[0] = column;
@@ -295,11 +297,11 @@ void Tilemapcreator::MoveMarker(int32_t (&cell)[2], int32_t column, int32_t row,
 
 void Tilemapcreator::ClearCell(int32_t column, int32_t row) {
     if (const char* name = GetTileName(grid.Get(column, row)))
-        RemoveObjectsAt(CELL_SIZE * column, CELL_SIZE * row, name);
+        RemoveObjectsAt(CELL_SIZE * int64_t{column}, CELL_SIZE * int64_t{row}, name);
     grid.Set(column, row, TILE_EMPTY);
 }
 
-void Tilemapcreator::RemoveObjectsAt(int32_t x, int32_t y, const Core::String& name) {
+void Tilemapcreator::RemoveObjectsAt(int64_t x, int64_t y, const Core::String& name) {
     Brimwork::Layer* layer = GetLayer(1);
     if (!layer) return;
     std::vector<GameObject*> named;
@@ -320,7 +322,7 @@ bool Tilemapcreator::ResizeMap(int32_t rows, int32_t columns) {
             if (resized.Contains(c, r)) {
                 resized.Set(c, r, code);
             } else if (const char* name = GetTileName(code)) {
-                RemoveObjectsAt(CELL_SIZE * c, CELL_SIZE * r, name);
+                RemoveObjectsAt(CELL_SIZE * int64_t{c}, CELL_SIZE * int64_t{r}, name);
             }
         }
     }
@@ -444,7 +446,8 @@ void Tilemapcreator::PlaceAtMouse() {
     int32_t row = 0;
     CellAtMouse(camera->GetPositionX(), camera->GetPositionY(), camera->zoomLevel, mouse->GetPositionX(),
                 mouse->GetPositionY(), viewportWidth, viewportHeight, column, row);
-    const bool inGrid = column >= 0 && column < gridColumns && row >= 0 && row < gridRows;
+    // The grid's own size: the cell is the grid's whatever the fields say.
+    const bool inGrid = grid.Contains(column, row);
     if (placing && inGrid) PlaceTile(column, row, selectedTile);
     if (erasing && inGrid) ClearCell(column, row);
 

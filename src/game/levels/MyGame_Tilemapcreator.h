@@ -63,7 +63,7 @@ public:
     // placed before it. A name that no tile has leaves the cell empty.
     void PlaceTile(int32_t column, int32_t row, const Core::String& name);
     // Destroys the objects of layer 1 of that name standing exactly at (x, y).
-    void RemoveObjectsAt(int32_t x, int32_t y, const Core::String& name);
+    void RemoveObjectsAt(int64_t x, int64_t y, const Core::String& name);
     // A new grid of that size keeping every cell that still fits at its row
     // and column; the objects of cells cut off are destroyed. The caller
     // stores the new size. Sizes beyond the level files' caps are refused

@@ -13,6 +13,7 @@
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Machine.h"
 #include "game/objects/MyGame_SavedFields.h"
+#include "game/objects/MyGame_SavedRanges.h"
 #include "game/objects/MyGame_Spawn.h"
 #include "game/objects/MyGame_UIParticle.h"
 #include "input/Input_Keyboard.h"
@@ -46,11 +47,17 @@ const Math::Vector2D DOWN(0.0f, -1.0f);
 // The hazards, in the order they are tested.
 const char* const HAZARDS[] = {"cpySW", "CProj", "spikes0", "spikes1", "spikes2", "spikes3"};
 
-Core::String IconName(int32_t index) { return Core::String("life") + Core::IntToString(index); }
+// Toward zero, as a cast would, but a push no int can hold (a frame of
+// absurd length, a replayed dt of NaN) stops at the nearest end, or 0.
+int32_t PushToInt(float value) {
+    constexpr float LIMIT = 2147483520.0f;  // the largest float below 2^31
+    if (std::isnan(value)) return 0;
+    if (value >= LIMIT) return static_cast<int32_t>(LIMIT);
+    if (value <= -LIMIT) return -static_cast<int32_t>(LIMIT);
+    return static_cast<int32_t>(value);
+}
 
-// Far more lives than a level hands out: a saved count beyond it is damage,
-// and the loops over the life icons must stay short.
-constexpr int32_t MAX_SAVED_LIVES = 1000;
+Core::String IconName(int32_t index) { return Core::String("life") + Core::IntToString(index); }
 
 // Everything the agent goes on with, after its machines in a saved game.
 auto SavedState(Agent& a) {
@@ -161,11 +168,7 @@ void Agent::Save(Core::File& file) {
 void Agent::Load(Core::File& file) {
     Brimwork::Sprite::Load(file);
     GameMachines::LoadAll(file, movementSM, animateSM, hitSM);
-    SavedFields::Load(file, SavedState(*this));
-    if (lives < 0 || lives > MAX_SAVED_LIVES || startLives < 0 || startLives > MAX_SAVED_LIVES) {
-        lives = startLives = 0;
-        file.SetFailed();
-    }
+    SavedFields::Load(file, SavedState(*this), SavedRanges::AGENT);
 }
 
 // ----------------------------------------------------------------- the frame
@@ -173,34 +176,34 @@ void Agent::Load(Core::File& file) {
 void Agent::OnStart() {
     xMove = 0;
     yMove = 0;
-    moveForce = 300;
-    jetBase = 100;
-    jetGain = 100;
+    moveForce = MOVE_FORCE;
+    jetBase = JET_BASE;
+    jetGain = JET_GAIN;
     moving = false;
     facingLeft = false;
     jetting = false;
-    energy = 450.0f;
+    energy = START_ENERGY;
     energyEmpty = false;
     airborne = false;
     grounded = false;
     refilling = false;
-    maxEnergy = 800;
+    maxEnergy = BASE_MAX_ENERGY;
     drainRate = 10.0f;
     refillEnabled = false;
     thrustRequested = false;
-    thrustForce = 1000;
-    thrustCost = 150;
+    thrustForce = THRUST_FORCE;
+    thrustCost = THRUST_COST;
     hasFlamer = false;
     energyLevel = 1;
-    energyPerLevel = 200;
-    baseMaxEnergy = 800;
-    lives = 4;
+    energyPerLevel = ENERGY_PER_LEVEL;
+    baseMaxEnergy = BASE_MAX_ENERGY;
+    lives = START_LIVES;
     hitPending = false;
     viewportHeight = 0;
     viewportWidth = 0;
     checkpointReached = false;
     standingContact = false;
-    startLives = 4;
+    startLives = START_LIVES;
     invulnerable = false;
     infiniteEnergy = false;
     Brimwork::Game* game = Brimwork::Game::GetInstance();
@@ -261,7 +264,7 @@ void Agent::DrainEnergy(float dt) {
     if (energyEmpty) return;
     refilling = false;
     const float t = dt * FRAMES_PER_SECOND;
-    yMove = static_cast<int32_t>(t * static_cast<float>(jetGain) + static_cast<float>(jetBase));
+    yMove = PushToInt(t * static_cast<float>(jetGain) + static_cast<float>(jetBase));
     jetting = true;
     if (airborne) {
         Math::Vector2D velocity;
@@ -335,7 +338,7 @@ void Agent::ChangeLives(bool lose) {
         --lives;
         return;
     }
-    if (AddLifeIcon(GetObjectByName<Brimwork::Sprite>("life"), lives)) ++lives;
+    if (lives < MAX_LIVES && AddLifeIcon(GetObjectByName<Brimwork::Sprite>("life"), lives)) ++lives;
 }
 
 void Agent::LoseLife() {
@@ -420,7 +423,7 @@ void Agent::FlyStep(float dt) {
 void Agent::PayThrust(float) { energy -= static_cast<float>(thrustCost); }
 
 void Agent::ThrustStep(float dt) {
-    const auto force = static_cast<float>(facingLeft ? -thrustForce : thrustForce);
+    const auto force = facingLeft ? -static_cast<float>(thrustForce) : static_cast<float>(thrustForce);
     AddForce(Core::SmartPointer<Physics2D::Force>(CORE_NEW Physics2D::ConstantForce(Math::Vector2D(force, 0.0f), dt)));
 }
 

@@ -10,6 +10,7 @@
 #include "core/Core_Object.h"
 #include "framework/Brimwork_Sprite.h"
 #include "framework/Brimwork_StateMachine.h"
+#include "game/levels/MyGame_CustomLevelFile.h"
 
 class Agent : public Brimwork::Sprite {
     CORE_DECLARE_OBJECT(Agent)
@@ -32,6 +33,24 @@ public:
     enum AnimateState : int32_t { kAnimateWalk = 0, kAnimateJetpack = 1, kAnimateThrust = 2, kAnimateStand = 3 };
     // States of the hit machine.
     enum HitState : int32_t { kHitIdle = 0, kHitTaken = 1 };
+
+    // What the agent starts with; nothing in the game changes these.
+    static constexpr int32_t MOVE_FORCE = 300;
+    static constexpr int32_t JET_BASE = 100;
+    static constexpr int32_t JET_GAIN = 100;
+    static constexpr int32_t THRUST_FORCE = 1000;
+    static constexpr int32_t THRUST_COST = 150;
+    static constexpr int32_t ENERGY_PER_LEVEL = 200;
+    static constexpr int32_t BASE_MAX_ENERGY = 800;
+    static constexpr int32_t START_LIVES = 4;
+    static constexpr float START_ENERGY = 450.0f;
+    // The most energy levels: one per pick-up, and a map holds no more
+    // pick-ups than cells. A pick-up beyond it adds nothing.
+    static constexpr int32_t MAX_ENERGY_LEVEL = 1 + static_cast<int32_t>(CustomLevel::MAX_GRID_CELLS);
+    static constexpr int32_t MAX_ENERGY = BASE_MAX_ENERGY + (MAX_ENERGY_LEVEL - 1) * ENERGY_PER_LEVEL;
+    // Far more lives than a level hands out; a life beyond it is not given,
+    // and the loops over the life icons stay short.
+    static constexpr int32_t MAX_LIVES = 1000;
 
     Agent();
     explicit Agent(const std::vector<Brimwork::SpriteAnimation*>& animations);
@@ -87,34 +106,34 @@ public:
     // ------------------------------------------------ fields, in this order
     int32_t xMove = 0;
     int32_t yMove = 0;
-    int32_t moveForce = 300;
-    int32_t jetBase = 100;
-    int32_t jetGain = 100;
+    int32_t moveForce = MOVE_FORCE;
+    int32_t jetBase = JET_BASE;
+    int32_t jetGain = JET_GAIN;
     bool moving = false;
     bool facingLeft = false;
     bool jetting = false;
-    float energy = 450.0f;
+    float energy = START_ENERGY;
     bool energyEmpty = false;
     bool airborne = false;
     bool grounded = false;
     bool refilling = false;
-    int32_t maxEnergy = 800;
+    int32_t maxEnergy = BASE_MAX_ENERGY;
     float drainRate = 10.0f;
     bool refillEnabled = false;
     bool thrustRequested = false;
-    int32_t thrustForce = 1000;
-    int32_t thrustCost = 150;
+    int32_t thrustForce = THRUST_FORCE;
+    int32_t thrustCost = THRUST_COST;
     bool hasFlamer = false;
     int32_t energyLevel = 1;
-    int32_t energyPerLevel = 200;
-    int32_t baseMaxEnergy = 800;
-    int32_t lives = 4;
+    int32_t energyPerLevel = ENERGY_PER_LEVEL;
+    int32_t baseMaxEnergy = BASE_MAX_ENERGY;
+    int32_t lives = START_LIVES;
     bool hitPending = false;
     int32_t viewportHeight = 0;
     int32_t viewportWidth = 0;
     bool checkpointReached = false;
     bool standingContact = false;
-    int32_t startLives = 4;
+    int32_t startLives = START_LIVES;
     bool invulnerable = false;
     bool infiniteEnergy = false;
     Core::SmartPointer<Machine> movementSM;

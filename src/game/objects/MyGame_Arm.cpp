@@ -10,6 +10,7 @@
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_LevelCamera.h"
 #include "game/objects/MyGame_SavedFields.h"
+#include "game/objects/MyGame_SavedRanges.h"
 #include "game/objects/MyGame_Spawn.h"
 #include "input/Input_Mouse.h"
 
@@ -29,7 +30,7 @@ void Arm::Save(Core::File& file) {
 
 void Arm::Load(Core::File& file) {
     Brimwork::Sprite::Load(file);
-    SavedFields::Load(file, std::tie(resolutionHeight, resolutionWidth));
+    SavedFields::Load(file, std::tie(resolutionHeight, resolutionWidth), SavedRanges::ARM);
 }
 
 void Arm::OnStart() {

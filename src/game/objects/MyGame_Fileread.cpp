@@ -3,6 +3,7 @@
 #include "game/objects/MyGame_ClassMakers.h"
 #include "game/objects/MyGame_Readouts.h"
 #include "game/objects/MyGame_SavedFields.h"
+#include "game/objects/MyGame_SavedRanges.h"
 
 CORE_IMPLEMENT_CLONED_OBJECT(Fileread, "Fileread")
 MYGAME_TEXT_MAKER(Fileread)
@@ -14,7 +15,8 @@ void Fileread::Save(Core::File& file) {
 
 void Fileread::Load(Core::File& file) {
     Brimwork::Text::Load(file);
-    SavedFields::Load(file, std::tie(viewportWidth, viewportHeight, resolutionHeight, resolutionWidth));
+    SavedFields::Load(file, std::tie(viewportWidth, viewportHeight, resolutionHeight, resolutionWidth),
+                      SavedRanges::FILE_READ);
 }
 
 void Fileread::OnStart() {

@@ -8,6 +8,7 @@
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Machine.h"
 #include "game/objects/MyGame_SavedFields.h"
+#include "game/objects/MyGame_SavedRanges.h"
 #include "game/objects/MyGame_Projectile.h"
 #include "game/objects/MyGame_Spawn.h"
 
@@ -32,6 +33,19 @@ constexpr KindRow KINDS[] = {
     {"flare2", false, 0, 15, 180},
     {"flare3", false, 0, -20, -90},
 };
+static_assert(std::size(KINDS) == FlareTrap::KIND_COUNT);
+
+// What a saved game may hold is what these rows can give.
+constexpr bool WithinSavedRanges() {
+    for (const KindRow& row : KINDS) {
+        if (!std::get<1>(SavedRanges::FLARE_TRAP).Holds(row.offsetX) ||
+            !std::get<2>(SavedRanges::FLARE_TRAP).Holds(row.offsetY) ||
+            !std::get<3>(SavedRanges::FLARE_TRAP).Holds(row.angle))
+            return false;
+    }
+    return true;
+}
+static_assert(WithinSavedRanges());
 }  // namespace
 
 FlareTrap::FlareTrap() { BuildMachines(); }
@@ -68,7 +82,7 @@ void FlareTrap::Save(Core::File& file) {
 void FlareTrap::Load(Core::File& file) {
     Brimwork::Sprite::Load(file);
     GameMachines::LoadAll(file, BehaviourSM);
-    SavedFields::Load(file, std::tie(kind, muzzleOffsetX, muzzleOffsetY, shotAngle));
+    SavedFields::Load(file, std::tie(kind, muzzleOffsetX, muzzleOffsetY, shotAngle), SavedRanges::FLARE_TRAP);
 }
 
 void FlareTrap::OnStart() {

@@ -14,6 +14,8 @@ class FlareTrap : public Brimwork::Sprite {
 public:
     static constexpr float SHOT_SPEED = 15.0f;
     enum BehaviourState : int32_t { SHOOT = 0, NORMAL = 1 };
+    // The kinds of trap: the fallback and the three the names select.
+    static constexpr int32_t KIND_COUNT = 4;
 
     FlareTrap();
     explicit FlareTrap(const std::vector<Brimwork::SpriteAnimation*>& animations);

@@ -10,6 +10,7 @@
 #include "game/objects/MyGame_Laser.h"
 #include "game/objects/MyGame_Machine.h"
 #include "game/objects/MyGame_SavedFields.h"
+#include "game/objects/MyGame_SavedRanges.h"
 #include "game/objects/MyGame_Projectile.h"
 #include "game/objects/MyGame_Spawn.h"
 
@@ -21,7 +22,6 @@ constexpr int32_t LEVEL_HEIGHT = 150;
 constexpr int32_t NEAR_REACH = 200;
 constexpr int32_t MIDDLE_REACH = 600;
 constexpr int32_t FAR_REACH = 1000;
-constexpr int32_t FAR_ATTACKS = 4;
 constexpr float RISE_SPEED = 20.0f;
 constexpr float LASER_SPEED = 30.0f;
 constexpr float LASER_ANGLE = 210.0f;
@@ -85,16 +85,16 @@ void MiniBossAI::Save(Core::File& file) {
 void MiniBossAI::Load(Core::File& file) {
     Brimwork::Sprite::Load(file);
     GameMachines::LoadAll(file, SM);
-    SavedFields::Load(file, SavedState(*this));
+    SavedFields::Load(file, SavedState(*this), SavedRanges::MINI_BOSS);
 }
 
 void MiniBossAI::OnStart() {
-    shotSpeed = 45;
+    shotSpeed = SHOT_SPEED;
     attackZone = ZONE_NONE;
     attackCount = 0;
     vulnerable = false;
-    hitPoints = 500;
-    maxHitPoints = 500;
+    hitPoints = MAX_HIT_POINTS;
+    maxHitPoints = MAX_HIT_POINTS;
     flameContact = false;
     active = false;
 }
@@ -122,7 +122,7 @@ void MiniBossAI::CheckFlame() {
     flameContact = GetCollisionQuery().IsCollidedWithSprite("flame", true);
     if (!vulnerable || !flameContact) return;
     const bool wasStanding = hitPoints > 0;
-    --hitPoints;
+    if (wasStanding) --hitPoints;
     // Defeat: back to the title menu, once, at the start of the next frame.
     if (wasStanding && hitPoints <= 0) {
         if (Brimwork::Game* game = Brimwork::Game::GetInstance()) game->GoToLevel(DEFEAT_LEVEL);

@@ -22,6 +22,11 @@ public:
     // The level its defeat goes to: the title menu.
     static constexpr uint32_t DEFEAT_LEVEL = 1;
     static constexpr int32_t PROJECTILE_OFFSET = -64;
+    static constexpr int32_t SHOT_SPEED = 45;
+    // Hit points start full, then only fall, and stop at 0.
+    static constexpr int32_t MAX_HIT_POINTS = 500;
+    // Far attacks before the boss returns.
+    static constexpr int32_t FAR_ATTACKS = 4;
 
     MiniBossAI();
     explicit MiniBossAI(const std::vector<Brimwork::SpriteAnimation*>& animations);
@@ -42,12 +47,12 @@ public:
     void FireLaser(float dt = 0.0f);
     void FireProjectile(int32_t offset);
 
-    int32_t shotSpeed = 45;
+    int32_t shotSpeed = SHOT_SPEED;
     int32_t attackZone = 0;
     int32_t attackCount = 0;
     bool vulnerable = false;
-    int32_t hitPoints = 500;
-    int32_t maxHitPoints = 500;
+    int32_t hitPoints = MAX_HIT_POINTS;
+    int32_t maxHitPoints = MAX_HIT_POINTS;
     bool flameContact = false;
     bool active = false;
     Core::SmartPointer<Brimwork::StateMachine<MiniBossAI>> SM;

@@ -6,6 +6,7 @@
 #include "framework/Brimwork_Level.h"
 #include "framework/Brimwork_Viewport.h"
 #include "game/objects/MyGame_SavedFields.h"
+#include "game/objects/MyGame_SavedRanges.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 
@@ -33,7 +34,7 @@ void MouseCam::Save(Core::File& file) {
 
 void MouseCam::Load(Core::File& file) {
     Brimwork::Camera::Load(file);
-    SavedFields::Load(file, std::tie(viewportHeight, viewportWidth, edgeScroll, zoomLevel));
+    SavedFields::Load(file, std::tie(viewportHeight, viewportWidth, edgeScroll, zoomLevel), SavedRanges::MOUSE_CAM);
 }
 
 void MouseCam::OnStart() {

@@ -17,6 +17,7 @@ void Objects::Update(float) {
     if (name == "flamer") {
         agent->hasFlamer = true;
     } else if (name == "energy") {
+        if (agent->energyLevel >= Agent::MAX_ENERGY_LEVEL) return;
         agent->energyLevel += 1;
         agent->maxEnergy = (agent->energyLevel - 1) * agent->energyPerLevel + agent->baseMaxEnergy;
     } else if (name == "refill") {

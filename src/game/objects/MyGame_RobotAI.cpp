@@ -9,6 +9,7 @@
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Machine.h"
 #include "game/objects/MyGame_SavedFields.h"
+#include "game/objects/MyGame_SavedRanges.h"
 #include "game/objects/MyGame_Projectile.h"
 #include "game/objects/MyGame_Spawn.h"
 
@@ -20,9 +21,13 @@ constexpr float PATROL_SPEED = 5.0f;
 constexpr float PATROL_TIME = 2.0f;
 constexpr float SHOT_PAUSE = 0.5f;
 constexpr float HIT_TIME = 0.5f;
-constexpr int32_t FRENZY_RINGS = 10;
 enum PatrolState : int32_t { LEFT = 0, RIGHT = 1 };
 enum DamageState : int32_t { IDLE = 0, HIT = 1 };
+
+// One step down, never below 0: a count or hit points that reached 0 stay.
+void StepDown(int32_t& value) {
+    if (value > 0) --value;
+}
 }  // namespace
 
 RobotAI::RobotAI() { BuildMachines(); }
@@ -103,7 +108,7 @@ void RobotAI::Save(Core::File& file) {
 void RobotAI::Load(Core::File& file) {
     Brimwork::Sprite::Load(file);
     GameMachines::LoadAll(file, behaviourSM, shootingSM, DamagedSM);
-    SavedFields::Load(file, SavedState(*this));
+    SavedFields::Load(file, SavedState(*this), SavedRanges::ROBOT);
 }
 
 void RobotAI::Destroy() {
@@ -112,11 +117,11 @@ void RobotAI::Destroy() {
 }
 
 void RobotAI::OnStart() {
-    sightRange = 200;
-    shotSpeed = 30;
+    sightRange = SIGHT_RANGE;
+    shotSpeed = SHOT_SPEED;
     holdFire = false;
     hitByBlast = false;
-    hitPoints = 3;
+    hitPoints = START_HIT_POINTS;
     frenzyShots = FRENZY_RINGS;
     burning = false;
     dead = false;
@@ -179,7 +184,7 @@ void RobotAI::TakeExplosionDamage() {
     const Explosion* explosion = GetObjectByName<Explosion>("CExplo");
     if (!explosion) return;
     if (!GameSpawn::IsWithin(GameSpawn::TruncatedOffset(*this, *explosion), EXPLOSION_REACH, EXPLOSION_REACH)) return;
-    --hitPoints;
+    StepDown(hitPoints);
     RemoveHealthBarPiece();
 }
 
@@ -192,11 +197,11 @@ void RobotAI::EnterRight(float) { SetVelocity(Math::Vector2D(PATROL_SPEED, 0.0f)
 void RobotAI::HoldFire(float) { holdFire = true; }
 
 void RobotAI::EnterFrenzyShooting(float dt) {
-    --frenzyShots;
+    StepDown(frenzyShots);
     ShootBurst(dt);
 }
 
-void RobotAI::EnterFrenzyMode(float) { --frenzyShots; }
+void RobotAI::EnterFrenzyMode(float) { StepDown(frenzyShots); }
 void RobotAI::ExitFrenzyMode(float) { hitByBlast = false; }
 
 void RobotAI::EnterNormal(float) {
@@ -210,7 +215,7 @@ void RobotAI::EnterIdle(float) {
 }
 
 void RobotAI::EnterHit(float) {
-    --hitPoints;
+    StepDown(hitPoints);
     SetCurrentAnimationIndex(ANIMATION_BURN, false);
 }
 

@@ -22,6 +22,12 @@ public:
     static constexpr int32_t EXPLOSION_REACH = 300;
     static constexpr float BURST_SPEED = 15.0f;
     static constexpr float BURST_MUZZLE = 30.0f;
+    // What a robot starts with; hit points then only fall, and stop at 0.
+    static constexpr int32_t SIGHT_RANGE = 200;
+    static constexpr int32_t SHOT_SPEED = 30;
+    static constexpr int32_t START_HIT_POINTS = 3;
+    // Rings of shots in a frenzy, counted down to 0.
+    static constexpr int32_t FRENZY_RINGS = 10;
 
     RobotAI();
     explicit RobotAI(const std::vector<Brimwork::SpriteAnimation*>& animations);
@@ -45,12 +51,12 @@ public:
     void TakeExplosionDamage();
     void RemoveHealthBarPiece();
 
-    int32_t sightRange = 200;
-    int32_t shotSpeed = 30;
+    int32_t sightRange = SIGHT_RANGE;
+    int32_t shotSpeed = SHOT_SPEED;
     bool holdFire = false;
     bool hitByBlast = false;
-    int32_t hitPoints = 3;
-    int32_t frenzyShots = 10;
+    int32_t hitPoints = START_HIT_POINTS;
+    int32_t frenzyShots = FRENZY_RINGS;
     bool burning = false;
     bool dead = false;
     Core::SmartPointer<Brimwork::StateMachine<RobotAI>> behaviourSM;

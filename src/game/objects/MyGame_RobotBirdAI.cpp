@@ -8,6 +8,7 @@
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Machine.h"
 #include "game/objects/MyGame_SavedFields.h"
+#include "game/objects/MyGame_SavedRanges.h"
 #include "game/objects/MyGame_Projectile.h"
 #include "game/objects/MyGame_Spawn.h"
 
@@ -85,6 +86,11 @@ void RobotBirdAI::BuildMachines() {
 
 namespace {
 
+// One step down, never below 0: hit points that reached 0 stay.
+void StepDown(int32_t& value) {
+    if (value > 0) --value;
+}
+
 auto SavedState(RobotBirdAI& b) {
     return std::tie(b.flipped, b.agentNear, b.agentInRange, b.hitPoints, b.damaged, b.dead);
 }
@@ -100,7 +106,7 @@ void RobotBirdAI::Save(Core::File& file) {
 void RobotBirdAI::Load(Core::File& file) {
     Brimwork::Sprite::Load(file);
     GameMachines::LoadAll(file, movementSM, attackSM, DamagedSM);
-    SavedFields::Load(file, SavedState(*this));
+    SavedFields::Load(file, SavedState(*this), SavedRanges::ROBOT_BIRD);
 }
 
 void RobotBirdAI::Destroy() {
@@ -112,7 +118,7 @@ void RobotBirdAI::OnStart() {
     flipped = false;
     agentNear = false;
     agentInRange = false;
-    hitPoints = 2;
+    hitPoints = START_HIT_POINTS;
     damaged = false;
     dead = false;
 }
@@ -159,7 +165,7 @@ void RobotBirdAI::TakeExplosionDamage() {
     const Explosion* explosion = GetObjectByName<Explosion>("CExplo");
     if (explosion &&
         GameSpawn::IsWithin(GameSpawn::TruncatedOffset(*this, *explosion), EXPLOSION_REACH, EXPLOSION_REACH))
-        --hitPoints;
+        StepDown(hitPoints);
 }
 
 void RobotBirdAI::EnterNW(float) { SetVelocity(Math::Vector2D(-FLIGHT_SPEED, FLIGHT_SPEED)); }
@@ -175,7 +181,7 @@ void RobotBirdAI::EnterIdle(float) {
 }
 
 void RobotBirdAI::EnterHit(float) {
-    --hitPoints;
+    StepDown(hitPoints);
     SetCurrentAnimationIndex(ANIMATION_BURN, false);
 }
 

@@ -21,6 +21,8 @@ public:
     static constexpr int32_t RANGE_Y = 200;
     static constexpr int32_t EXPLOSION_REACH = 300;
     static constexpr float SHOT_SPEED = 25.0f;
+    // Hit points then only fall, and stop at 0.
+    static constexpr int32_t START_HIT_POINTS = 2;
 
     RobotBirdAI();
     explicit RobotBirdAI(const std::vector<Brimwork::SpriteAnimation*>& animations);
@@ -42,7 +44,7 @@ public:
     bool flipped = false;
     bool agentNear = false;
     bool agentInRange = false;
-    int32_t hitPoints = 2;
+    int32_t hitPoints = START_HIT_POINTS;
     // Nothing raises it: the hit state stays unused in play.
     bool damaged = false;
     bool dead = false;

@@ -6,6 +6,7 @@
 #include "game/objects/MyGame_GetObjectByName.h"
 #include "game/objects/MyGame_Machine.h"
 #include "game/objects/MyGame_SavedFields.h"
+#include "game/objects/MyGame_SavedRanges.h"
 
 CORE_IMPLEMENT_CLONED_OBJECT(SpecialAgent, "SpecialAgent")
 MYGAME_SPRITE_MAKER(SpecialAgent)
@@ -51,11 +52,11 @@ void SpecialAgent::Save(Core::File& file) {
 void SpecialAgent::Load(Core::File& file) {
     Brimwork::Sprite::Load(file);
     GameMachines::LoadAll(file, MovementSM);
-    SavedFields::Load(file, std::tie(bobSpeed, holdPosition));
+    SavedFields::Load(file, std::tie(bobSpeed, holdPosition), SavedRanges::SPECIAL_AGENT);
 }
 
 void SpecialAgent::OnStart() {
-    bobSpeed = 2;
+    bobSpeed = BOB_SPEED;
     holdPosition = 0;
 }
 

@@ -25,7 +25,8 @@ public:
     void Update(float dt) override;
 
     // Vertical speed of the bob (and horizontal of the sway).
-    int32_t bobSpeed = 2;
+    static constexpr int32_t BOB_SPEED = 2;
+    int32_t bobSpeed = BOB_SPEED;
     // Not 0: sway in place instead of drifting (the win and lose screens).
     int32_t holdPosition = 0;
     Core::SmartPointer<Brimwork::StateMachine<SpecialAgent>> MovementSM;

@@ -12,6 +12,7 @@
 #include "game/objects/MyGame_MenuStart.h"
 #include "game/objects/MyGame_OptionClass.h"
 #include "game/objects/MyGame_SavedFields.h"
+#include "game/objects/MyGame_SavedRanges.h"
 #include "input/Input_Keyboard.h"
 
 CORE_IMPLEMENT_CLONED_OBJECT(menu_chooser, "menu_chooser")
@@ -36,12 +37,8 @@ void menu_chooser::Save(Core::File& file) {
 
 void menu_chooser::Load(Core::File& file) {
     Brimwork::Sprite::Load(file);
-    SavedFields::Load(file, std::tie(selection, rowY[0], rowY[1], rowY[2], rowY[3], rowY[4]));
-    // The selection indexes the rows.
-    if (selection < 0 || selection >= ROW_COUNT) {
-        selection = 0;
-        file.SetFailed();
-    }
+    SavedFields::Load(file, std::tie(selection, rowY[0], rowY[1], rowY[2], rowY[3], rowY[4]),
+                      SavedRanges::MENU_CHOOSER);
 }
 
 void menu_chooser::OnStart() {
