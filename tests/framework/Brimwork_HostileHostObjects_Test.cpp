@@ -293,6 +293,7 @@ TEST_F(HostileHostObjects, AHostAnnouncingAHundredThousandObjectsLeavesTheClient
     EXPECT_EQ(objects->FindNetObject(1, limit + 1), nullptr);
     EXPECT_EQ(objects->FindNetObject(1, -1), nullptr);
     EXPECT_LT(longestStepMs, STEP_BOUND_MS);
+    std::printf("%d copies built, longest step %.1f ms\n", limit, longestStepMs);
 
     // The session's end takes the limit's copies away at once, within the
     // bound of such a removal.
@@ -302,6 +303,7 @@ TEST_F(HostileHostObjects, AHostAnnouncingAHundredThousandObjectsLeavesTheClient
     EXPECT_TRUE(objects->GetNetObjects().empty());
     EXPECT_EQ(InLayers(), 0);
     EXPECT_LT(longestStepMs, REMOVAL_STEP_BOUND_MS);
+    std::printf("the session's end took %d copies away in a step of %.1f ms\n", limit, longestStepMs);
 }
 
 // An object list replaces the copies of the one before: lists sent again
