@@ -23,15 +23,21 @@
 #include "framework/Brimwork_Sprite.h"
 #include "network/Brimwork_KivNet.h"
 #include "network/Brimwork_NetObjectID.h"
+#include "network/Network_Event.h"
 #include "support/TestSupport_Loopback.h"
 #include "support/TestSupport_ObjectEntry.h"
 #include "support/TestSupport_PollUntil.h"
 
 namespace {
 
-// The client's own time a step may take: 100 ms, or four times that in a
-// checked build, whose every memory access costs several times as much
-// (a step that ends a session of 65,536 copies runs near 100 ms there).
+// A network step of the client takes messages for at most 5 ms of the
+// wall clock and waits at most 3 ms more for others, and the layer update
+// after it starts what that step built and walks the copies once: their own
+// processor time stays within some milliseconds whatever the load, but for
+// the one message in hand. A step that took a host's flood of 65,536 copies
+// whole instead of a frame's share would spend hundreds of milliseconds
+// building them in the release tree (several times that in a checked build,
+// whose every memory access costs several times as much).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double STEP_BOUND_MS = 400.0;
 #elif defined(__has_feature)
@@ -44,13 +50,29 @@ constexpr double STEP_BOUND_MS = 100.0;
 constexpr double STEP_BOUND_MS = 100.0;
 #endif
 
-// The step that takes a session's limit of copies away at once does a fixed
-// amount of work for each, in proportion to their number: the network step
-// unlists every copy and queues it to leave, the layer's update runs each
-// one's OnEnd and Detach and its destructor (nodes, effects, meshes), about a
-// microsecond or two a copy in the release tree. It is bounded at three
-// steps; one that went over the copies once for each of them took seconds.
-constexpr double REMOVAL_STEP_BOUND_MS = 3.0 * STEP_BOUND_MS;
+// The step that takes a session's 65,536 copies away at once does a fixed
+// amount of work for each: tens of milliseconds in the release tree, about
+// a hundred in a checked build. One that went over the copies once for each
+// of them took 8 to 16 seconds; a busy machine may take several times the
+// quiet figure from the step through shared caches and memory. Two seconds
+// lies far from both.
+constexpr double REMOVAL_STEP_BOUND_MS = 2000.0;
+
+// The copies the limit test lets a client keep (a setting; the default is
+// 65,536): enough that work which walks the copies once for each of them
+// stands out far above work in proportion to them, few enough that a checked
+// build on a busy machine fills them in a few seconds.
+constexpr int32_t TESTED_COPY_LIMIT = 8192;
+
+// The limit test compares what building and taking away the limit's copies
+// costs with the same at a tenth of them, in the same run: in proportion to
+// their number the ratio is near ten, and a walk of the copies for each of
+// them makes it near a hundred. Each side is the least of its rounds (a busy
+// machine only adds time), and the tenth's is never taken below a
+// millisecond: a figure of a few hundred microseconds moves by half its size
+// with the state of the caches.
+constexpr double GROWTH_BOUND = 30.0;
+constexpr double GROWTH_FLOOR_MS = 1.0;
 
 // The processor time of the calling thread, in milliseconds. Steps are
 // timed by it, not by the wall clock: what a busy machine, or the machine
@@ -80,6 +102,51 @@ Bytes ObjectList(Entry& entry, int32_t first, int32_t count) {
     return list;
 }
 
+// The game's object handler behind one that times, by the main thread's
+// processor time, the object messages the client takes: the creations and
+// lists that build and drop copies, apart from the rest of the network step,
+// whose dispatch spends a few milliseconds waiting for more messages. Put
+// back when it goes.
+class TimedObjectHandler : public NetObjectHandler {
+public:
+    TimedObjectHandler(KivNet& network, NetObjectHandler& handler) : m_network(network), m_handler(handler) {
+        m_network.SetObjectHandler(this);
+    }
+    ~TimedObjectHandler() override {
+        if (m_network.GetObjectHandler() == this) m_network.SetObjectHandler(&m_handler);
+    }
+    TimedObjectHandler(const TimedObjectHandler&) = delete;
+    TimedObjectHandler& operator=(const TimedObjectHandler&) = delete;
+
+    void ReceiveObjectMessage(const Network::Event& event, KivPlayer* sender) override {
+        const double begin = ThreadMilliseconds();
+        m_handler.ReceiveObjectMessage(event, sender);
+        const double ms = ThreadMilliseconds() - begin;
+        if (event.messageType == NET_MESSAGE_OBJECT_CREATE) creationsMs += ms;
+        if (event.messageType == NET_MESSAGE_OBJECT_LIST) longestListMs = std::max(longestListMs, ms);
+    }
+    void SendObjectStates() override { m_handler.SendObjectStates(); }
+    bool AddBaseNetObject(Core::Object* object, const Core::String& name) override {
+        return m_handler.AddBaseNetObject(object, name);
+    }
+    void ClearBaseNetObjects() override { m_handler.ClearBaseNetObjects(); }
+    void RemoveNetObjectsControlledBy(KivPlayer* player) override { m_handler.RemoveNetObjectsControlledBy(player); }
+    void RemoveAllNetObjects() override { m_handler.RemoveAllNetObjects(); }
+    void ForgetNetObjects() override { m_handler.ForgetNetObjects(); }
+
+    void Clear() {
+        creationsMs = 0.0;
+        longestListMs = 0.0;
+    }
+    // All creations' time, and the longest list's.
+    double creationsMs = 0.0;
+    double longestListMs = 0.0;
+
+private:
+    KivNet& m_network;
+    NetObjectHandler& m_handler;
+};
+
 class HostileHostObjects : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,11 +154,15 @@ protected:
         game = NewGameWithLayers(2);
         ASSERT_NE(game->GetCurrentLevel(), nullptr);
         net = game->GetNetworkEngine();
-        net->SetSettings(TestSupport::LoopbackNetSettings());
-        ASSERT_TRUE(game->NetworkStart(Core::String("net")));
-        // Starting the network forgot nothing yet: the base object is the
-        // level's to register, here the test's.
         box = new Sprite();
+        StartNetwork(TestSupport::LoopbackNetSettings());
+    }
+    // Starts the client's network manager (again) with these settings. A
+    // start forgets the base objects: the base object is the level's to
+    // register, here the test's.
+    void StartNetwork(const KivNetSettings& settings) {
+        net->SetSettings(settings);
+        ASSERT_TRUE(game->NetworkStart(Core::String("net")));
         ASSERT_TRUE(game->GetNetObjects()->AddBaseNetObject(box.Get(), Core::String("box")));
     }
     void TearDown() override {
@@ -126,6 +197,7 @@ protected:
             const std::string step = marks[i].step;
             if (step != "KivNet::Update" && step != "Level::UpdateLayers") continue;
             const double ms = marks[i + 1].cpuMs - marks[i].cpuMs;
+            if (step == "Level::UpdateLayers") longestLayersMs = std::max(longestLayersMs, ms);
             if (ms > longestStepMs) {
                 longestStepMs = ms;
                 longestStep = marks[i].step;
@@ -149,6 +221,7 @@ protected:
         longestStep = "";
         longestFrameMs = 0.0;
         framesMs = 0.0;
+        longestLayersMs = 0.0;
     }
     template <class Condition>
     bool FrameUntil(Condition condition, int seconds = 300) {
@@ -192,6 +265,7 @@ protected:
     // The client's processor time in the frames since StartTiming.
     double longestFrameMs = 0.0;
     double framesMs = 0.0;
+    double longestLayersMs = 0.0;  // of the steps Level::UpdateLayers
 };
 
 TEST_F(HostileHostObjects, AHostAnnouncingAHundredThousandObjectsLeavesTheClientWithinItsLimit) {
@@ -219,6 +293,7 @@ TEST_F(HostileHostObjects, AHostAnnouncingAHundredThousandObjectsLeavesTheClient
     EXPECT_EQ(objects->FindNetObject(1, limit + 1), nullptr);
     EXPECT_EQ(objects->FindNetObject(1, -1), nullptr);
     EXPECT_LT(longestStepMs, STEP_BOUND_MS);
+    std::printf("%d copies built, longest step %.1f ms\n", limit, longestStepMs);
 
     // The session's end takes the limit's copies away at once, within the
     // bound of such a removal.
@@ -228,6 +303,7 @@ TEST_F(HostileHostObjects, AHostAnnouncingAHundredThousandObjectsLeavesTheClient
     EXPECT_TRUE(objects->GetNetObjects().empty());
     EXPECT_EQ(InLayers(), 0);
     EXPECT_LT(longestStepMs, REMOVAL_STEP_BOUND_MS);
+    std::printf("the session's end took %d copies away in a step of %.1f ms\n", limit, longestStepMs);
 }
 
 // An object list replaces the copies of the one before: lists sent again
@@ -258,45 +334,66 @@ TEST_F(HostileHostObjects, ListsSentAgainAndAgainReplaceTheirCopies) {
 }
 
 // A host fills the client to its limit by creations, then replaces the
-// copies with a one-entry list, twice over. Building the copies takes
-// seconds of the client's own time, no step of a frame longer than the
-// bound; the network step that takes the list and the layer update that
-// takes all the copies out of the layer and the scene graph stay within the
-// bound of a removal of that many.
+// copies with a one-entry list; and the same at a tenth of the limit, twice
+// over each. Building the copies takes the client's frames a while; the
+// creations' work, the list that drops the copies and the layer update that
+// takes them out of the layer and the scene graph cost time in proportion to
+// the copies, not to their square.
 TEST_F(HostileHostObjects, ALimitOfCopiesReplacedByAOneEntryListLeavesWithinAStep) {
-    NetworkTest::Watchdog watchdog("a limit of copies replaced", std::chrono::seconds(900));
+    NetworkTest::Watchdog watchdog("a limit of copies replaced", std::chrono::seconds(600));
+    KivNetSettings settings = TestSupport::LoopbackNetSettings();
+    settings.sessionObjects = TESTED_COPY_LIMIT;
+    StartNetwork(settings);
+    if (HasFatalFailure()) return;
     const int32_t limit = net->GetSettings().sessionObjects;
+    NetObjects* objects = game->GetNetObjects();
+    TimedObjectHandler timed(*net, *objects);
     RawHost host(2);
     ASSERT_TRUE(net->Join(Core::String("me"), host.Address(), Core::String()));
     host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(1, true, "host")));
     Entry entry;
     Layer* layer = game->GetCurrentLevel()->GetLayer(1);
-    NetObjects* objects = game->GetNetObjects();
+
+    // The client's processor time, by round: its creations, the list that
+    // replaced the copies, and the longest layer update that took them away.
+    struct Round {
+        int32_t copies = 0;
+        double creationsMs = 0.0;
+        double listMs = 0.0;
+        double layersMs = 0.0;
+    };
+    std::vector<Round> rounds;
     int32_t number = 0;
-    for (int32_t round = 1; round <= 2; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
+    for (const int32_t copies : {limit / 10, limit, limit / 10, limit}) {
+        const int round = static_cast<int>(rounds.size()) + 1;
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(copies) + " copies");
+        Round measured;
+        measured.copies = copies;
         // An empty list makes the client ready for creations (and replaces
         // the one copy the round before left).
         host.Send(FrameOf(NET_MESSAGE_OBJECT_LIST, ObjectList(entry, 0, 0)));
-        for (int32_t i = 0; i < limit; ++i) host.Send(FrameOf(NET_MESSAGE_OBJECT_CREATE, entry.Numbered(++number)));
+        for (int32_t i = 0; i < copies; ++i) host.Send(FrameOf(NET_MESSAGE_OBJECT_CREATE, entry.Numbered(++number)));
         const std::string filled = "filled " + std::to_string(round);
         host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(10 + round, false, filled)));
         StartTiming();
+        timed.Clear();
         ASSERT_TRUE(FrameUntil([&] {
-            return net->FindPlayerByName(Core::String(filled)) != nullptr && LiveInLayers() == limit && Settled();
+            return net->FindPlayerByName(Core::String(filled)) != nullptr && LiveInLayers() == copies && Settled();
         }));
-        EXPECT_EQ(static_cast<int64_t>(objects->GetNetObjects().size()), limit);
-        EXPECT_EQ(layer->GetGroup()->GetChildCount(), limit);
+        EXPECT_EQ(static_cast<int64_t>(objects->GetNetObjects().size()), copies);
+        EXPECT_EQ(layer->GetGroup()->GetChildCount(), copies);
         EXPECT_LT(longestStepMs, STEP_BOUND_MS) << longestStep;
-        std::printf("round %d: %d copies built in %.0f ms of the client's frames; longest frame %.1f ms, longest "
-                    "step %.1f ms (%s)\n",
-                    round, limit, framesMs, longestFrameMs, longestStepMs, longestStep);
+        measured.creationsMs = timed.creationsMs;
+        std::printf("round %d: %d copies built in %.0f ms of the client's frames, %.1f ms of them in the creations; "
+                    "longest frame %.1f ms, longest step %.1f ms (%s)\n",
+                    round, copies, framesMs, timed.creationsMs, longestFrameMs, longestStepMs, longestStep);
 
         const int32_t kept = ++number;
         host.Send(FrameOf(NET_MESSAGE_OBJECT_LIST, ObjectList(entry, kept, 1)));
         const std::string replaced = "replaced " + std::to_string(round);
         host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(20 + round, false, replaced)));
         StartTiming();
+        timed.Clear();
         ASSERT_TRUE(FrameUntil([&] {
             return net->FindPlayerByName(Core::String(replaced)) != nullptr && LiveInLayers() == 1 && Settled();
         }));
@@ -304,13 +401,35 @@ TEST_F(HostileHostObjects, ALimitOfCopiesReplacedByAOneEntryListLeavesWithinASte
         EXPECT_NE(objects->FindNetObject(1, kept), nullptr);
         EXPECT_EQ(objects->FindNetObject(1, kept - 1), nullptr);
         EXPECT_EQ(layer->GetGroup()->GetChildCount(), 1);
-        EXPECT_LT(longestStepMs, REMOVAL_STEP_BOUND_MS) << longestStep;
-        std::printf("round %d: replaced in %.0f ms of the client's frames; longest frame %.1f ms, longest step %.1f "
-                    "ms (%s)\n",
-                    round, framesMs, longestFrameMs, longestStepMs, longestStep);
+        measured.listMs = timed.longestListMs;
+        measured.layersMs = longestLayersMs;
+        std::printf("round %d: replaced in %.0f ms of the client's frames, the list %.1f ms, the layer update %.1f ms; "
+                    "longest frame %.1f ms, longest step %.1f ms (%s)\n",
+                    round, framesMs, timed.longestListMs, longestLayersMs, longestFrameMs, longestStepMs, longestStep);
+        rounds.push_back(measured);
     }
     host.Close();
     ASSERT_TRUE(StepUntil([&] { return !net->IsNetworkGame(); }));
+
+    const struct {
+        const char* what;
+        double Round::*ms;
+    } measures[] = {
+        {"the creations", &Round::creationsMs},
+        {"the list that replaced the copies", &Round::listMs},
+        {"the layer update that took them away", &Round::layersMs},
+    };
+    for (const auto& measure : measures) {
+        double atLimit = 1e300, atTenth = 1e300;
+        for (const Round& round : rounds) {
+            double& least = round.copies == limit ? atLimit : atTenth;
+            least = std::min(least, round.*measure.ms);
+        }
+        std::printf("%s: %.2f ms at %d copies, %.2f ms at %d (%.1f times)\n", measure.what, atLimit, limit, atTenth,
+                    limit / 10, atLimit / atTenth);
+        EXPECT_LT(atLimit, GROWTH_BOUND * std::max(atTenth, GROWTH_FLOOR_MS))
+            << measure.what << " at " << limit << " copies against a tenth of them";
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 
 #include "HostLoop.h"
@@ -315,8 +316,15 @@ TEST(HostileCosts, EmptyFramesOnSixtyFourConnectionsStayWithinTheReceiveBudget) 
     const int64_t budget = settings.limits.receiveBudgetBytes;
     const int64_t oneEach = kConnections * (Network::FRAME_HEADER_SIZE + Network::Kiv_Session::EVENT_CHARGE_BYTES);
     EXPECT_LE(largest, budget + oneEach);
+    // Then everything reaches the step. A connection that has not joined has
+    // one message at a time waiting for it, so the queue drains as fast as
+    // the host's threads hand each other the processor: a few seconds on a
+    // quiet machine, a hundred at three busy loops a processor. The bound
+    // only guards against a hang.
     host.SetPaused(false);
-    EXPECT_TRUE(TestSupport::PollUntil([&] { return host.QueuedBytes() == 0; }, 60.0));
+    const auto drainStart = Clock::now();
+    EXPECT_TRUE(TestSupport::PollUntil([&] { return host.QueuedBytes() == 0; }, 300.0));
+    std::printf("the queue drained in %.0f ms\n", MillisecondsSince(drainStart));
 }
 
 // Sixty-four connections hold every waiting place, each with what it sent

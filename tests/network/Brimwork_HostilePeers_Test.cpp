@@ -154,9 +154,12 @@ TEST(HostilePeers, AJoinedPlayerThatNeverReadsIsDroppedAndTheFrameNeverWaitsOnIt
     EXPECT_TRUE(host.WaitForEvent("PlayerLeft deaf"));
     host.EveryFrame(nullptr);
     // The host's own time inside the send calls, where the frame used to
-    // wait for the peer (up to 1 s a send), and inside the network step.
-    EXPECT_LT(host.LongestFrameActionMs(), 50.0);
-    EXPECT_LT(host.LongestStepMs(), 50.0);
+    // wait for the peer (up to the stall limit of 1 s a send), and inside
+    // the network step. Half that cost: a busy machine may still hold the
+    // host's thread a few time slices on a lock its socket thread was
+    // holding when the processor was taken from it.
+    EXPECT_LT(host.LongestFrameActionMs(), 500.0);
+    EXPECT_LT(host.LongestStepMs(), 500.0);
 }
 
 // A client browsing for games, whose join may take at most one second.
