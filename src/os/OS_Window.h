@@ -103,9 +103,10 @@ void GetWindowPosition(WindowHandle* window, int32_t& x, int32_t& y);
 // Top-left corner of the client area, in screen pixels.
 void GetWindowClientPosition(WindowHandle* window, int32_t& x, int32_t& y);
 
-// The size of the frame the window shows, in the frame's own pixels (its
-// renderer's settings), which may differ from the window's; 0 x 0, the
-// start, means the frame is the window.
+// The size of the frame the window shows scaled, in the frame's own pixels
+// (its renderer's settings), set by the renderer while the window's size
+// differs from it; 0 x 0, the start, means the window shows the frame as it
+// is, pixel for pixel.
 void SetWindowFrameSize(WindowHandle* window, int32_t width, int32_t height);
 void GetWindowFrameSize(WindowHandle* window, int32_t& width, int32_t& height);
 // The size of the window's OpenGL drawing area in pixels.

@@ -95,11 +95,15 @@ bool OGLRenderer::ScreenToWorld(Math::Vector3D& out, const Math::Vector3D& in) {
 
 void OGLRenderer::UpdateFrameFit() {
     OS::WindowHandle* window = GetNativeWindow(m_settings.window);
-    // The mouse reads its positions back through the same fit.
-    OS::SetWindowFrameSize(window, m_settings.width, m_settings.height);
     int32_t width = 0, height = 0;
     OS::GetWindowDrawableSize(window, width, height);
     const OS::FrameFit fit(m_settings.width, m_settings.height, width, height);
+    // The mouse reads its positions back through the same fit: the window
+    // learns the frame's size while it shows the frame scaled.
+    if (fit.IsIdentity())
+        OS::SetWindowFrameSize(window, 0, 0);
+    else
+        OS::SetWindowFrameSize(window, m_settings.width, m_settings.height);
     if (fit == m_fit) return;
     const bool placed = !(fit.IsIdentity() && m_fit.IsIdentity());
     const bool resized = fit.GetAreaWidth() != m_fit.GetAreaWidth() || fit.GetAreaHeight() != m_fit.GetAreaHeight();
