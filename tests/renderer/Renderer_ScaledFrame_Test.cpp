@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "os/OS_Display.h"
@@ -22,6 +23,9 @@ namespace {
 struct Rgb {
     int red, green, blue;
     bool operator==(const Rgb& o) const { return red == o.red && green == o.green && blue == o.blue; }
+    friend std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+        return out << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
+    }
 };
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kRed{255, 0, 0};
