@@ -8,15 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <ostream>
 #include <vector>
 
 #include "os/OS_Display.h"
+#include "os/OS_FrameFit.h"
 #include "os/OS_Window.h"
 #include "pal/PAL_Window.h"
 #include "renderer/Internal_OGLRenderer.h"
 #include "renderer/Renderer_AdapterInformation.h"
 #include "renderer/Renderer_ScissorState.h"
+
+namespace OS {
+// For the failure messages of the tests below.
+inline void PrintTo(const FrameRect& r, std::ostream* out) {
+    *out << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
+}
+}  // namespace OS
 
 namespace {
 
@@ -147,6 +156,47 @@ TEST_F(ScaledFrameTest, AWindowOfTheSettingsSizeDrawsAsItIs) {
     r->Present();
     EXPECT_EQ(Shown(0, 0), kRed);
     EXPECT_EQ(Shown(199, 99), kRed);
+}
+
+// Where a 1280 x 720 frame shows in windows of common sizes.
+TEST(FrameFit, TheFrameTakesTheLargestCentredPlaceItsAspectAllows) {
+    struct Case {
+        int32_t areaWidth, areaHeight;
+        OS::FrameRect shown;
+        bool identity;
+    } cases[] = {
+        {1280, 720, {0, 0, 1280, 720}, true},
+        {1920, 1080, {0, 0, 1920, 1080}, false},
+        {640, 480, {0, 60, 640, 360}, false},
+        {1280, 1024, {0, 152, 1280, 720}, false},
+        {1366, 768, {0, 0, 1365, 768}, false},
+        {2560, 1080, {320, 0, 1920, 1080}, false},
+        {0, 0, {0, 0, 1280, 720}, true},  // a window not shown yet
+    };
+    for (const Case& c : cases) {
+        const OS::FrameFit fit(1280, 720, c.areaWidth, c.areaHeight);
+        SCOPED_TRACE(std::to_string(c.areaWidth) + " x " + std::to_string(c.areaHeight));
+        EXPECT_EQ(fit.IsIdentity(), c.identity);
+        EXPECT_EQ(fit.GetShown(), c.shown);
+        // Rectangles that meet in the frame meet in the window, and the
+        // whole frame is the shown part.
+        const OS::FrameRect left = fit.ToArea({0, 0, 641, 720}), right = fit.ToArea({641, 0, 639, 720});
+        EXPECT_EQ(left.x + left.width, right.x);
+        EXPECT_EQ(fit.ToArea({0, 0, 1280, 720}), c.shown);
+        EXPECT_EQ(fit.ToFrame(c.shown), (OS::FrameRect{0, 0, 1280, 720}));
+        // Every frame pixel's centre lies in a window pixel that shows it
+        // back, where the window is at least as large.
+        if (fit.GetScaleX() >= 1.0) {
+            for (int32_t x = 0; x < 1280; ++x) {
+                int32_t ax = 0, ay = 0, fx = 0, fy = 0;
+                fit.PointToArea(x, 719 - x % 720, ax, ay);
+                fit.PointToFrame(ax, ay, fx, fy);
+                ASSERT_EQ(fx, x);
+                ASSERT_EQ(fy, 719 - x % 720);
+                ASSERT_TRUE(fit.IsInFrame(ax, ay));
+            }
+        }
+    }
 }
 
 }  // namespace
