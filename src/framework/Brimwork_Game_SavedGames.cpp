@@ -353,7 +353,7 @@ void Game::ProcessReplayWrite() {
         // No start state was saved (the recording stopped in the frame it
         // began): the data goes alone, as ever.
         if (!data.Close())
-            std::fprintf(stderr, "The replay could not be written to %s: %s.\n", m_replayPath.c_str(),
+            std::fprintf(stderr, "The replay could not be written to %s: %s.\n", PAL::GetPlatformPath(m_replayPath).c_str(),
                          data.GetFailureText().c_str());
         return;
     }
@@ -372,7 +372,7 @@ void Game::ProcessReplayWrite() {
                                   ? "the earlier replay of that name stays"
                                   : "there was no earlier replay of that name";
         std::fprintf(stderr, "The replay could not be written to %s: %s; %s.\n",
-                     (startFailed ? m_replayStartPath : m_replayPath).c_str(),
+                     PAL::GetPlatformPath(startFailed ? m_replayStartPath : m_replayPath).c_str(),
                      (startFailed ? start : data).GetFailureText().c_str(), earlier);
     }
     DropReplayStart();
@@ -438,7 +438,8 @@ bool Game::WriteSavedGame(const Core::String& path, const char* what) {
     Core::DiskFile file(path, Core::DiskFile::WriteMode);
     if (file.IsOpen()) Save(file);
     if (file.Close()) return true;
-    std::fprintf(stderr, "%s could not be saved to %s: %s.\n", what, path.c_str(), file.GetFailureText().c_str());
+    std::fprintf(stderr, "%s could not be saved to %s: %s.\n", what, PAL::GetPlatformPath(path).c_str(),
+                 file.GetFailureText().c_str());
     return false;
 }
 
@@ -447,7 +448,7 @@ void Game::KeepReplayStart() {
     Save(state);
     DropReplayStart();
     if (state.HasFailed()) {
-        std::fprintf(stderr, "The start of the replay %s could not be saved.\n", m_savePath.c_str());
+        std::fprintf(stderr, "The start of the replay %s could not be saved.\n", PAL::GetPlatformPath(m_savePath).c_str());
         return;
     }
     const Core::MemoryBuffer& bytes = state.GetBuffer();
@@ -470,7 +471,8 @@ bool Game::RestoreSavedGame(Core::File& file, const Core::String& path) {
     ClearWorld();
     const bool loaded = LoadSavedGame(file);
     if (!loaded) {
-        std::fprintf(stderr, "The saved game %s could not be read; the level starts again.\n", path.c_str());
+        std::fprintf(stderr, "The saved game %s could not be read; the level starts again.\n",
+                     PAL::GetPlatformPath(path).c_str());
         // Indexes read from an earlier saved game are not checked against
         // the levels there are.
         const uint32_t count = m_levelFactory ? m_levelFactory->GetLevelCount() : 0;

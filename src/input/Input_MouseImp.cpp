@@ -6,6 +6,7 @@
 #include "core/Core_Bytes.h"
 #include "core/Core_InstanceSlot.h"
 #include "os/OS_Input.h"
+#include "os/OS_Window.h"
 #include "pal/PAL_Window.h"
 
 namespace Input {
@@ -131,16 +132,24 @@ bool MouseImp::GetClientRect(int32_t& left, int32_t& top, int32_t& width, int32_
     return true;
 }
 
+OS::FrameFit MouseImp::GetFrameFit(int32_t width, int32_t height) const {
+    return OS::GetWindowFrameFit(m_window ? m_window->GetHandle() : nullptr, width, height);
+}
+
 void MouseImp::SetPosition(int32_t x, int32_t y) {
     int32_t left, top, width, height;
     if (m_mode == REMOTE || !GetClientRect(left, top, width, height)) return;
+    // The window pixel that shows the frame position (the same pixel where
+    // the frame is not scaled), counted from the bottom.
+    int32_t areaX = x, areaY = y;
+    GetFrameFit(width, height).PointToArea(x, y, areaX, areaY);
     // Positions come from saved and received data too: worked out wide and
     // kept to what a screen coordinate can hold.
     const auto clamp = [](int64_t value) {
         return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
     };
-    m_cursorX = clamp(static_cast<int64_t>(left) + x);
-    m_cursorY = clamp(static_cast<int64_t>(top) + height - y - 1);
+    m_cursorX = clamp(static_cast<int64_t>(left) + areaX);
+    m_cursorY = clamp(static_cast<int64_t>(top) + height - areaY - 1);
     OS::GetInputSource().SetCursorPosition(m_cursorX, m_cursorY);
 }
 
@@ -154,10 +163,18 @@ void MouseImp::GetClientPosition(int32_t& x, int32_t& y) {
     y = 0;
     int32_t left, top, width, height;
     if (!GetClientRect(left, top, width, height)) return;
-    int32_t cx = m_cursorX - left;
-    int32_t cy = m_cursorY - top;
-    x = std::max(0, std::min(cx, width - 1));
-    y = std::max(0, std::min(height - 1 - cy, height - 1));
+    const int64_t cx = int64_t{m_cursorX} - left;
+    const int64_t cy = int64_t{height} - 1 - (int64_t{m_cursorY} - top);
+    const auto narrow = [](int64_t value) {
+        return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    };
+    // Where the window shows the frame scaled, the position is the frame
+    // pixel drawn under the cursor, in the frame's own size.
+    const OS::FrameFit fit = GetFrameFit(width, height);
+    int32_t frameX = 0, frameY = 0;
+    fit.PointToFrame(narrow(cx), narrow(cy), frameX, frameY);
+    x = std::max(0, std::min(frameX, fit.GetFrameWidth() - 1));
+    y = std::max(0, std::min(frameY, fit.GetFrameHeight() - 1));
 }
 
 Math::Vector2D MouseImp::GetPosition() {
@@ -182,9 +199,11 @@ bool MouseImp::IsInWindow() {
     if (m_mode == REMOTE) return m_remoteState[24] != 0;
     int32_t left, top, width, height;
     if (!GetClientRect(left, top, width, height)) return false;
-    int32_t cx = m_cursorX - left;
-    int32_t cy = m_cursorY - top;
-    return cx >= 0 && cx < width && cy >= 0 && cy < height;
+    const int64_t cx = int64_t{m_cursorX} - left;
+    const int64_t cy = int64_t{m_cursorY} - top;
+    if (!(cx >= 0 && cx < width && cy >= 0 && cy < height)) return false;
+    // The bands beside a scaled frame show no part of the game.
+    return GetFrameFit(width, height).IsInFrame(static_cast<int32_t>(cx), static_cast<int32_t>(height - 1 - cy));
 }
 
 bool MouseImp::IsMoved() { return m_moved; }

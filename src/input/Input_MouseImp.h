@@ -8,6 +8,10 @@
 
 #include "input/Input_Mouse.h"
 
+namespace OS {
+class FrameFit;
+}  // namespace OS
+
 namespace Input {
 
 class MouseImp : public Mouse {
@@ -69,6 +73,9 @@ private:
     const KeyRecord* Record(int32_t button) const;
     // The window's client area in screen pixels; false without a window.
     bool GetClientRect(int32_t& left, int32_t& top, int32_t& width, int32_t& height) const;
+    // How the frame the window shows fits its client area of that size (the
+    // frame is the client area unless the renderer scales it).
+    OS::FrameFit GetFrameFit(int32_t width, int32_t height) const;
     // While the start latch is armed: whether the cursor moved since the last
     // check or a button is down.
     bool IsActive();

@@ -36,18 +36,29 @@ bool FindPlatformMode(const DisplayModeInfo& mode, SDL_DisplayMode& found) {
     return false;
 }
 
-// Xlib's entry points for reading a window back, taken from the library SDL
-// itself loaded.
+// Xlib's entry points for reading a window back and for sizing it when no
+// window manager does, taken from the library SDL itself loaded.
 struct XlibCapture {
     using GetImage = XImage* (*)(Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int);
     using Sync = int (*)(Display*, Bool);
     using ErrorHandler = int (*)(Display*, XErrorEvent*);
     using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
     using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
+    using InternAtom = Atom (*)(Display*, const char*, Bool);
+    using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                                unsigned long*, unsigned char**);
+    using Free = int (*)(void*);
+    using MoveResize = int (*)(Display*, Window, int, int, unsigned int, unsigned int);
+    using Raise = int (*)(Display*, Window);
     GetImage getImage = nullptr;
     GetAttributes getAttributes = nullptr;
     Sync sync = nullptr;
     SetErrorHandler setErrorHandler = nullptr;
+    InternAtom internAtom = nullptr;
+    GetProperty getProperty = nullptr;
+    Free free = nullptr;
+    MoveResize moveResize = nullptr;
+    Raise raise = nullptr;
 
     static XlibCapture& Get() {
         static XlibCapture capture = [] {
@@ -58,11 +69,52 @@ struct XlibCapture {
             c.getAttributes = reinterpret_cast<GetAttributes>(SDL_LoadFunction(library, "XGetWindowAttributes"));
             c.sync = reinterpret_cast<Sync>(SDL_LoadFunction(library, "XSync"));
             c.setErrorHandler = reinterpret_cast<SetErrorHandler>(SDL_LoadFunction(library, "XSetErrorHandler"));
+            c.internAtom = reinterpret_cast<InternAtom>(SDL_LoadFunction(library, "XInternAtom"));
+            c.getProperty = reinterpret_cast<GetProperty>(SDL_LoadFunction(library, "XGetWindowProperty"));
+            c.free = reinterpret_cast<Free>(SDL_LoadFunction(library, "XFree"));
+            c.moveResize = reinterpret_cast<MoveResize>(SDL_LoadFunction(library, "XMoveResizeWindow"));
+            c.raise = reinterpret_cast<Raise>(SDL_LoadFunction(library, "XRaiseWindow"));
             return c;
         }();
         return capture;
     }
 };
+
+// Whether a window manager that follows the desktop conventions runs: it
+// names itself on the root window.
+bool HasWindowManager(XlibCapture& x, Display* display) {
+    const Atom check = x.internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = x.getProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                                     &type, &format, &count, &after, &data);
+    if (data) x.free(data);
+    return status == Success && count > 0;
+}
+
+// A full-screen request is carried out by the window manager; with none
+// running, the window would keep its size while SDL takes it for the
+// display's, and the picture would run off the screen. It is sized to the
+// display here instead.
+void CoverDisplayWithoutWindowManager(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XlibCapture& x = XlibCapture::Get();
+    if (!x.internAtom || !x.getProperty || !x.free || !x.moveResize || !x.raise || !x.sync) return;
+    Display* display = info.info.x11.display;
+    if (HasWindowManager(x, display)) return;
+    const int index = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(index >= 0 ? index : 0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return;
+    x.moveResize(display, info.info.x11.window, bounds.x, bounds.y, static_cast<unsigned int>(bounds.w),
+                 static_cast<unsigned int>(bounds.h));
+    x.raise(display, info.info.x11.window);
+    x.sync(display, False);
+}
 
 bool g_captureFailed = false;
 
@@ -164,9 +216,12 @@ bool EnterFullScreen(WindowHandle* handle, const DisplayModeInfo& mode) {
     if (mode.width > 0 && mode.height > 0 && FindPlatformMode(mode, found) &&
         SDL_SetWindowDisplayMode(window, &found) == 0 &&
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0) {
+        CoverDisplayWithoutWindowManager(window);
         return true;
     }
-    return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    CoverDisplayWithoutWindowManager(window);
+    return true;
 }
 
 bool LeaveFullScreen(WindowHandle* handle) {

@@ -1,5 +1,7 @@
 #include "os/OS_Events.h"
 
+#include <signal.h>
+
 #include <mutex>
 #include <vector>
 
@@ -19,6 +21,25 @@ std::vector<Hook>& Hooks() {
     return hooks;
 }
 
+// A closed terminal ends the game as SIGTERM and SIGINT do (SDL turns those
+// two into the quit event): through the quit event and the shut-down, not by
+// the signal's default of ending the process where it stands.
+volatile sig_atomic_t g_hangUp = 0;
+
+void OnHangUp(int) { g_hangUp = 1; }
+
+void WatchHangUp() {
+    struct sigaction current {};
+    if (::sigaction(SIGHUP, nullptr, &current) != 0) return;
+    // A hang-up that is ignored (nohup) or handled by someone else stays so.
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
+    struct sigaction action {};
+    action.sa_handler = &OnHangUp;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+
 }  // namespace
 
 bool EnsureEvents() {
@@ -27,7 +48,9 @@ bool EnsureEvents() {
         // turn into a quit event the engine cannot cancel.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
-        return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+        if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
+        WatchHangUp();
+        return true;
     }();
     return started;
 }
@@ -46,6 +69,10 @@ void RemoveEventHook(EventHook hook, void* user) {
 
 bool PumpEvents() {
     if (!EnsureEvents()) return true;
+    if (g_hangUp) {
+        g_hangUp = 0;
+        PushQuit();
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) return false;

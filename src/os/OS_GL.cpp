@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 
 #include <cstring>
+#include <string>
 
 #include "os/OS_Error.h"
 #include "os/OS_Window.h"
@@ -14,6 +15,13 @@ namespace OS {
 namespace {
 
 void RecordSDLError() { SetLastError(kPlatformErrorCode, SDL_GetError()); }
+
+// A context asked for on a window that was never made fails for the reason
+// the window was not: that is the cause to name, not the missing window.
+void RecordNoWindow() {
+    const std::string cause = GetWindowFailure();
+    SetLastError(kPlatformErrorCode, cause.empty() ? std::string("no window to draw into") : cause);
+}
 
 // SDL on X11 talks GLX unless told to use EGL; elsewhere it uses EGL.
 bool UsesGLX() {
@@ -27,7 +35,7 @@ bool UsesGLX() {
 GLContext CreateGLContext(WindowHandle* window) {
     SDL_Window* native = GetSDLWindow(window);
     if (!native) {
-        SetLastError(kPlatformErrorCode, "no window to draw into");
+        RecordNoWindow();
         return nullptr;
     }
     SDL_GLContext context = SDL_GL_CreateContext(native);
@@ -38,7 +46,7 @@ GLContext CreateGLContext(WindowHandle* window) {
 bool MakeGLContextCurrent(WindowHandle* window, GLContext context) {
     SDL_Window* native = GetSDLWindow(window);
     if (context && !native) {
-        SetLastError(kPlatformErrorCode, "no window to draw into");
+        RecordNoWindow();
         return false;
     }
     if (SDL_GL_MakeCurrent(native, static_cast<SDL_GLContext>(context)) != 0) {

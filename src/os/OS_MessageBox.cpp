@@ -1,6 +1,8 @@
 #include "os/OS_MessageBox.h"
 
 #include <SDL.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +50,9 @@ int32_t AnswerOnStandardError(const MessageBoxRequest& request) {
     return request.buttons[request.defaultButton].code;
 }
 
-int32_t ShowWithSDL(const MessageBoxRequest& request) {
+// False when SDL could not show the box; otherwise the chosen button's code
+// in chosen (-1 when the box was closed without a button).
+bool ShowWithSDL(const MessageBoxRequest& request, int32_t& chosen) {
     std::vector<SDL_MessageBoxButtonData> buttons;
     for (size_t i = 0; i < request.buttons.size(); ++i) {
         SDL_MessageBoxButtonData data{};
@@ -72,9 +76,55 @@ int32_t ShowWithSDL(const MessageBoxRequest& request) {
     data.message = request.text.c_str();
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
-    int chosen = -1;
-    if (SDL_ShowMessageBox(&data, &chosen) != 0) return AnswerOnStandardError(request);
-    return chosen;  // -1 when the box was closed without a button
+    int answer = -1;
+    if (SDL_ShowMessageBox(&data, &answer) != 0) return false;
+    chosen = answer;
+    return true;
+}
+
+// The exit status of a process that shows its last box.
+volatile sig_atomic_t g_finalStatus = 1;
+
+void EndAtOnce(int) { ::_exit(g_finalStatus); }
+
+// A box waits for a click in its own loop, where the quit event SDL makes of
+// SIGTERM and SIGINT is never looked at; when nothing comes after the box but
+// the end, those signals (and a hang-up) end the process at once instead.
+void EndProcessOnSignals(int status) {
+    g_finalStatus = status;
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction current {};
+        // A signal the process was started to ignore stays ignored.
+        if (::sigaction(number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+            current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = &EndAtOnce;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(number, &action, nullptr);
+        sigaddset(&signals, number);
+    }
+    ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+int32_t Answer(const MessageBoxRequest& request, const MessageBoxHook& hook, bool alreadyOnStandardError) {
+    if (hook) {
+        const int32_t answer = hook(request);
+        for (const MessageBoxButton& button : request.buttons)
+            if (button.code == answer) return answer;
+        return kMessageBoxFailed;
+    }
+    int32_t chosen = kMessageBoxFailed;
+    if (HasDisplay() && ShowWithSDL(request, chosen)) return chosen;
+    if (alreadyOnStandardError) return request.buttons[request.defaultButton].code;
+    return AnswerOnStandardError(request);
+}
+
+MessageBoxHook CurrentHook() {
+    std::lock_guard<std::mutex> lock(HookMutex());
+    return Hook();
 }
 
 }  // namespace
@@ -111,20 +161,17 @@ MessageBoxIcon GetMessageBoxIcon(int32_t iconKind) {
 }
 
 int32_t ShowMessageBox(const std::string& caption, const std::string& text, int32_t iconKind, int32_t buttonSet) {
-    const MessageBoxRequest request = MakeRequest(caption, text, iconKind, buttonSet);
-    MessageBoxHook hook;
-    {
-        std::lock_guard<std::mutex> lock(HookMutex());
-        hook = Hook();
-    }
-    if (hook) {
-        const int32_t answer = hook(request);
-        for (const MessageBoxButton& button : request.buttons)
-            if (button.code == answer) return answer;
-        return kMessageBoxFailed;
-    }
-    if (!HasDisplay()) return AnswerOnStandardError(request);
-    return ShowWithSDL(request);
+    return Answer(MakeRequest(caption, text, iconKind, buttonSet), CurrentHook(), false);
+}
+
+void ShowFinalMessageBox(const std::string& caption, const std::string& text, int32_t iconKind, int exitStatus) {
+    EndProcessOnSignals(exitStatus);
+    const MessageBoxRequest request = MakeRequest(caption, text, iconKind, kMessageBoxOK);
+    // The terminal keeps the report after the box is gone, and has it where
+    // no box can be shown.
+    std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+    std::fflush(stderr);
+    Answer(request, CurrentHook(), true);
 }
 
 }  // namespace OS

@@ -67,4 +67,10 @@ MessageBoxIcon GetMessageBoxIcon(int32_t iconKind);
 // kMessageBoxFailed.
 int32_t ShowMessageBox(const std::string& caption, const std::string& text, int32_t iconKind, int32_t buttonSet);
 
+// The box of a report after which the process ends (with an OK button): the
+// text goes to standard error as well, once, whether or not the box can be
+// shown, and from now on SIGTERM, SIGINT and SIGHUP end the process at once
+// with exitStatus, so that a box no one answers cannot keep it alive.
+void ShowFinalMessageBox(const std::string& caption, const std::string& text, int32_t iconKind, int exitStatus);
+
 }  // namespace OS

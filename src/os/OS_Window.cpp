@@ -7,6 +7,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "os/OS_Error.h"
@@ -22,6 +24,8 @@ struct WindowHandle {
     WindowEventHandler handler = nullptr;
     void* user = nullptr;
     int32_t samples = 0;
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
 };
 
 namespace {
@@ -40,6 +44,50 @@ WindowHandle* FindById(Uint32 id) {
 }
 
 void RecordSDLError() { SetLastError(kPlatformErrorCode, SDL_GetError()); }
+
+// Why the last window could not be made: kept apart from the last error,
+// which the next bracketed call clears, so that what fails later for want of
+// the window can name the real cause.
+std::string& WindowFailure() {
+    static std::string failure;
+    return failure;
+}
+
+// SDL's drivers that draw where no one sees: they open without a display,
+// and a game started on them would run invisibly. They are for programs that
+// ask for them by name.
+bool IsStandInDriver(const char* name) {
+    return name && (SDL_strcasecmp(name, "offscreen") == 0 || SDL_strcasecmp(name, "dummy") == 0 ||
+                    SDL_strcasecmp(name, "evdev") == 0);
+}
+
+// Whether SDL_VIDEODRIVER (a comma-separated list) names the driver.
+bool IsDriverAskedFor(const char* name) {
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    if (!wanted || !name) return false;
+    const std::string list(wanted);
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), name) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The drivers SDL may try when none is asked for: every one built in but
+// the stand-ins, in SDL's own order.
+std::string DisplayDrivers() {
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || IsStandInDriver(name)) continue;
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    return list;
+}
 
 bool Translate(const SDL_WindowEvent& in, WindowEvent& out) {
     out.data1 = in.data1;
@@ -99,8 +147,24 @@ bool InitializeVideo() {
     // SDL's X11 driver reads the class of its windows from the environment
     // when the video subsystem starts, and from nowhere else.
     ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 1);
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!asked || !*asked) {
+        // Left to itself SDL falls back on a stand-in when no display opens.
+        const std::string drivers = DisplayDrivers();
+        if (drivers.empty()) {
+            SetLastError(kPlatformErrorCode, "no display driver is built into SDL");
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         RecordSDLError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (IsStandInDriver(driver) && !IsDriverAskedFor(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SetLastError(kPlatformErrorCode, std::string("only SDL's ") + driver + " driver would open");
         return false;
     }
     AddEventHook(&OnEvent, nullptr);
@@ -127,9 +191,14 @@ bool GetDisplayUsableArea(int32_t& x, int32_t& y, int32_t& width, int32_t& heigh
     return true;
 }
 
+std::string GetWindowFailure() { return WindowFailure(); }
+
 WindowHandle* CreateWindow(int32_t clientX, int32_t clientY, int32_t width, int32_t height,
                            WindowEventHandler handler, void* user) {
-    if (!InitializeVideo()) return nullptr;
+    if (!InitializeVideo()) {
+        WindowFailure() = "no display could be opened: " + GetLastErrorText();
+        return nullptr;
+    }
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     int32_t samples = g_multisample;
     SetGLAttributes(samples);
@@ -142,6 +211,7 @@ WindowHandle* CreateWindow(int32_t clientX, int32_t clientY, int32_t width, int3
     }
     if (!window) {
         RecordSDLError();
+        WindowFailure() = "the window could not be made: " + GetLastErrorText();
         return nullptr;
     }
     auto* handle = new WindowHandle;
@@ -260,6 +330,29 @@ void GetWindowPosition(WindowHandle* window, int32_t& x, int32_t& y) {
 void GetWindowClientPosition(WindowHandle* window, int32_t& x, int32_t& y) {
     x = y = 0;
     if (window) SDL_GetWindowPosition(window->window, &x, &y);
+}
+
+void SetWindowFrameSize(WindowHandle* window, int32_t width, int32_t height) {
+    if (!window) return;
+    window->frameWidth = width > 0 && height > 0 ? width : 0;
+    window->frameHeight = width > 0 && height > 0 ? height : 0;
+}
+
+void GetWindowFrameSize(WindowHandle* window, int32_t& width, int32_t& height) {
+    width = height = 0;
+    if (!window) return;
+    width = window->frameWidth;
+    height = window->frameHeight;
+}
+
+void GetWindowDrawableSize(WindowHandle* window, int32_t& width, int32_t& height) {
+    width = height = 0;
+    if (window) SDL_GL_GetDrawableSize(window->window, &width, &height);
+}
+
+FrameFit GetWindowFrameFit(WindowHandle* window, int32_t areaWidth, int32_t areaHeight) {
+    if (!window || window->frameWidth <= 0) return FrameFit(areaWidth, areaHeight, areaWidth, areaHeight);
+    return FrameFit(window->frameWidth, window->frameHeight, areaWidth, areaHeight);
 }
 
 uint64_t GetWindowNativeId(WindowHandle* window) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "os/OS_FrameFit.h"
+
 namespace OS {
 
 struct WindowHandle;
@@ -41,7 +43,9 @@ using WindowEventHandler = void (*)(WindowHandle* window, const WindowEvent& eve
 // both the instance and the class part).
 inline constexpr char kWindowClass[] = "KIV3DRenderingWindow";
 
-// Starts the video subsystem once; false when no display can be opened.
+// Starts the video subsystem once; false, with the last error set, when no
+// display can be opened. SDL's stand-in drivers that need no display
+// ("offscreen", "dummy") are taken only when SDL_VIDEODRIVER names them.
 bool InitializeVideo();
 
 // Samples per pixel for windows created from now on (0: none). Windows are
@@ -60,6 +64,8 @@ WindowHandle* CreateWindow(int32_t clientX, int32_t clientY, int32_t width, int3
                            WindowEventHandler handler, void* user);
 // Events still queued for the window are dropped.
 void DestroyWindow(WindowHandle* window);
+// Why the last CreateWindow failed, on one line; empty while none has.
+std::string GetWindowFailure();
 
 // When the calling thread's current OpenGL context draws into the window, makes
 // no context current. False, with the last error set, when that fails.
@@ -96,6 +102,18 @@ void SetWindowPosition(WindowHandle* window, int32_t x, int32_t y);
 void GetWindowPosition(WindowHandle* window, int32_t& x, int32_t& y);
 // Top-left corner of the client area, in screen pixels.
 void GetWindowClientPosition(WindowHandle* window, int32_t& x, int32_t& y);
+
+// The size of the frame the window shows scaled, in the frame's own pixels
+// (its renderer's settings), set by the renderer while the window's size
+// differs from it; 0 x 0, the start, means the window shows the frame as it
+// is, pixel for pixel.
+void SetWindowFrameSize(WindowHandle* window, int32_t width, int32_t height);
+void GetWindowFrameSize(WindowHandle* window, int32_t& width, int32_t& height);
+// The size of the window's OpenGL drawing area in pixels.
+void GetWindowDrawableSize(WindowHandle* window, int32_t& width, int32_t& height);
+// How the window's frame fits an area of the window of the given size (its
+// client size for positions, its drawable size for drawing).
+FrameFit GetWindowFrameFit(WindowHandle* window, int32_t areaWidth, int32_t areaHeight);
 
 // The native (X11) window id, for tools and input devices that address the
 // window outside this layer; 0 when there is none.

@@ -64,9 +64,10 @@ void CheckWin32Error(bool failed) {
     const int32_t code = OS::GetLastError();
     if (code == 0) return;
     const std::string report = FormatErrorReport(code, OS::GetLastErrorText());
-    OS::ShowMessageBox("Error", report, MessageBoxIconError, MessageBoxOK);
-    const int status = code & 0xFF;
-    std::_Exit(status != 0 ? status : 1);
+    const int low = code & 0xFF;
+    const int status = low != 0 ? low : 1;
+    OS::ShowFinalMessageBox("Error", report, MessageBoxIconError, status);
+    std::_Exit(status);
 }
 
 int32_t ToNativeMessageBoxButtons(int32_t buttonSet) {

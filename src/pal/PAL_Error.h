@@ -38,9 +38,11 @@ enum MessageBoxIconKind : int32_t {
 void SetErrorContext(const char* callName, const char* enclosingFunction, int32_t line, const char* sourceFile);
 
 // Nothing when failed is false, or when the failed call set no error code.
-// Otherwise shows the report in an "Error" box and ends the process at once
-// (no destructors) with the error code's low 8 bits as exit status, 1 when
-// those are 0, so that a failure never exits as success.
+// Otherwise writes the report to standard error, shows it in an "Error" box
+// and ends the process at once (no destructors) with the error code's low 8
+// bits as exit status, 1 when those are 0, so that a failure never exits as
+// success; SIGTERM, SIGINT and SIGHUP end it with that status while the box
+// is shown.
 void CheckWin32Error(bool failed);
 
 // The report CheckWin32Error shows for an error code and its description,

@@ -29,6 +29,10 @@ bool IsSystemFile(std::string_view path) {
     return (OS::GetFileAttributes(std::string(path)) & OS::kAttributeSystem) != 0;
 }
 
+bool IsExistingDirectory(std::string_view path) { return OS::IsDirectory(std::string(path)); }
+
+Core::String GetPlatformPath(std::string_view path) { return Core::String(OS::ResolvePath(std::string(path))); }
+
 bool CreateDirectory(std::string_view path) { return OS::CreateDirectory(std::string(path)); }
 
 bool DeleteFile(std::string_view path) { return OS::DeleteFile(std::string(path)); }

@@ -32,6 +32,14 @@ void ListDirectory(std::string_view directory, std::vector<Core::String>& list);
 bool IsDirectory(std::string_view path);
 bool IsSystemFile(std::string_view path);
 
+// True only for a directory that exists (unlike IsDirectory, a missing path
+// is not one).
+bool IsExistingDirectory(std::string_view path);
+
+// The path of the file the platform opens for an engine path (its own
+// separators, the spelling found on disk): what a message shows the user.
+Core::String GetPlatformPath(std::string_view path);
+
 // Makes the directory (its parent must exist). True when the path is a
 // directory afterwards, made now or before.
 bool CreateDirectory(std::string_view path);

@@ -1,10 +1,18 @@
 #include "pal/PAL_Window.h"
 
+#include "os/OS_Error.h"
 #include "os/OS_Events.h"
 #include "os/OS_Window.h"
 #include "pal/PAL_Error.h"
 
 namespace PAL {
+
+bool OpenDisplay(std::string& reason) {
+    reason.clear();
+    if (OS::InitializeVideo()) return true;
+    reason = OS::GetLastErrorText();
+    return false;
+}
 
 void SetWindowMultisample(int32_t samples) { OS::SetWindowMultisample(samples); }
 

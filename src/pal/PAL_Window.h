@@ -12,6 +12,7 @@
 // has no separate switch.
 
 #include <cstdint>
+#include <string>
 
 #include "core/Core_String.h"
 
@@ -21,6 +22,11 @@ struct WindowEvent;
 }  // namespace OS
 
 namespace PAL {
+
+// Opens the display that windows are made on, once; false, with the reason
+// (the platform's words), when no display opens. Windows are never made
+// where no one can see them unless SDL_VIDEODRIVER asks for such a driver.
+bool OpenDisplay(std::string& reason);
 
 // Samples per pixel for the OpenGL drawing of windows created from now on (0:
 // none); the rendering application sets it from its settings before it creates

@@ -120,6 +120,7 @@ OGLRenderer::OGLRenderer(const DisplaySettings& settings)
     glLoadMatrixf(m_textureMatrices[0].m);
     SelectTextureUnit(0);
 
+    UpdateFrameFit();
     SetViewport({0, 0, m_settings.width, m_settings.height, 0.0f, 1.0f});
     TextureRegistry::CreateInstance();
 }
@@ -231,7 +232,11 @@ void OGLRenderer::EnableVSync(bool enable) {
 
 bool OGLRenderer::IsVSyncEnabled() { return m_settings.verticalSync; }
 
-void OGLRenderer::SetDisplaySettings(const DisplaySettings& settings) { m_settings = settings; }
+void OGLRenderer::SetDisplaySettings(const DisplaySettings& settings) {
+    m_settings = settings;
+    // The frame's size may be another now: the next frame is fitted anew.
+    UpdateFrameFit();
+}
 
 DisplaySettings OGLRenderer::GetDisplaySettings() { return m_settings; }
 
@@ -271,6 +276,8 @@ void OGLRenderer::ToggleFullScreen() {
         m_settings.fullScreen = false;
         SetVSync();
     }
+    // The window has the display's size now, or its own again.
+    UpdateFrameFit();
 }
 
 Core::SmartPointer<IRenderer> CreateRenderer(const DisplaySettings& settings) {

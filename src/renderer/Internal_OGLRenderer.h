@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Core_MemoryPool.h"
+#include "os/OS_FrameFit.h"
 
 #include "renderer/Renderer_AdapterInformation.h"
 #include "renderer/Renderer_IRenderer.h"
@@ -212,6 +213,19 @@ private:
     }
     void BeforeDepthClear();
 
+    // Where the frame, drawn at the settings' size, shows in the window's
+    // drawing area (Internal_OGLRenderer_Transforms.cpp). Every rectangle
+    // given to OpenGL in frame pixels (viewport, scissor) and the read-back
+    // go through m_fit; a window of the settings' size maps nothing.
+    // UpdateFrameFit follows the window's size and re-places the viewport and
+    // scissor when the fit changes.
+    void UpdateFrameFit();
+    void ApplyViewport();
+    void ApplyScissor();
+    void AdoptDrawableSize(OS::WindowHandle* window);
+    // Paints the parts of the window beside the frame black.
+    void ClearBands();
+
     // Render states, texture units and lights (Internal_OGLRenderer_States.cpp).
     static constexpr int32_t TEXTURE_UNIT_SLOTS = 32;
     static constexpr int32_t LIGHT_SLOTS = 8;
@@ -268,6 +282,7 @@ private:
     Math::Matrix4x4 m_projection;
     Math::Matrix4x4 m_textureMatrices[TEXTURE_MATRIX_COUNT];
     ViewportRect m_viewport;
+    OS::FrameFit m_fit;
     int32_t m_currentTextureUnit;
 
     Core::SmartPointer<BufferObject> m_vertexBuffers[STREAM_COUNT];

@@ -310,14 +310,16 @@ void OGLRenderer::DrawSurfaceNow(const SurfaceBlit& blit) {
     sy += blit.flipVertical ? (y + h) - y1 : y0 - y;
 
     int64_t rasterX = x0, rasterY = y0;
-    float zoomX = 1.0f, zoomY = 1.0f;
+    // Pixels are copied at the window's scale of the frame (the raster
+    // position is placed through the viewport already).
+    float zoomX = static_cast<float>(m_fit.GetScaleX()), zoomY = static_cast<float>(m_fit.GetScaleY());
     if (blit.flipHorizontal) {
         rasterX = x0 + cw;
-        zoomX = -1.0f;
+        zoomX = -zoomX;
     }
     if (blit.flipVertical) {
         rasterY = y0 + ch;
-        zoomY = -1.0f;
+        zoomY = -zoomY;
     }
 
     GLint alignment, rowLength, skipPixels, skipRows;

@@ -3,6 +3,8 @@
 // kind and issues them to OpenGL; each get operation copies the record back.
 
 #include <GL/gl.h>
+
+#include <algorithm>
 #include <GL/glext.h>
 
 #include "renderer/Internal_OGLRenderer.h"
@@ -189,8 +191,30 @@ void OGLRenderer::SetAlphaBlendingState(const AlphaBlendingState& state) {
 
 void OGLRenderer::SetScissorState(const ScissorState& state) {
     *m_scissorState = state;
-    Enable(GL_SCISSOR_TEST, state.enabled);
-    glScissor(state.x, state.y, state.width, state.height);
+    ApplyScissor();
+}
+
+void OGLRenderer::ApplyScissor() {
+    const ScissorState& state = *m_scissorState;
+    if (m_fit.IsIdentity()) {
+        Enable(GL_SCISSOR_TEST, state.enabled);
+        glScissor(state.x, state.y, state.width, state.height);
+        return;
+    }
+    // In a scaled window nothing is drawn on the bands: the test stays on,
+    // kept to the frame at most.
+    const OS::FrameRect shown = m_fit.GetShown();
+    OS::FrameRect area = shown;
+    if (state.enabled) {
+        const OS::FrameRect asked = m_fit.ToArea({state.x, state.y, state.width, state.height});
+        const int64_t x0 = std::max<int64_t>(asked.x, shown.x), y0 = std::max<int64_t>(asked.y, shown.y);
+        const int64_t x1 = std::min<int64_t>(int64_t{asked.x} + asked.width, int64_t{shown.x} + shown.width);
+        const int64_t y1 = std::min<int64_t>(int64_t{asked.y} + asked.height, int64_t{shown.y} + shown.height);
+        area = {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(std::max<int64_t>(x1 - x0, 0)),
+                static_cast<int32_t>(std::max<int64_t>(y1 - y0, 0))};
+    }
+    Enable(GL_SCISSOR_TEST, true);
+    glScissor(area.x, area.y, area.width, area.height);
 }
 
 void OGLRenderer::SetColorMaskState(const ColorMaskState& state) {

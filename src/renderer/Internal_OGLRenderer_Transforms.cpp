@@ -4,7 +4,10 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+
 #include "os/OS_GL.h"
+#include "os/OS_Window.h"
 #include "renderer/Internal_OGLRenderer.h"
 
 namespace Renderer {
@@ -90,9 +93,70 @@ bool OGLRenderer::ScreenToWorld(Math::Vector3D& out, const Math::Vector3D& in) {
     return true;
 }
 
+void OGLRenderer::UpdateFrameFit() {
+    OS::WindowHandle* window = GetNativeWindow(m_settings.window);
+    int32_t width = 0, height = 0;
+    OS::GetWindowDrawableSize(window, width, height);
+    const OS::FrameFit fit(m_settings.width, m_settings.height, width, height);
+    // The mouse reads its positions back through the same fit: the window
+    // learns the frame's size while it shows the frame scaled.
+    if (fit.IsIdentity())
+        OS::SetWindowFrameSize(window, 0, 0);
+    else
+        OS::SetWindowFrameSize(window, m_settings.width, m_settings.height);
+    if (fit == m_fit) return;
+    const bool placed = !(fit.IsIdentity() && m_fit.IsIdentity());
+    const bool resized = fit.GetAreaWidth() != m_fit.GetAreaWidth() || fit.GetAreaHeight() != m_fit.GetAreaHeight();
+    m_fit = fit;
+    if (!placed) return;
+    if (resized) AdoptDrawableSize(window);
+    ApplyViewport();
+    ApplyScissor();
+}
+
+void OGLRenderer::AdoptDrawableSize(OS::WindowHandle* window) {
+    // Mesa's software drivers take a window's new size at the next buffer
+    // swap: one black frame is shown, so that the next is drawn whole.
+    GLfloat clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    OS::SwapGLBuffers(window);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    const ColorMaskState& mask = *m_colorMaskState;
+    glColorMask(mask.red, mask.green, mask.blue, mask.alpha);
+}
+
+void OGLRenderer::ApplyViewport() {
+    const OS::FrameRect area = m_fit.ToArea({m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height});
+    glViewport(area.x, area.y, area.width, area.height);
+}
+
+void OGLRenderer::ClearBands() {
+    OS::FrameRect bands[2];
+    const int32_t count = m_fit.GetBands(bands);
+    if (count == 0) return;
+    GLfloat clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    for (int32_t i = 0; i < count; ++i) {
+        if (bands[i].width <= 0 || bands[i].height <= 0) continue;
+        glScissor(bands[i].x, bands[i].y, bands[i].width, bands[i].height);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    const ColorMaskState& mask = *m_colorMaskState;
+    glColorMask(mask.red, mask.green, mask.blue, mask.alpha);
+    ApplyScissor();
+}
+
 void OGLRenderer::SetViewport(const ViewportRect& viewport) {
     m_viewport = viewport;
-    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    ApplyViewport();
     glDepthRange(viewport.nearDepth, viewport.farDepth);
 }
 
@@ -101,7 +165,14 @@ ViewportRect OGLRenderer::GetViewport() {
     GLfloat range[2] = {0.0f, 1.0f};
     glGetIntegerv(GL_VIEWPORT, rect);
     glGetFloatv(GL_DEPTH_RANGE, range);
-    return {rect[0], rect[1], rect[2], rect[3], range[0], range[1]};
+    OS::FrameRect area{rect[0], rect[1], rect[2], rect[3]};
+    if (!m_fit.IsIdentity()) {
+        // OpenGL holds window pixels; the caller thinks in the frame's. The
+        // viewport placed here reads back exactly as it was given.
+        const OS::FrameRect given{m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height};
+        area = m_fit.ToArea(given) == area ? given : m_fit.ToFrame(area);
+    }
+    return {area.x, area.y, area.width, area.height, range[0], range[1]};
 }
 
 void OGLRenderer::ClearColorBuffer(const Math::Color& color) {
@@ -171,7 +242,11 @@ void OGLRenderer::BeforeDepthClear() {
 
 void OGLRenderer::Present() {
     ExecuteRasterCommands();
+    ClearBands();
     OS::SwapGLBuffers(GetNativeWindow(m_settings.window));
+    // A window the window manager or the full-screen switch sized anew shows
+    // the next frame scaled to its new size.
+    UpdateFrameFit();
 }
 
 void OGLRenderer::ReadFrameBuffer(std::vector<uint8_t>& destination) {
@@ -184,8 +259,31 @@ void OGLRenderer::ReadFrameBuffer(std::vector<uint8_t>& destination) {
     destination.assign(static_cast<size_t>(row * height), 0);
     if (destination.empty()) return;
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGB, GL_UNSIGNED_BYTE,
-                 destination.data());
+    if (m_fit.IsIdentity()) {
+        glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGB, GL_UNSIGNED_BYTE,
+                     destination.data());
+        return;
+    }
+    // The frame as drawn in the window, taken back to the settings' size:
+    // each frame pixel reads the window pixel at its centre.
+    const OS::FrameRect shown = m_fit.GetShown();
+    if (shown.width <= 0 || shown.height <= 0) return;
+    const int64_t shownRow = (int64_t{shown.width} * 3 + alignment - 1) / alignment * alignment;
+    std::vector<uint8_t> window(static_cast<size_t>(shownRow * shown.height), 0);
+    glReadPixels(shown.x, shown.y, shown.width, shown.height, GL_RGB, GL_UNSIGNED_BYTE, window.data());
+    for (int64_t y = 0; y < height; ++y) {
+        for (int64_t x = 0; x < width; ++x) {
+            int32_t areaX = 0, areaY = 0;
+            m_fit.PointToArea(static_cast<int32_t>(x), static_cast<int32_t>(y), areaX, areaY);
+            const int64_t sx = std::clamp<int64_t>(int64_t{areaX} - shown.x, 0, shown.width - 1);
+            const int64_t sy = std::clamp<int64_t>(int64_t{areaY} - shown.y, 0, shown.height - 1);
+            const uint8_t* from = window.data() + sy * shownRow + sx * 3;
+            uint8_t* to = destination.data() + y * row + x * 3;
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
 }
 
 }  // namespace Renderer

@@ -1043,7 +1043,9 @@ TEST_F(Brimwork_SavedGames, AFailedSaveLeavesTheEarlierSavedGameLoadableAndSaysS
             Frame(16.0);
         }
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find(std::string("Saves\\") + name), std::string::npos) << said;
+        // The file as the system has it, not the engine's spelling.
+        EXPECT_NE(said.find(std::string("Saves/") + name), std::string::npos) << said;
+        EXPECT_EQ(said.find('\\'), std::string::npos) << said;
         EXPECT_NE(said.find("File too large"), std::string::npos) << said;
         EXPECT_EQ(game->GetFileRequest(), Brimwork::FILE_REQUEST_NONE);
     }

@@ -83,7 +83,7 @@ protected:
     // The game, its first frame not run yet.
     void Create(uint32_t startLevel, MyLevelFactory* levelFactory = nullptr) {
         factory = levelFactory ? levelFactory : new MyLevelFactory();
-        game = new MyGame(factory, SMALL_WINDOW, startLevel);
+        game = new MyGame(factory, settings, startLevel);
     }
     // The game with its first level built and started.
     void Start(uint32_t startLevel, MyLevelFactory* levelFactory = nullptr) {
@@ -98,6 +98,8 @@ protected:
 
     Core::SmartPointer<MyGame> game;
     MyLevelFactory* factory = nullptr;
+    // What the game is made with; a test may change it before Create.
+    Engine::ApplicationSettings settings = SMALL_WINDOW;
 };
 
 // The running game in a folder of its own, with the generated maps of slots

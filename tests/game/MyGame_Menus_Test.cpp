@@ -464,8 +464,12 @@ TEST_F(MenuButtons, ACursorTouchingTwoButtonsClicksBoth) {
 }
 
 // The frame tells what the next click does: frame 1 in full screen (a click
-// goes windowed), frame 0 windowed; a hidden toggle does nothing.
+// goes windowed), frame 0 windowed; a hidden toggle does nothing. The game's
+// frame has the display's size here, as the game's own settings have, so
+// that full screen shows it as it is and the toggle stays where the mouse
+// is put (a smaller frame would be scaled up, its toggle out of the picture).
 TEST_F(MenuButtons, FullScreenToggleSwitchesTheWindowAndItsFrame) {
+    settings = {1280, 720, 60, 0, false, false};
     Enter(MENU);
     GameObject* toggle = GetObjectByName<GameObject>("fsoption");
     auto* sprite = dynamic_cast<Brimwork::Sprite*>(toggle);

@@ -596,11 +596,17 @@ TEST_F(LevelEditor, AFailedSaveOverALevelKeepsItByteForByteAndSaysSo) {
     const LevelGrid grown = editor->GetGrid();
     ASSERT_EQ(grown.GetRows(), 40);
     ASSERT_GT(CustomLevel::FormatLevel(grown).size(), 4096u);
+    testing::internal::CaptureStderr();
     {
         const TestSupport::FileSizeLimit full(4096);
         ClickHud("createtmc");
         Step(2);
     }
+    // The terminal names the file as the system has it.
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("The level could not be saved to " + files->LevelFile("custom5.txt").string() + ": "),
+              std::string::npos)
+        << said;
     EXPECT_EQ(game->GetCurrentLevel(), editor);
     EXPECT_FALSE(game->IsLevelChangePending());
     const std::string now = ReadText(files->LevelFile("custom5.txt"));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "input/Input_MouseImp.h"
+#include "os/OS_Window.h"
 #include "support/TestSupport_InputSource.h"
 #include "support/TestSupport_Objects.h"
 
@@ -150,6 +151,57 @@ TEST(Mouse, ClientCoordinatesFromTheBottomLeftAndClamped) {
         EXPECT_EQ(m->GetPosition(), Math::Vector2D(static_cast<float>(c.x), static_cast<float>(c.y)));
         EXPECT_EQ(m->IsInWindow(), c.inWindow) << c.sx << "," << c.sy;
     }
+}
+
+// Where the window shows the game's 1280 x 720 frame scaled (a full screen at
+// the desktop's size), positions are the frame pixels drawn under the cursor,
+// the bands beside the frame are not in the window, and SetPosition puts the
+// cursor on the pixel that shows the frame position.
+TEST(Mouse, PositionsOfAScaledFrameAreTheFramePixelsDrawnThere) {
+    OS::WindowHandle* window = TestWindow()->GetHandle();
+    if (!window) GTEST_SKIP() << "no display (run under xvfb-run)";
+    OS::SetWindowFrameSize(window, 1280, 720);
+    struct Case {
+        OS::ClientRect client;
+        int sx, sy;
+        int x, y;
+        bool inWindow;
+    } cases[] = {
+        // 640 x 480: half the size, bands of 60 rows above and below.
+        {{100, 50, 640, 480}, 100, 110, 1, 719, true},     // the frame's top-left pixel
+        {{100, 50, 640, 480}, 739, 469, 1279, 1, true},    // its bottom-right pixel
+        {{100, 50, 640, 480}, 420, 60, 641, 719, false},   // the band above
+        {{100, 50, 640, 480}, 420, 529, 641, 0, false},    // the band below
+        // 1920 x 1080: one and a half times, no bands; "start" of the title
+        // menu, frame pixel (562, 272) from the top.
+        {{0, 0, 1920, 1080}, 843, 408, 562, 447, true},
+        {{0, 0, 1920, 1080}, 1919, 0, 1279, 719, true},
+        // The frame's own size: as it is.
+        {{0, 0, 1280, 720}, 562, 272, 562, 447, true},
+    };
+    for (const Case& c : cases) {
+        FakeInputSource source;
+        source.client = c.client;
+        MousePtr m = ReadyMouse(source);
+        source.cursorX = c.sx;
+        source.cursorY = c.sy;
+        m->Update();
+        int32_t x = -1, y = -1;
+        m->GetClientPosition(x, y);
+        EXPECT_EQ(x, c.x) << c.client.width << ": " << c.sx << "," << c.sy;
+        EXPECT_EQ(y, c.y) << c.client.width << ": " << c.sx << "," << c.sy;
+        EXPECT_EQ(m->IsInWindow(), c.inWindow) << c.client.width << ": " << c.sx << "," << c.sy;
+    }
+    FakeInputSource source;
+    source.client = {100, 50, 640, 480};
+    MousePtr m = ReadyMouse(source);
+    m->SetPosition(0, 0);
+    EXPECT_EQ(source.cursorX, 100);
+    EXPECT_EQ(source.cursorY, 50 + 480 - 60 - 1);
+    m->SetPosition(1279, 719);
+    EXPECT_EQ(source.cursorX, 100 + 639);
+    EXPECT_EQ(source.cursorY, 50 + 60);
+    OS::SetWindowFrameSize(window, 0, 0);
 }
 
 TEST(Mouse, WithoutAWindow) {

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "os/OS_Error.h"
+#include "os/OS_Events.h"
 #include "os/OS_FileSystem.h"
 #include "os/OS_MessageBox.h"
 #include "pal/PAL_Error.h"
@@ -63,6 +69,31 @@ TEST_F(PAL_Error, FailedCallShowsTheReportAndEndsTheProcessWithItsCode) {
         "The \"stat\" function failed with error 2: No such file or directory\n"
         "Enclosing Function: Game::LoadSettings\nFile: Game_Settings\nLine: 42";
     EXPECT_EXIT(FailAStat(), ::testing::ExitedWithCode(2), EscapeRegex("[error box]<<" + report + ">>"));
+}
+
+// In the dying child, started as a game is (SDL's events, which make SIGTERM
+// a quit event, running): the box stays up, and SIGTERM comes meanwhile. A
+// box no one answers within its bound ends the child with 99.
+void FailWhileTheBoxIsShownAndSigtermComes() {
+    OS::FlushEvents();
+    OS::SetMessageBoxHook([](const OS::MessageBoxRequest&) {
+        ::kill(::getpid(), SIGTERM);
+        for (int i = 0; i < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::_Exit(99);
+        return OS::kMessageBoxOK;
+    });
+    PAL::SetErrorContext("wglCreateContext", "Renderer::Test", 9, "Internal_Test");
+    OS::SetLastError(3, "the window could not be made: no visual");
+    PAL::CheckWin32Error(true);
+    std::exit(100);
+}
+
+TEST_F(PAL_Error, TheReportReachesStandardErrorAndSigtermEndsTheProcessWhileTheBoxIsShown) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string report =
+        "Error: The \"wglCreateContext\" function failed with error 3: the window could not be made: no visual\n"
+        "Enclosing Function: Renderer::Test\nFile: Internal_Test\nLine: 10\n";
+    EXPECT_EXIT(FailWhileTheBoxIsShownAndSigtermComes(), ::testing::ExitedWithCode(3), "^" + EscapeRegex(report));
 }
 
 TEST_F(PAL_Error, ExitStatusIsNeverSuccess) {

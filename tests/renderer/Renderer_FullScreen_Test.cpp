@@ -52,14 +52,18 @@ protected:
 
     OS::WindowHandle* Native() const { return Renderer::GetNativeWindow(window.get()); }
 
-    // Clears to the colour, then checks what the back buffer holds at the
-    // corners of the given size.
+    // Clears to the colour, then checks what the frame read back holds at
+    // the corners of the given size (the settings' size: where the window
+    // has another, the frame is scaled into it).
     static void ExpectCleared(Renderer::IRenderer* renderer, int32_t width, int32_t height) {
         renderer->SetViewport({0, 0, width, height, 0.0f, 1.0f});
         renderer->ClearColorBuffer(Math::Color(1.0f, 0.0f, 1.0f, 1.0f));
+        std::vector<uint8_t> frame;
+        renderer->ReadFrameBuffer(frame);
+        const size_t row = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+        ASSERT_EQ(frame.size(), row * static_cast<size_t>(height));
         for (auto [x, y] : {std::pair<int, int>{0, 0}, {width - 1, height - 1}}) {
-            unsigned char p[4] = {0, 0, 0, 0};
-            glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+            const uint8_t* p = frame.data() + static_cast<size_t>(y) * row + static_cast<size_t>(x) * 3;
             EXPECT_EQ(p[0], 255) << x << "," << y;
             EXPECT_EQ(p[1], 0) << x << "," << y;
             EXPECT_EQ(p[2], 255) << x << "," << y;
@@ -114,8 +118,8 @@ TEST_F(OwnDeviceTest, StartsInFullScreenAndPresents) {
 
 TEST_F(OwnDeviceTest, FullScreenWithoutAnyModeTakesTheDesktop) {
     // A display that enumerates no mode: the window still goes full screen,
-    // at the desktop's size. (Bare Xvfb has no window manager to resize it,
-    // so only the request and the drawing are seen here.)
+    // at the desktop's size (bare Xvfb has no window manager, so the window
+    // is sized to the display by the program), and the frame fills it.
     holder->Get()->GetDisplayModes().Build(std::vector<Renderer::DisplayMode>());
     Renderer::OGLRenderer* renderer = Create(640, 480, true);
     EXPECT_TRUE(renderer->GetDisplaySettings().fullScreen);
@@ -126,9 +130,13 @@ TEST_F(OwnDeviceTest, FullScreenWithoutAnyModeTakesTheDesktop) {
     std::vector<uint8_t> shown;
     int32_t w = 0, h = 0;
     ASSERT_TRUE(OS::CaptureWindow(Native(), shown, w, h));
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown[0], 255);
-    EXPECT_EQ(shown[2], 255);
+    EXPECT_EQ(w, screenWidth);
+    EXPECT_EQ(h, screenHeight);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    const uint8_t* centre = shown.data() + (static_cast<size_t>(h / 2) * static_cast<size_t>(w) + w / 2) * 3;
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(centre[1], 0);
+    EXPECT_EQ(centre[2], 255);
 }
 
 TEST_F(OwnDeviceTest, TogglesFullScreenKeepingTheContext) {

@@ -54,8 +54,8 @@ int RecordError(Display*, XErrorEvent*) {
 // requests are collected before the handler is put back.
 class Connection {
 public:
-    explicit Connection(const X11& x) : m_x(x) {
-        m_display = x.ready ? x.openDisplay(nullptr) : nullptr;
+    Connection(const X11& x, const char* name) : m_x(x) {
+        m_display = x.ready ? x.openDisplay(name) : nullptr;
         if (!m_display) return;
         g_protocolError = false;
         m_previous = x.setErrorHandler(&RecordError);
@@ -84,9 +84,9 @@ private:
 
 }  // namespace
 
-bool SendCloseRequest(uint64_t windowId) {
+bool SendCloseRequest(uint64_t windowId, const char* name) {
     const X11& x = Library();
-    Connection connection(x);
+    Connection connection(x, name);
     Display* display = connection.Get();
     if (!display) return false;
     XEvent event{};
@@ -101,9 +101,9 @@ bool SendCloseRequest(uint64_t windowId) {
     return connection.Settle() && sent;
 }
 
-std::optional<WindowPixel> ReadWindowPixel(uint64_t windowId, int32_t x, int32_t y) {
+std::optional<WindowPixel> ReadWindowPixel(uint64_t windowId, int32_t x, int32_t y, const char* name) {
     const X11& lib = Library();
-    Connection connection(lib);
+    Connection connection(lib, name);
     Display* display = connection.Get();
     if (!display) return std::nullopt;
     std::optional<WindowPixel> pixel;

@@ -10,8 +10,11 @@
 
 namespace TestSupport {
 
+// Each helper talks to the X server named by display, or DISPLAY's when it
+// is null.
+
 // Sends WM_DELETE_WINDOW to the X window; false when it could not be sent.
-bool SendCloseRequest(uint64_t windowId);
+bool SendCloseRequest(uint64_t windowId, const char* display = nullptr);
 
 struct WindowPixel {
     int red;
@@ -21,6 +24,6 @@ struct WindowPixel {
 
 // The pixel at (x, y) of the window's contents, from the top-left corner;
 // none when it cannot be read.
-std::optional<WindowPixel> ReadWindowPixel(uint64_t windowId, int32_t x, int32_t y);
+std::optional<WindowPixel> ReadWindowPixel(uint64_t windowId, int32_t x, int32_t y, const char* display = nullptr);
 
 }  // namespace TestSupport

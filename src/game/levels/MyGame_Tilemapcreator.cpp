@@ -34,6 +34,7 @@
 #include "game/objects/MyGame_Textheight.h"
 #include "game/objects/MyGame_Textwidth.h"
 #include "game/objects/MyGame_Widthlabel.h"
+#include "pal/PAL_FileSystem.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_KeyTable.h"
 #include "input/Input_Mouse.h"
@@ -241,7 +242,9 @@ bool Tilemapcreator::SaveMap() {
     // The file read at the start: filePath, in its folder made when missing.
     std::string failure = "the level has no file name";
     if (!m_fileName.empty() && SaveLevelFile(m_directory, m_fileName, grid, &failure)) return true;
-    std::fprintf(stderr, "The level could not be saved to %s: %s.\n", filePath.c_str(), failure.c_str());
+    // The file as the system knows it: the user looks for that one.
+    std::fprintf(stderr, "The level could not be saved to %s: %s.\n", PAL::GetPlatformPath(filePath).c_str(),
+                 failure.c_str());
     ShowNotSaved();
     return false;
 }
