@@ -741,6 +741,39 @@ Bytes Pattern(size_t count, uint8_t seed) {
     return bytes;
 }
 
+// One save of the file at path: the bytes written, whether the close said
+// they took its place, and why not.
+struct SaveResult {
+    bool closed = false;
+    std::string why;
+};
+
+SaveResult SaveBytes(const std::string& path, const Bytes& bytes) {
+    Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+    out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    SaveResult result;
+    result.closed = out.Close();
+    result.why = out.GetFailureText();
+    return result;
+}
+
+// Leaves what a save of path killed in its middle leaves: the new file
+// beside the target.
+void KillASaveOf(const std::string& path) {
+    const Bytes half = Pattern(50000, 5);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
+        out.Write(half.data(), static_cast<int32_t>(half.size()));  // beyond the buffer: on disk now
+        ::raise(SIGKILL);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
 }  // namespace
 
 // A write that cannot reach the disk (here the file-size limit stands in for
@@ -786,18 +819,7 @@ TEST(DiskFileReplacement, AKilledSaveLeavesTheEarlierFileAndTheNextSaveCleansUp)
     const TestSupport::TempFolder folder;
     const Bytes earlier = Pattern(225384, 3);
     const std::string path = folder.Write("slot", earlier);
-    const Bytes half = Pattern(50000, 5);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
-        out.Write(half.data(), static_cast<int32_t>(half.size()));  // beyond the buffer: on disk now
-        ::raise(SIGKILL);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NO_FATAL_FAILURE(KillASaveOf(path));
     EXPECT_EQ(ReadWholeFile(path), earlier) << "size now " << ReadWholeFile(path).size();
     // What the killed save left is a file of a name no listing takes.
     const std::vector<std::string> left = FolderEntries(folder.Path());
@@ -958,43 +980,6 @@ TEST(DiskFileReplacement, LinksAreFollowedAndDevicesWrittenInPlace) {
     }
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"full", "null", "real", "slot"}));
 }
-
-namespace {
-
-// One save of the file at path: the bytes written, whether the close said
-// they took its place, and why not.
-struct SaveResult {
-    bool closed = false;
-    std::string why;
-};
-
-SaveResult SaveBytes(const std::string& path, const Bytes& bytes) {
-    Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
-    out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-    SaveResult result;
-    result.closed = out.Close();
-    result.why = out.GetFailureText();
-    return result;
-}
-
-// Leaves what a save of path killed in its middle leaves: the new file
-// beside the target.
-void KillASaveOf(const std::string& path) {
-    const Bytes half = Pattern(50000, 5);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Core::DiskFile out(path.c_str(), Core::DiskFile::WriteMode);
-        out.Write(half.data(), static_cast<int32_t>(half.size()));  // beyond the buffer: on disk now
-        ::raise(SIGKILL);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-}
-
-}  // namespace
 
 // A save clears away only what a dead save of exactly its own target left:
 // a user's file that merely looks like a new file stays, and so does what a

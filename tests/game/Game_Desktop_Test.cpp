@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -29,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "Game_Process.h"
 #include "support/TestSupport_TempFolder.h"
 #include "support/TestSupport_X11.h"
 
@@ -36,42 +36,17 @@ extern char** environ;
 
 namespace {
 
+using GameTest::GameProcess;
+using GameTest::PollFor;
+using GameTest::ProcessOptions;
+using GameTest::Shell;
+
 // Waits for what the game shows or does only guard against a hang: a starved
 // machine may space the game's frames by a second and more.
 constexpr std::chrono::seconds HANG(120);
 // A refusal comes before anything is shown; a game that runs on instead is
 // given this long before it counts as running.
 constexpr std::chrono::seconds REFUSAL(60);
-
-template <class Condition>
-bool PollFor(std::chrono::seconds limit, Condition condition) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
-
-// Runs a shell command and gives its output, ended when it runs past a few
-// seconds so that a stuck tool cannot stall the test.
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(("timeout -k 2 10 " + command).c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        ::pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // An Xvfb server of its own, on a display number it picks itself; ended with
 // the object (and by the kernel when the test program dies first).
@@ -150,59 +125,15 @@ std::vector<std::string> ChildEnvironment(const char* display) {
     return env;
 }
 
-// The game as a child process with its standard error kept in a file. However
-// the test ends, the game does not outlive it.
-class Game {
-public:
-    Game(const std::string& program, const char* display) : m_errors(m_folder.File("stderr.txt")) {
-        const std::vector<std::string> env = ChildEnvironment(display);
-        std::vector<const char*> envp;
-        for (const std::string& e : env) envp.push_back(e.c_str());
-        envp.push_back(nullptr);
-        const pid_t parent = ::getpid();
-        m_pid = ::fork();
-        if (m_pid != 0) return;
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);
-        const int errors = ::open(m_errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int quiet = ::open("/dev/null", O_RDWR);
-        if (errors < 0 || quiet < 0) ::_exit(127);
-        ::dup2(quiet, 0);
-        ::dup2(quiet, 1);
-        ::dup2(errors, 2);
-        ::execle(program.c_str(), program.c_str(), static_cast<char*>(nullptr), envp.data());
-        ::_exit(127);
-    }
-    ~Game() {
-        if (m_pid <= 0 || m_ended) return;
-        ::kill(m_pid, SIGKILL);
-        for (int i = 0; i < 100 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    Game(const Game&) = delete;
-    Game& operator=(const Game&) = delete;
-
-    pid_t Id() const { return m_pid; }
-    bool HasEnded() {
-        if (!m_ended && m_pid > 0 && ::waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_ended = true;
-        return m_ended;
-    }
-    bool EndsWithin(std::chrono::seconds limit) {
-        return PollFor(limit, [&] { return HasEnded(); });
-    }
-    // The exit code of a game that ended by exiting, -1 otherwise (a signal).
-    int ExitCode() const { return m_ended && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1; }
-    int Status() const { return m_status; }
-    std::string Errors() const { return ReadFile(m_errors); }
-    void Signal(int number) { ::kill(m_pid, number); }
-
-private:
-    TestSupport::TempFolder m_folder;
-    std::string m_errors;
-    pid_t m_pid = -1;
-    bool m_ended = false;
-    int m_status = 0;
-};
+// How each case runs the game: in that environment, its standard error kept
+// in a file to be read back and its other streams on /dev/null.
+ProcessOptions OnDisplay(const char* display) {
+    ProcessOptions options;
+    options.environment = ChildEnvironment(display);
+    options.keepErrors = true;
+    options.quiet = true;
+    return options;
+}
 
 std::string GamePath() {
 #ifdef PYRDON_PATH
@@ -255,7 +186,7 @@ TEST_F(Desktop, WithoutADisplayTheGameSaysSoOnOneLineAndExitsAtOnce) {
     };
     for (const NoDisplayCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Game game(GamePath(), c.display);
+        GameProcess game(GamePath(), OnDisplay(c.display));
         ASSERT_TRUE(game.EndsWithin(REFUSAL)) << "the game still runs without a display";
         EXPECT_NE(game.ExitCode(), 0) << "status " << game.Status();
         const std::vector<std::string> lines = OwnLines(game.Errors());
@@ -278,7 +209,7 @@ TEST_F(Desktop, WithoutItsResourcesFolderTheGameNamesTheFolderAndExits) {
         out << in.rdbuf();
     }
     ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
-    Game game(copy, server.Name().c_str());
+    GameProcess game(copy, OnDisplay(server.Name().c_str()));
     ASSERT_TRUE(game.EndsWithin(REFUSAL)) << "the game still runs without its resources";
     EXPECT_NE(game.ExitCode(), 0) << "status " << game.Status();
     const std::vector<std::string> lines = OwnLines(game.Errors());
@@ -289,7 +220,7 @@ TEST_F(Desktop, WithoutItsResourcesFolderTheGameNamesTheFolderAndExits) {
 // ------------------------------------------------------------ ends
 
 // The game's shown window with its title on the display, or 0.
-uint64_t FindWindow(const std::string& display, Game& game, const char* title = "^Pyrdon$") {
+uint64_t FindWindow(const std::string& display, GameProcess& game, const char* title = "^Pyrdon$") {
     const std::string window = Shell("env DISPLAY=" + display + " xdotool search --all --onlyvisible --pid " +
                                      std::to_string(game.Id()) + " --name '" + title + "' 2>/dev/null | head -n 1");
     char* end = nullptr;
@@ -302,7 +233,7 @@ uint64_t FindWindow(const std::string& display, Game& game, const char* title = 
 TEST_F(Desktop, AHangUpEndsTheGameThroughItsShutDownWithZero) {
     XServer server("1280x720x24");
     ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
-    Game game(GamePath(), server.Name().c_str());
+    GameProcess game(GamePath(), OnDisplay(server.Name().c_str()));
     ASSERT_TRUE(PollFor(HANG, [&] { return game.HasEnded() || FindWindow(server.Name(), game) != 0; }));
     ASSERT_FALSE(game.HasEnded()) << game.Errors();
     game.Signal(SIGHUP);
@@ -317,7 +248,7 @@ TEST_F(Desktop, AHangUpEndsTheGameThroughItsShutDownWithZero) {
 TEST_F(Desktop, AFatalPlatformErrorNamesItsRealCauseOnTheTerminalAndSigtermEndsTheBox) {
     XServer server("1280x720x24", false);
     ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
-    Game game(GamePath(), server.Name().c_str());
+    GameProcess game(GamePath(), OnDisplay(server.Name().c_str()));
     ASSERT_TRUE(PollFor(HANG, [&] { return game.HasEnded() || !OwnLines(game.Errors()).empty(); }))
         << "no report on the terminal";
     const std::string errors = game.Errors();
@@ -386,7 +317,7 @@ TEST_P(ScaledFrame, FillsTheWindowAndClicksLandOnWhatIsDrawn) {
     XServer server(c.screen);
     ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
     const char* display = server.Name().c_str();
-    Game game(GamePath(), display);
+    GameProcess game(GamePath(), OnDisplay(display));
     uint64_t window = 0;
     ASSERT_TRUE(PollFor(HANG, [&] { return game.HasEnded() || (window = FindWindow(server.Name(), game)) != 0; }));
     ASSERT_FALSE(game.HasEnded()) << game.Errors();

@@ -5,21 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "Game_Process.h"
 #include "support/TestSupport_X11.h"
 
 namespace {
@@ -32,72 +29,13 @@ struct Colour {
 };
 [[maybe_unused]] constexpr Colour MENU_COLOURS[] = {{200, 40, 40}, {240, 150, 30}, {30, 50, 150}};
 
-// Runs a shell command and gives its output; the command is ended when it
-// runs past a few seconds, so a stuck tool cannot stall the test.
-[[maybe_unused]] std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(("timeout -k 2 10 " + command).c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        ::pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
-
-// The game as a child process. However the test ends (a failed assertion, an
-// exception, the test program dying), the game does not outlive it: the
-// guard kills and reaps it, and the kernel kills it when the test program
-// goes first, so no orphan keeps running or holds the test's output open.
-class [[maybe_unused]] GameProcess {
-public:
-    explicit GameProcess(const char* path) {
-        const pid_t parent = ::getpid();
-        m_pid = ::fork();
-        if (m_pid != 0) return;
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);  // the test ended before the request took hold
-        ::execl(path, path, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ~GameProcess() {
-        if (m_pid <= 0 || m_ended) return;
-        ::kill(m_pid, SIGKILL);
-        // Bounded: a process stuck in the kernel is left rather than waited for.
-        for (int i = 0; i < 100 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    GameProcess(const GameProcess&) = delete;
-    GameProcess& operator=(const GameProcess&) = delete;
-
-    pid_t Id() const { return m_pid; }
-    // Whether the game has ended; its wait status goes to status.
-    bool HasEnded(int& status) {
-        if (!m_ended && m_pid > 0 && ::waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_ended = true;
-        status = m_status;
-        return m_ended;
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_ended = false;
-    int m_status = 0;
-};
+using GameTest::GameProcess;
+using GameTest::PollFor;
+using GameTest::Shell;
 
 // The waits for what the game shows or does only guard against a hang: a
 // starved machine may space the game's frames by a second and more.
 constexpr std::chrono::seconds HANG(180);
-
-// Polls until the condition holds or the time is up; answers whether it held.
-template <class Condition>
-bool PollFor(std::chrono::seconds limit, Condition condition) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
 
 // A pixel of the colour at some brightness: each channel the colour's times
 // one factor, within a few steps.
