@@ -64,16 +64,8 @@ void Save(Core::File& file, const std::tuple<Fields&...>& fields) {
     std::apply([&file](const auto&... value) { (Write(file, value), ...); }, fields);
 }
 
-template <class... Fields>
-void Load(Core::File& file, std::tuple<Fields&...> fields) {
-    if (file.HasFailed()) return;
-    std::tuple<Fields...> read{};
-    std::apply([&file](auto&... value) { (Read(file, value), ...); }, read);
-    if (!file.HasFailed()) fields = read;
-}
-
-// The same with one range per field, in the fields' order: the values are
-// taken only when every one lies in its range.
+// With one range per field, in the fields' order: the values are taken
+// only when every one lies in its range.
 template <class... Fields, class... Ranges>
 void Load(Core::File& file, std::tuple<Fields&...> fields, const std::tuple<Ranges...>& ranges) {
     static_assert(sizeof...(Fields) == sizeof...(Ranges), "one range per field");
@@ -89,6 +81,15 @@ void Load(Core::File& file, std::tuple<Fields&...> fields, const std::tuple<Rang
         return;
     }
     fields = read;
+}
+
+// Fields whose every value the game can hold.
+template <class Field>
+using AnyValueFor = AnyValue;
+
+template <class... Fields>
+void Load(Core::File& file, std::tuple<Fields&...> fields) {
+    Load(file, fields, std::tuple<AnyValueFor<Fields>...>{});
 }
 
 // An object the class holds a reference to, as an object reference: it is
