@@ -225,6 +225,10 @@ private:
     void AdoptDrawableSize(OS::WindowHandle* window);
     // Paints the parts of the window beside the frame black.
     void ClearBands();
+    // Clears the rectangles of the window (all of it when count is 0) to
+    // black whatever the clear colour and colour mask; the scissor is left
+    // for the caller to place again.
+    void ClearToBlack(const OS::FrameRect* rects, int32_t count);
 
     // Render states, texture units and lights (Internal_OGLRenderer_States.cpp).
     static constexpr int32_t TEXTURE_UNIT_SLOTS = 32;

@@ -117,13 +117,26 @@ void OGLRenderer::UpdateFrameFit() {
 void OGLRenderer::AdoptDrawableSize(OS::WindowHandle* window) {
     // Mesa's software drivers take a window's new size at the next buffer
     // swap: one black frame is shown, so that the next is drawn whole.
+    ClearToBlack(nullptr, 0);
+    OS::SwapGLBuffers(window);
+}
+
+void OGLRenderer::ClearToBlack(const OS::FrameRect* rects, int32_t count) {
     GLfloat clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
-    glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    OS::SwapGLBuffers(window);
+    if (count == 0) {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        for (int32_t i = 0; i < count; ++i) {
+            if (rects[i].width <= 0 || rects[i].height <= 0) continue;
+            glScissor(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    }
     glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
     const ColorMaskState& mask = *m_colorMaskState;
     glColorMask(mask.red, mask.green, mask.blue, mask.alpha);
@@ -138,19 +151,7 @@ void OGLRenderer::ClearBands() {
     OS::FrameRect bands[2];
     const int32_t count = m_fit.GetBands(bands);
     if (count == 0) return;
-    GLfloat clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glEnable(GL_SCISSOR_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    for (int32_t i = 0; i < count; ++i) {
-        if (bands[i].width <= 0 || bands[i].height <= 0) continue;
-        glScissor(bands[i].x, bands[i].y, bands[i].width, bands[i].height);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
-    const ColorMaskState& mask = *m_colorMaskState;
-    glColorMask(mask.red, mask.green, mask.blue, mask.alpha);
+    ClearToBlack(bands, count);
     ApplyScissor();
 }
 
