@@ -44,19 +44,24 @@ uint64_t Mix(uint64_t x) {
     return x;
 }
 
+// count letters or digits spelling out x.
+std::string Letters(uint64_t x, size_t count) {
+    std::string letters;
+    for (size_t i = 0; i < count; ++i) {
+        letters += kAlphabet[x % 62];
+        x /= 62;
+    }
+    return letters;
+}
+
 // Six letters or digits that differ between calls and between processes.
 std::string RandomPart() {
     static std::atomic<uint64_t> counter{0};
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    uint64_t x = Mix((static_cast<uint64_t>(now.tv_sec) << 30) ^ static_cast<uint64_t>(now.tv_nsec) ^
-                     (static_cast<uint64_t>(::getpid()) << 40) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull));
-    std::string random;
-    for (size_t i = 0; i < kRandomLength; ++i) {
-        random += kAlphabet[x % 62];
-        x /= 62;
-    }
-    return random;
+    const uint64_t x = Mix((static_cast<uint64_t>(now.tv_sec) << 30) ^ static_cast<uint64_t>(now.tv_nsec) ^
+                           (static_cast<uint64_t>(::getpid()) << 40) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull));
+    return Letters(x, kRandomLength);
 }
 
 // The check of a new file's name: the same for the same target name and
@@ -70,13 +75,7 @@ std::string Check(std::string_view targetName, std::string_view random) {
     for (char c : targetName) add(static_cast<unsigned char>(c));
     add(0);
     for (char c : random) add(static_cast<unsigned char>(c));
-    uint64_t x = Mix(hash ^ (static_cast<uint64_t>(targetName.size()) << 48));
-    std::string check;
-    for (size_t i = 0; i < kCheckLength; ++i) {
-        check += kAlphabet[x % 62];
-        x /= 62;
-    }
-    return check;
+    return Letters(Mix(hash ^ (static_cast<uint64_t>(targetName.size()) << 48)), kCheckLength);
 }
 
 // "." + the target's name (as much as fits) + "." + check + ".saving-" +
@@ -191,6 +190,11 @@ void FileReplacement::Fail(int error) {
 
 void FileReplacement::NoteError(int error) { Fail(error); }
 
+std::string FileReplacement::NewFileBeside() const {
+    const size_t slash = m_target.rfind('/');
+    return m_target.substr(0, slash == std::string::npos ? 0 : slash + 1) + NewFileName(m_name, RandomPart());
+}
+
 bool FileReplacement::Begin(const std::string& enginePath) {
     Discard();
     if (!m_aside.empty()) PutBack();
@@ -244,10 +248,9 @@ bool FileReplacement::Begin(const std::string& enginePath) {
     }
     RemoveLeftovers(m_folder, m_name);
 
-    const std::string prefix = m_target.substr(0, slash == std::string::npos ? 0 : slash + 1);
     int fd = -1;
     for (int attempt = 0; attempt < kCreateAttempts && fd < 0; ++attempt) {
-        m_temporary = prefix + NewFileName(m_name, RandomPart());
+        m_temporary = NewFileBeside();
         fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
             if (errno != EEXIST) break;
@@ -340,8 +343,6 @@ bool FileReplacement::Install() {
 
 bool FileReplacement::MoveTargetAside() {
     if (m_inPlace) return true;
-    const size_t slash = m_target.rfind('/');
-    const std::string prefix = m_target.substr(0, slash == std::string::npos ? 0 : slash + 1);
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         // Locked before it takes a name of this target's own, so that no
         // clean-up takes it for a dead one's.
@@ -362,7 +363,7 @@ bool FileReplacement::MoveTargetAside() {
         }
         int moved = -1;
         for (int tries = 0; tries < kCreateAttempts && moved != 0; ++tries) {
-            m_aside = prefix + NewFileName(m_name, RandomPart());
+            m_aside = NewFileBeside();
             moved = ::renameat2(AT_FDCWD, m_target.c_str(), AT_FDCWD, m_aside.c_str(), RENAME_NOREPLACE);
             // A file system that cannot refuse to replace: the random name
             // is new all the same.

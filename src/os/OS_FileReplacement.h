@@ -77,6 +77,8 @@ public:
 
 private:
     void Fail(int error);
+    // A fresh path of this replacement's own beside the target.
+    std::string NewFileBeside() const;
     // Moves the target to a name of this replacement's own, locked, to be
     // put back or removed. A missing target is no failure.
     bool MoveTargetAside();
