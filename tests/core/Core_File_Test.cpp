@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -774,6 +775,31 @@ void KillASaveOf(const std::string& path) {
     ASSERT_TRUE(WIFSIGNALED(status));
 }
 
+// Runs work in a child process as the unprivileged user nobody (when the
+// tests run as root; as their own user otherwise) and gives back the text
+// it answered: what a user who is not root is let do.
+void AnswerAsNobody(const std::function<std::string()>& work, std::string& answer) {
+    const bool root = ::geteuid() == 0;
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        const std::string text = work();
+        const ssize_t n = ::write(said[1], text.data(), text.size());
+        ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 2);
+    }
+    ::close(said[1]);
+    answer.clear();
+    char buffer[256];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    ::close(said[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
 }  // namespace
 
 // A write that cannot reach the disk (here the file-size limit stands in for
@@ -1167,26 +1193,14 @@ TEST(DiskFileReplacement, AFileItsUserMayNotWriteIsNotReplaced) {
         if (root) {
             ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
         }
-        int said[2];
-        ASSERT_EQ(::pipe(said), 0);
         const Bytes next = Pattern(400, 8);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-            const SaveResult saved = SaveBytes(path, next);
-            const std::string text = saved.closed ? "closed" : saved.why;
-            const ssize_t n = ::write(said[1], text.data(), text.size());
-            ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 2);
-        }
-        ::close(said[1]);
         std::string text;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-        ::close(said[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        ASSERT_NO_FATAL_FAILURE(AnswerAsNobody(
+            [&] {
+                const SaveResult saved = SaveBytes(path, next);
+                return saved.closed ? std::string("closed") : saved.why;
+            },
+            text));
         EXPECT_EQ(text, *c.why == '\0' ? std::string("closed") : std::string(c.why));
         EXPECT_EQ(ReadWholeFile(path), *c.why == '\0' ? next : earlier);
         struct stat st {};
@@ -1258,32 +1272,20 @@ TEST(DiskFileReplacement, TwoFilesClosedTogetherPutBackWhatWasMovedAside) {
     const std::string last = folder.Write("run_replayData", dataBytes);
     ASSERT_EQ(::chmod(first.c_str(), 0666), 0);
     ASSERT_EQ(::chown(last.c_str(), 65534, 65534), 0);
-    int said[2];
-    ASSERT_EQ(::pipe(said), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-        const Bytes big = Pattern(8000, 3), small = Pattern(50, 4);
-        Core::DiskFile a(first.c_str(), Core::DiskFile::WriteMode);
-        Core::DiskFile b(last.c_str(), Core::DiskFile::WriteMode);
-        a.Write(big.data(), static_cast<int32_t>(big.size()));
-        b.Write(small.data(), static_cast<int32_t>(small.size()));
-        bool kept = false;
-        const bool together = Core::DiskFile::CloseTogether(a, b, &kept);
-        const std::string text = std::string(together ? "closed" : "failed") + "|" + a.GetFailureText() + "|" +
-                                 b.GetFailureText() + "|" + (kept ? "kept" : "lost");
-        const ssize_t n = ::write(said[1], text.data(), text.size());
-        ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 2);
-    }
-    ::close(said[1]);
     std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    ::close(said[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_NO_FATAL_FAILURE(AnswerAsNobody(
+        [&] {
+            const Bytes big = Pattern(8000, 3), small = Pattern(50, 4);
+            Core::DiskFile a(first.c_str(), Core::DiskFile::WriteMode);
+            Core::DiskFile b(last.c_str(), Core::DiskFile::WriteMode);
+            a.Write(big.data(), static_cast<int32_t>(big.size()));
+            b.Write(small.data(), static_cast<int32_t>(small.size()));
+            bool kept = false;
+            const bool together = Core::DiskFile::CloseTogether(a, b, &kept);
+            return std::string(together ? "closed" : "failed") + "|" + a.GetFailureText() + "|" +
+                   b.GetFailureText() + "|" + (kept ? "kept" : "lost");
+        },
+        text));
     EXPECT_EQ(text, "failed|Operation not permitted||kept");
     EXPECT_EQ(ReadWholeFile(first), startBytes) << "size now " << ReadWholeFile(first).size();
     EXPECT_EQ(ReadWholeFile(last), dataBytes) << "size now " << ReadWholeFile(last).size();
