@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +17,9 @@
 #include "os/OS_FileSystem.h"
 #include "os/OS_MessageBox.h"
 #include "pal/PAL_Error.h"
+#include "support/TestSupport_ChildProcess.h"
 #include "support/TestSupport_MessageBoxes.h"
+#include "support/TestSupport_XServer.h"
 
 namespace {
 
@@ -94,6 +98,38 @@ TEST_F(PAL_Error, TheReportReachesStandardErrorAndSigtermEndsTheProcessWhileTheB
         "Error: The \"wglCreateContext\" function failed with error 3: the window could not be made: no visual\n"
         "Enclosing Function: Renderer::Test\nFile: Internal_Test\nLine: 10\n";
     EXPECT_EXIT(FailWhileTheBoxIsShownAndSigtermComes(), ::testing::ExitedWithCode(3), "^" + EscapeRegex(report));
+}
+
+// In the dying child, started as a game is: a quit signal comes before the
+// failure, and the game may or may not have taken its quit event since (a
+// failure in the shut-down the quit started). A box shown all the same would
+// wait for a click; the hook stands for one no one answers.
+void FailAfterAQuitSignal(int number, bool quitTaken) {
+    OS::FlushEvents();
+    OS::SetMessageBoxHook([](const OS::MessageBoxRequest&) {
+        for (int i = 0; i < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::_Exit(99);
+        return OS::kMessageBoxOK;
+    });
+    ::kill(::getpid(), number);
+    if (quitTaken && OS::PumpEvents()) std::_Exit(98);  // the signal made no quit event
+    PAL::SetErrorContext("glXCreateContext", "Renderer::Test", 9, "Internal_Test");
+    OS::SetLastError(7, "no visual");
+    PAL::CheckWin32Error(true);
+    std::exit(100);
+}
+
+TEST_F(PAL_Error, AQuitSignalBeforeTheBoxEndsTheProcessWithTheReportsStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string report =
+        "Error: The \"glXCreateContext\" function failed with error 7: no visual\n"
+        "Enclosing Function: Renderer::Test\nFile: Internal_Test\nLine: 10\n";
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        for (bool quitTaken : {false, true}) {
+            SCOPED_TRACE(std::string(strsignal(number)) + (quitTaken ? ", its quit event taken" : ""));
+            EXPECT_EXIT(FailAfterAQuitSignal(number, quitTaken), ::testing::ExitedWithCode(7), "^" + EscapeRegex(report));
+        }
+    }
 }
 
 TEST_F(PAL_Error, ExitStatusIsNeverSuccess) {
@@ -182,5 +218,75 @@ TEST_F(PAL_Error, WithoutADisplayTheTextGoesToStandardErrorAndTheDefaultAnswers)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(AnswerWithoutDisplay(), ::testing::ExitedWithCode(7), "Save Game: Overwrite slot 1\\?");
 }
+
+// ------------------------------------------------------------ on an X server
+
+#ifdef PAL_FATAL_BOX_PATH
+// Waits guard against a hang only.
+constexpr std::chrono::seconds HANG(60);
+
+// A program that fails as a game does (PAL_FatalBox_Main.cpp), run on an X
+// server of the test's own where SDL's box shows, in a session of its own so
+// that any process it leaves is found.
+class PAL_ErrorBoxOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (TestSupport::Shell("sh -c 'command -v Xvfb && command -v xdotool'").find("xdotool") == std::string::npos)
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        server = std::make_unique<TestSupport::XServer>("1024x768x24", true, HANG);
+        ASSERT_FALSE(server->Name().empty()) << "Xvfb did not start";
+    }
+
+    std::unique_ptr<TestSupport::ChildProcess> Start(const char* argument) {
+        TestSupport::ProcessOptions options;
+        options.environment = TestSupport::EnvironmentOnDisplay(server->Name().c_str());
+        options.keepErrors = true;
+        options.quiet = true;
+        options.ownSession = true;
+        if (argument) options.arguments.push_back(argument);
+        return std::make_unique<TestSupport::ChildProcess>(PAL_FATAL_BOX_PATH, options);
+    }
+
+    // Once the program has ended: no box of it on the screen, no process of
+    // it left.
+    void ExpectNothingLeft(TestSupport::ChildProcess& program) {
+        EXPECT_TRUE(TestSupport::PollFor(HANG, [&] { return !server->HasWindowNamed("Error"); }))
+            << "the error box is still shown after its program ended";
+        EXPECT_TRUE(TestSupport::PollFor(HANG, [&] { return TestSupport::SessionMembers(program.Id()).empty(); }))
+            << TestSupport::SessionMembers(program.Id()).size() << " processes of the program are left";
+    }
+
+    std::unique_ptr<TestSupport::XServer> server;
+};
+
+const char* const REPORT = "Error: The \"glXCreateContext\" function failed with error 7: no visual";
+
+// SIGTERM sent to the program's process alone, as a task manager or a
+// service manager sends it, while its box is shown.
+TEST_F(PAL_ErrorBoxOnX, SigtermToTheProcessAloneEndsItAndItsBox) {
+    auto program = Start(nullptr);
+    ASSERT_TRUE(TestSupport::PollFor(HANG, [&] { return program->HasEnded() || server->HasWindowNamed("Error"); }))
+        << "no box was shown: " << program->Errors();
+    ASSERT_FALSE(program->HasEnded()) << "status " << program->Status() << ": " << program->Errors();
+    program->Signal(SIGTERM);
+    ASSERT_TRUE(program->EndsWithin(HANG)) << "SIGTERM did not end the program while its box was shown";
+    EXPECT_EQ(program->ExitCode(), 7) << "status " << program->Status();
+    EXPECT_NE(program->Errors().find(REPORT), std::string::npos) << program->Errors();
+    ExpectNothingLeft(*program);
+}
+
+// A quit signal that comes before the box: one signal ends the program, with
+// the report's status, and no box shows.
+TEST_F(PAL_ErrorBoxOnX, OneQuitSignalBeforeTheBoxEndsTheProgram) {
+    for (const char* first : {"quit-first", "hang-up-first"}) {
+        SCOPED_TRACE(first);
+        auto program = Start(first);
+        ASSERT_TRUE(program->EndsWithin(HANG)) << "the box waits although a quit came before it";
+        EXPECT_EQ(program->ExitCode(), 7) << "status " << program->Status();
+        EXPECT_NE(program->Errors().find(REPORT), std::string::npos) << program->Errors();
+        ExpectNothingLeft(*program);
+    }
+}
+#endif
 
 }  // namespace
