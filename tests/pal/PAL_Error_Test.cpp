@@ -75,17 +75,23 @@ TEST_F(PAL_Error, FailedCallShowsTheReportAndEndsTheProcessWithItsCode) {
     EXPECT_EXIT(FailAStat(), ::testing::ExitedWithCode(2), EscapeRegex("[error box]<<" + report + ">>"));
 }
 
-// In the dying child, started as a game is (SDL's events, which make SIGTERM
-// a quit event, running): the box stays up, and SIGTERM comes meanwhile. A
-// box no one answers within its bound ends the child with 99.
-void FailWhileTheBoxIsShownAndSigtermComes() {
-    OS::FlushEvents();
-    OS::SetMessageBoxHook([](const OS::MessageBoxRequest&) {
-        ::kill(::getpid(), SIGTERM);
+// In a dying child: boxes stay up, as no one answers them; the signal (none
+// when 0) comes while one is shown. A box waited out to its bound ends the
+// child with 99.
+void ShowBoxesNoOneAnswers(int signalWhileShown) {
+    OS::SetMessageBoxHook([signalWhileShown](const OS::MessageBoxRequest&) {
+        if (signalWhileShown != 0) ::kill(::getpid(), signalWhileShown);
         for (int i = 0; i < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::_Exit(99);
         return OS::kMessageBoxOK;
     });
+}
+
+// In the dying child, started as a game is (the events, which make SIGTERM a
+// quit event, running): the box stays up, and SIGTERM comes meanwhile.
+void FailWhileTheBoxIsShownAndSigtermComes() {
+    OS::FlushEvents();
+    ShowBoxesNoOneAnswers(SIGTERM);
     PAL::SetErrorContext("wglCreateContext", "Renderer::Test", 9, "Internal_Test");
     OS::SetLastError(3, "the window could not be made: no visual");
     PAL::CheckWin32Error(true);
@@ -103,14 +109,10 @@ TEST_F(PAL_Error, TheReportReachesStandardErrorAndSigtermEndsTheProcessWhileTheB
 // In the dying child, started as a game is: a quit signal comes before the
 // failure, and the game may or may not have taken its quit event since (a
 // failure in the shut-down the quit started). A box shown all the same would
-// wait for a click; the hook stands for one no one answers.
+// wait for a click.
 void FailAfterAQuitSignal(int number, bool quitTaken) {
     OS::FlushEvents();
-    OS::SetMessageBoxHook([](const OS::MessageBoxRequest&) {
-        for (int i = 0; i < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::_Exit(99);
-        return OS::kMessageBoxOK;
-    });
+    ShowBoxesNoOneAnswers(0);
     ::kill(::getpid(), number);
     if (quitTaken && OS::PumpEvents()) std::_Exit(98);  // the signal made no quit event
     PAL::SetErrorContext("glXCreateContext", "Renderer::Test", 9, "Internal_Test");
@@ -127,7 +129,8 @@ TEST_F(PAL_Error, AQuitSignalBeforeTheBoxEndsTheProcessWithTheReportsStatus) {
     for (int number : {SIGTERM, SIGINT, SIGHUP}) {
         for (bool quitTaken : {false, true}) {
             SCOPED_TRACE(std::string(strsignal(number)) + (quitTaken ? ", its quit event taken" : ""));
-            EXPECT_EXIT(FailAfterAQuitSignal(number, quitTaken), ::testing::ExitedWithCode(7), "^" + EscapeRegex(report));
+            EXPECT_EXIT(FailAfterAQuitSignal(number, quitTaken), ::testing::ExitedWithCode(7),
+                        "^" + EscapeRegex(report));
         }
     }
 }
@@ -231,8 +234,8 @@ constexpr std::chrono::seconds HANG(60);
 class PAL_ErrorBoxOnX : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (TestSupport::Shell("sh -c 'command -v Xvfb && command -v xdotool'").find("xdotool") == std::string::npos)
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        if (TestSupport::Shell("sh -c 'command -v Xvfb && command -v xwininfo'").find("xwininfo") == std::string::npos)
+            GTEST_SKIP() << "Xvfb or xwininfo is not installed";
         server = std::make_unique<TestSupport::XServer>("1024x768x24", true, HANG);
         ASSERT_FALSE(server->Name().empty()) << "Xvfb did not start";
     }
@@ -266,7 +269,7 @@ const char* const REPORT = "Error: The \"glXCreateContext\" function failed with
 TEST_F(PAL_ErrorBoxOnX, SigtermToTheProcessAloneEndsItAndItsBox) {
     auto program = Start(nullptr);
     ASSERT_TRUE(TestSupport::PollFor(HANG, [&] { return program->HasEnded() || server->HasWindowNamed("Error"); }))
-        << "no box was shown: " << program->Errors();
+        << "no box was shown (SDL's X11 box needs the server's core fonts): " << program->Errors();
     ASSERT_FALSE(program->HasEnded()) << "status " << program->Status() << ": " << program->Errors();
     program->Signal(SIGTERM);
     ASSERT_TRUE(program->EndsWithin(HANG)) << "SIGTERM did not end the program while its box was shown";
