@@ -225,8 +225,9 @@ TEST_F(PAL_Error, WithoutADisplayTheTextGoesToStandardErrorAndTheDefaultAnswers)
 // ------------------------------------------------------------ on an X server
 
 #ifdef PAL_FATAL_BOX_PATH
-// Waits guard against a hang only.
-constexpr std::chrono::seconds HANG(60);
+// Waits guard against a hang only: on a starved machine each step (the
+// server starting, the box showing) has been seen to take some seconds.
+constexpr std::chrono::seconds HANG(120);
 
 // A program that fails as a game does (PAL_FatalBox_Main.cpp), run on an X
 // server of the test's own where SDL's box shows, in a session of its own so
