@@ -14,4 +14,8 @@ void RemoveEventHook(EventHook hook, void* user);
 // Starts SDL's event subsystem once per process (no display needed).
 bool EnsureEvents();
 
+// Whether SIGTERM, SIGINT or SIGHUP came since the events started (or were
+// last flushed), whether or not its quit event has been taken since.
+bool WasQuitSignalled();
+
 }  // namespace OS

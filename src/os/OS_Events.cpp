@@ -21,23 +21,32 @@ std::vector<Hook>& Hooks() {
     return hooks;
 }
 
-// A closed terminal ends the game as SIGTERM and SIGINT do (SDL turns those
-// two into the quit event): through the quit event and the shut-down, not by
-// the signal's default of ending the process where it stands.
-volatile sig_atomic_t g_hangUp = 0;
+// SIGTERM, SIGINT and a closed terminal's SIGHUP end the game through the
+// quit event and the shut-down, not by the signals' default of ending the
+// process where it stands. The layer takes them itself rather than leaving
+// SIGTERM and SIGINT to SDL, which keeps no record of them once their quit
+// event is taken: the last box after a failure must know a quit was asked.
+volatile sig_atomic_t g_quitToQueue = 0;
+volatile sig_atomic_t g_quitSignalled = 0;
 
-void OnHangUp(int) { g_hangUp = 1; }
+void OnQuitSignal(int) {
+    g_quitToQueue = 1;
+    g_quitSignalled = 1;
+}
 
-void WatchHangUp() {
-    struct sigaction current {};
-    if (::sigaction(SIGHUP, nullptr, &current) != 0) return;
-    // A hang-up that is ignored (nohup) or handled by someone else stays so.
-    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
-    struct sigaction action {};
-    action.sa_handler = &OnHangUp;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGHUP, &action, nullptr);
+void WatchQuitSignals() {
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction current {};
+        if (::sigaction(number, nullptr, &current) != 0) continue;
+        // A signal that is ignored (nohup, a background job's SIGINT) or
+        // handled by someone else stays so.
+        if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = &OnQuitSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(number, &action, nullptr);
+    }
 }
 
 }  // namespace
@@ -47,9 +56,9 @@ bool EnsureEvents() {
         // The window's close button must reach the window's own handler, not
         // turn into a quit event the engine cannot cancel.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
-        WatchHangUp();
+        WatchQuitSignals();
         return true;
     }();
     return started;
@@ -69,8 +78,8 @@ void RemoveEventHook(EventHook hook, void* user) {
 
 bool PumpEvents() {
     if (!EnsureEvents()) return true;
-    if (g_hangUp) {
-        g_hangUp = 0;
+    if (g_quitToQueue) {
+        g_quitToQueue = 0;
         PushQuit();
     }
     SDL_Event event;
@@ -94,6 +103,10 @@ void FlushEvents() {
     if (!EnsureEvents()) return;
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    g_quitToQueue = 0;
+    g_quitSignalled = 0;
 }
+
+bool WasQuitSignalled() { return g_quitSignalled != 0; }
 
 }  // namespace OS

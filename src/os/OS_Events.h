@@ -12,7 +12,8 @@ bool PumpEvents();
 // Queues the quit event.
 void PushQuit();
 
-// Drops every waiting event, the quit event included (tests start clean).
+// Drops every waiting event, the quit event included, and forgets quit
+// signals received so far (tests start clean).
 void FlushEvents();
 
 }  // namespace OS

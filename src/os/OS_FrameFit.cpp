@@ -20,8 +20,15 @@ int32_t Narrow(int64_t value) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-// value * to / from, rounded to the nearest whole pixel (halves up).
-int64_t Scale(int64_t value, int64_t to, int64_t from) { return FloorDivide(2 * value * to + from, 2 * from); }
+// An edge between pixels of one side on the other: edge * to / from at the
+// nearest whole pixel, a half going down; that is, the first pixel whose
+// centre lies at or beyond the edge. Pixel a lies at or beyond edge x exactly
+// when PixelUnder(a) >= x, so an area's edges fall where the pixels they
+// bound show, for the mouse as for OpenGL, which draws by pixel centres too.
+int64_t MapEdge(int64_t edge, int64_t to, int64_t from) { return -FloorDivide(from - 2 * edge * to, 2 * from); }
+
+// The pixel of the other side under the centre of a pixel of this one.
+int64_t PixelUnder(int64_t pixel, int64_t to, int64_t from) { return FloorDivide((2 * pixel + 1) * to, 2 * from); }
 
 }  // namespace
 
@@ -43,10 +50,10 @@ FrameFit::FrameFit(int32_t frameWidth, int32_t frameHeight, int32_t areaWidth, i
     int64_t width, height;
     if (aw * fh <= ah * fw) {
         width = aw;
-        height = std::clamp<int64_t>(Scale(fh, aw, fw), 1, ah);
+        height = std::clamp<int64_t>(MapEdge(fh, aw, fw), 1, ah);
     } else {
         height = ah;
-        width = std::clamp<int64_t>(Scale(fw, ah, fh), 1, aw);
+        width = std::clamp<int64_t>(MapEdge(fw, ah, fh), 1, aw);
     }
     m_shown = {Narrow((aw - width) / 2), Narrow((ah - height) / 2), Narrow(width), Narrow(height)};
 }
@@ -61,19 +68,19 @@ double FrameFit::GetScaleY() const {
 
 FrameRect FrameFit::ToArea(const FrameRect& rect) const {
     if (m_identity) return rect;
-    const int64_t x0 = m_shown.x + Scale(rect.x, m_shown.width, m_frameWidth);
-    const int64_t y0 = m_shown.y + Scale(rect.y, m_shown.height, m_frameHeight);
-    const int64_t x1 = m_shown.x + Scale(int64_t{rect.x} + rect.width, m_shown.width, m_frameWidth);
-    const int64_t y1 = m_shown.y + Scale(int64_t{rect.y} + rect.height, m_shown.height, m_frameHeight);
+    const int64_t x0 = m_shown.x + MapEdge(rect.x, m_shown.width, m_frameWidth);
+    const int64_t y0 = m_shown.y + MapEdge(rect.y, m_shown.height, m_frameHeight);
+    const int64_t x1 = m_shown.x + MapEdge(int64_t{rect.x} + rect.width, m_shown.width, m_frameWidth);
+    const int64_t y1 = m_shown.y + MapEdge(int64_t{rect.y} + rect.height, m_shown.height, m_frameHeight);
     return {Narrow(x0), Narrow(y0), Narrow(x1 - x0), Narrow(y1 - y0)};
 }
 
 FrameRect FrameFit::ToFrame(const FrameRect& rect) const {
     if (m_identity) return rect;
-    const int64_t x0 = Scale(int64_t{rect.x} - m_shown.x, m_frameWidth, m_shown.width);
-    const int64_t y0 = Scale(int64_t{rect.y} - m_shown.y, m_frameHeight, m_shown.height);
-    const int64_t x1 = Scale(int64_t{rect.x} + rect.width - m_shown.x, m_frameWidth, m_shown.width);
-    const int64_t y1 = Scale(int64_t{rect.y} + rect.height - m_shown.y, m_frameHeight, m_shown.height);
+    const int64_t x0 = MapEdge(int64_t{rect.x} - m_shown.x, m_frameWidth, m_shown.width);
+    const int64_t y0 = MapEdge(int64_t{rect.y} - m_shown.y, m_frameHeight, m_shown.height);
+    const int64_t x1 = MapEdge(int64_t{rect.x} + rect.width - m_shown.x, m_frameWidth, m_shown.width);
+    const int64_t y1 = MapEdge(int64_t{rect.y} + rect.height - m_shown.y, m_frameHeight, m_shown.height);
     return {Narrow(x0), Narrow(y0), Narrow(x1 - x0), Narrow(y1 - y0)};
 }
 
@@ -83,9 +90,8 @@ void FrameFit::PointToFrame(int32_t areaX, int32_t areaY, int32_t& frameX, int32
         frameY = areaY;
         return;
     }
-    // The frame pixel under the area pixel's centre.
-    frameX = Narrow(FloorDivide((2 * (int64_t{areaX} - m_shown.x) + 1) * m_frameWidth, 2 * int64_t{m_shown.width}));
-    frameY = Narrow(FloorDivide((2 * (int64_t{areaY} - m_shown.y) + 1) * m_frameHeight, 2 * int64_t{m_shown.height}));
+    frameX = Narrow(PixelUnder(int64_t{areaX} - m_shown.x, m_frameWidth, m_shown.width));
+    frameY = Narrow(PixelUnder(int64_t{areaY} - m_shown.y, m_frameHeight, m_shown.height));
 }
 
 void FrameFit::PointToArea(int32_t frameX, int32_t frameY, int32_t& areaX, int32_t& areaY) const {
@@ -94,9 +100,8 @@ void FrameFit::PointToArea(int32_t frameX, int32_t frameY, int32_t& areaX, int32
         areaY = frameY;
         return;
     }
-    // The area pixel under the frame pixel's centre.
-    areaX = Narrow(m_shown.x + FloorDivide((2 * int64_t{frameX} + 1) * m_shown.width, 2 * int64_t{m_frameWidth}));
-    areaY = Narrow(m_shown.y + FloorDivide((2 * int64_t{frameY} + 1) * m_shown.height, 2 * int64_t{m_frameHeight}));
+    areaX = Narrow(m_shown.x + PixelUnder(frameX, m_shown.width, m_frameWidth));
+    areaY = Narrow(m_shown.y + PixelUnder(frameY, m_shown.height, m_frameHeight));
 }
 
 bool FrameFit::IsInFrame(int32_t areaX, int32_t areaY) const {

@@ -45,7 +45,10 @@ public:
     double GetScaleY() const;
 
     // A rectangle of the frame in area pixels. Edges are mapped, not sizes,
-    // so rectangles that meet in the frame meet in the area.
+    // so rectangles that meet in the frame meet in the area; and an edge goes
+    // to the first area pixel whose centre lies at or beyond it, so the area
+    // pixels a rectangle covers are exactly those PointToFrame reads back
+    // into it (as OpenGL, too, decides by pixel centres).
     FrameRect ToArea(const FrameRect& rect) const;
     // An area rectangle in frame pixels (the inverse of ToArea for the
     // rectangles it gives).

@@ -1,12 +1,16 @@
 #include "os/OS_MessageBox.h"
 
 #include <SDL.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+
+#include "os/OS_EventHooks.h"
 
 namespace OS {
 
@@ -50,6 +54,32 @@ int32_t AnswerOnStandardError(const MessageBoxRequest& request) {
     return request.buttons[request.defaultButton].code;
 }
 
+// On X11 SDL shows a box from a child process it forks, which a signal sent
+// to the game's process alone does not reach: the box would stay on the
+// screen, its process left behind, after the game has gone. A child forked
+// by a thread while it shows a box asks the system to end it with its parent
+// (the child copies the thread's own variables, so other threads' forks are
+// left alone).
+thread_local bool t_showingBox = false;
+thread_local pid_t t_boxParent = 0;
+
+void EndWithTheParent() {
+    if (!t_showingBox) return;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent ended before the request took hold.
+    if (::getppid() != t_boxParent) ::_exit(1);
+}
+
+int ShowSDLBoxEndingWithTheProcess(const SDL_MessageBoxData& data, int& answer) {
+    static const bool watching = ::pthread_atfork(nullptr, nullptr, &EndWithTheParent) == 0;
+    (void)watching;
+    t_boxParent = ::getpid();
+    t_showingBox = true;
+    const int result = SDL_ShowMessageBox(&data, &answer);
+    t_showingBox = false;
+    return result;
+}
+
 // False when SDL could not show the box; otherwise the chosen button's code
 // in chosen (-1 when the box was closed without a button).
 bool ShowWithSDL(const MessageBoxRequest& request, int32_t& chosen) {
@@ -77,7 +107,7 @@ bool ShowWithSDL(const MessageBoxRequest& request, int32_t& chosen) {
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int answer = -1;
-    if (SDL_ShowMessageBox(&data, &answer) != 0) return false;
+    if (ShowSDLBoxEndingWithTheProcess(data, answer) != 0) return false;
     chosen = answer;
     return true;
 }
@@ -165,12 +195,16 @@ int32_t ShowMessageBox(const std::string& caption, const std::string& text, int3
 }
 
 void ShowFinalMessageBox(const std::string& caption, const std::string& text, int32_t iconKind, int exitStatus) {
-    EndProcessOnSignals(exitStatus);
     const MessageBoxRequest request = MakeRequest(caption, text, iconKind, kMessageBoxOK);
     // The terminal keeps the report after the box is gone, and has it where
     // no box can be shown.
     std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
     std::fflush(stderr);
+    EndProcessOnSignals(exitStatus);
+    // A quit asked for before (the failure may come in the shut-down it
+    // started) is not asked again by a box waiting for a click; one that
+    // comes from here on ends the process through the handlers just set.
+    if (WasQuitSignalled()) ::_exit(exitStatus);
     Answer(request, CurrentHook(), true);
 }
 

@@ -70,7 +70,9 @@ int32_t ShowMessageBox(const std::string& caption, const std::string& text, int3
 // The box of a report after which the process ends (with an OK button): the
 // text goes to standard error as well, once, whether or not the box can be
 // shown, and from now on SIGTERM, SIGINT and SIGHUP end the process at once
-// with exitStatus, so that a box no one answers cannot keep it alive.
+// with exitStatus, so that a box no one answers cannot keep it alive. Where
+// one of those came before (since the events started), no box is shown: the
+// process ends at once with exitStatus. No box outlives the process.
 void ShowFinalMessageBox(const std::string& caption, const std::string& text, int32_t iconKind, int exitStatus);
 
 }  // namespace OS

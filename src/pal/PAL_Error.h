@@ -42,7 +42,7 @@ void SetErrorContext(const char* callName, const char* enclosingFunction, int32_
 // and ends the process at once (no destructors) with the error code's low 8
 // bits as exit status, 1 when those are 0, so that a failure never exits as
 // success; SIGTERM, SIGINT and SIGHUP end it with that status while the box
-// is shown.
+// is shown, and where one came before, no box is shown.
 void CheckWin32Error(bool failed);
 
 // The report CheckWin32Error shows for an error code and its description,

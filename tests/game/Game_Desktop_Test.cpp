@@ -7,10 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,8 +28,7 @@
 #include "Game_Process.h"
 #include "support/TestSupport_TempFolder.h"
 #include "support/TestSupport_X11.h"
-
-extern char** environ;
+#include "support/TestSupport_XServer.h"
 
 namespace {
 
@@ -40,6 +36,7 @@ using GameTest::GameProcess;
 using GameTest::PollFor;
 using GameTest::ProcessOptions;
 using GameTest::Shell;
+using TestSupport::XServer;
 
 // Waits for what the game shows or does only guard against a hang: a starved
 // machine may space the game's frames by a second and more.
@@ -48,88 +45,12 @@ constexpr std::chrono::seconds HANG(120);
 // given this long before it counts as running.
 constexpr std::chrono::seconds REFUSAL(60);
 
-// An Xvfb server of its own, on a display number it picks itself; ended with
-// the object (and by the kernel when the test program dies first).
-class XServer {
-public:
-    explicit XServer(const std::string& screen, bool withOpenGL = true) {
-        int ready[2];
-        if (::pipe(ready) != 0) return;
-        const pid_t parent = ::getpid();
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent) ::_exit(127);
-            ::close(ready[0]);
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            if (quiet >= 0) {
-                ::dup2(quiet, 1);
-                ::dup2(quiet, 2);
-            }
-            const std::string fd = std::to_string(ready[1]);
-            std::vector<const char*> args = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                                             "-nolisten", "tcp"};
-            if (!withOpenGL) {
-                args.push_back("-extension");
-                args.push_back("GLX");
-            }
-            args.push_back(nullptr);
-            ::execvp("Xvfb", const_cast<char* const*>(args.data()));
-            ::_exit(127);
-        }
-        ::close(ready[1]);
-        // Xvfb writes its display number once it takes connections.
-        std::string number;
-        pollfd wait{ready[0], POLLIN, 0};
-        const auto end = std::chrono::steady_clock::now() + HANG;
-        while (m_pid > 0 && std::chrono::steady_clock::now() < end) {
-            if (::poll(&wait, 1, 200) <= 0) continue;
-            char c = 0;
-            if (::read(ready[0], &c, 1) != 1) break;
-            if (c == '\n') break;
-            number += c;
-        }
-        ::close(ready[0]);
-        if (!number.empty()) m_name = ":" + number;
-    }
-    ~XServer() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGTERM);
-        for (int i = 0; i < 100 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, WNOHANG);
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    // ":N", empty when the server did not start.
-    const std::string& Name() const { return m_name; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
-
-// The environment of a child: the test's own, with DISPLAY set or removed and
-// SDL_VIDEODRIVER removed (the test kit's other programs may set it).
-std::vector<std::string> ChildEnvironment(const char* display) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string e(*entry);
-        if (e.rfind("DISPLAY=", 0) == 0 || e.rfind("SDL_VIDEODRIVER=", 0) == 0) continue;
-        env.push_back(e);
-    }
-    if (display) env.push_back(std::string("DISPLAY=") + display);
-    env.push_back("ALSOFT_DRIVERS=null");
-    return env;
-}
-
-// How each case runs the game: in that environment, its standard error kept
-// in a file to be read back and its other streams on /dev/null.
+// How each case runs the game: on that display (none where it is null), its
+// standard error kept in a file to be read back and its other streams on
+// /dev/null.
 ProcessOptions OnDisplay(const char* display) {
     ProcessOptions options;
-    options.environment = ChildEnvironment(display);
+    options.environment = TestSupport::EnvironmentOnDisplay(display);
     options.keepErrors = true;
     options.quiet = true;
     return options;
@@ -219,14 +140,8 @@ TEST_F(Desktop, WithoutItsResourcesFolderTheGameNamesTheFolderAndExits) {
 
 // ------------------------------------------------------------ ends
 
-// The game's shown window with its title on the display, or 0.
-uint64_t FindWindow(const std::string& display, GameProcess& game, const char* title = "^Pyrdon$") {
-    const std::string window = Shell("env DISPLAY=" + display + " xdotool search --all --onlyvisible --pid " +
-                                     std::to_string(game.Id()) + " --name '" + title + "' 2>/dev/null | head -n 1");
-    char* end = nullptr;
-    const uint64_t id = std::strtoull(window.c_str(), &end, 10);
-    return end && *end == '\0' ? id : 0;
-}
+// The game's shown window on its server, or 0.
+uint64_t FindWindow(const XServer& server, GameProcess& game) { return server.FindWindow("^Pyrdon$", game.Id()); }
 
 // A closed terminal sends SIGHUP: the game shuts down as it does on SIGTERM
 // and exits with 0.
@@ -234,7 +149,7 @@ TEST_F(Desktop, AHangUpEndsTheGameThroughItsShutDownWithZero) {
     XServer server("1280x720x24");
     ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
     GameProcess game(GamePath(), OnDisplay(server.Name().c_str()));
-    ASSERT_TRUE(PollFor(HANG, [&] { return game.HasEnded() || FindWindow(server.Name(), game) != 0; }));
+    ASSERT_TRUE(PollFor(HANG, [&] { return game.HasEnded() || FindWindow(server, game) != 0; }));
     ASSERT_FALSE(game.HasEnded()) << game.Errors();
     game.Signal(SIGHUP);
     ASSERT_TRUE(game.EndsWithin(HANG)) << "the game did not end on SIGHUP";
@@ -248,7 +163,10 @@ TEST_F(Desktop, AHangUpEndsTheGameThroughItsShutDownWithZero) {
 TEST_F(Desktop, AFatalPlatformErrorNamesItsRealCauseOnTheTerminalAndSigtermEndsTheBox) {
     XServer server("1280x720x24", false);
     ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
-    GameProcess game(GamePath(), OnDisplay(server.Name().c_str()));
+    // A session of its own: whatever the game starts is found after it ends.
+    ProcessOptions options = OnDisplay(server.Name().c_str());
+    options.ownSession = true;
+    GameProcess game(GamePath(), options);
     ASSERT_TRUE(PollFor(HANG, [&] { return game.HasEnded() || !OwnLines(game.Errors()).empty(); }))
         << "no report on the terminal";
     const std::string errors = game.Errors();
@@ -259,12 +177,18 @@ TEST_F(Desktop, AFatalPlatformErrorNamesItsRealCauseOnTheTerminalAndSigtermEndsT
     EXPECT_NE(lines[0].find("GLX"), std::string::npos) << "not the window's own failure: " << lines[0];
     EXPECT_EQ(lines[0].find("no window to draw into"), std::string::npos) << lines[0];
     EXPECT_NE(errors.find("Enclosing Function: "), std::string::npos) << errors;
-    if (game.HasEnded()) return;
-    // The box shows on the display; the game waits for it.
-    PollFor(HANG, [&] { return game.HasEnded() || FindWindow(server.Name(), game, "^Error$") != 0; });
+    // The box shows on the display; the game waits for it. SIGTERM goes to
+    // the game's process alone, as a task manager sends it.
+    ASSERT_TRUE(PollFor(HANG, [&] { return game.HasEnded() || server.HasWindowNamed("Error"); }));
+    ASSERT_FALSE(game.HasEnded()) << "the game ended without its box: status " << game.Status();
     game.Signal(SIGTERM);
     ASSERT_TRUE(game.EndsWithin(HANG)) << "SIGTERM did not end the game while its error box was shown";
     EXPECT_EQ(game.ExitCode(), 1) << "status " << game.Status();
+    // Neither the box nor a process of the game stays behind.
+    EXPECT_TRUE(PollFor(HANG, [&] { return !server.HasWindowNamed("Error"); }))
+        << "the error box is still shown after the game ended";
+    EXPECT_TRUE(PollFor(HANG, [&] { return TestSupport::SessionMembers(game.Id()).empty(); }))
+        << TestSupport::SessionMembers(game.Id()).size() << " processes of the game are left";
 }
 
 // ------------------------------------------------------------ a screen of another size
@@ -319,7 +243,7 @@ TEST_P(ScaledFrame, FillsTheWindowAndClicksLandOnWhatIsDrawn) {
     const char* display = server.Name().c_str();
     GameProcess game(GamePath(), OnDisplay(display));
     uint64_t window = 0;
-    ASSERT_TRUE(PollFor(HANG, [&] { return game.HasEnded() || (window = FindWindow(server.Name(), game)) != 0; }));
+    ASSERT_TRUE(PollFor(HANG, [&] { return game.HasEnded() || (window = FindWindow(server, game)) != 0; }));
     ASSERT_FALSE(game.HasEnded()) << game.Errors();
 
     const std::string geometry = Shell("env DISPLAY=" + server.Name() + " xwininfo -id " + std::to_string(window));
@@ -335,7 +259,7 @@ TEST_P(ScaledFrame, FillsTheWindowAndClicksLandOnWhatIsDrawn) {
         return p;
     };
     const bool menu = PollFor(HANG, [&] {
-        if (const uint64_t again = FindWindow(server.Name(), game)) window = again;
+        if (const uint64_t again = FindWindow(server, game)) window = again;
         for (const auto& [x, y] : {std::pair{100, 100}, std::pair{1180, 100}, std::pair{100, 620}, std::pair{1180, 620}}) {
             auto p = pixel(Shown(c, x, y));
             if (!p || !MenuColour(*p)) return false;

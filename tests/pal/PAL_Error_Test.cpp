@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +17,9 @@
 #include "os/OS_FileSystem.h"
 #include "os/OS_MessageBox.h"
 #include "pal/PAL_Error.h"
+#include "support/TestSupport_ChildProcess.h"
 #include "support/TestSupport_MessageBoxes.h"
+#include "support/TestSupport_XServer.h"
 
 namespace {
 
@@ -71,17 +75,23 @@ TEST_F(PAL_Error, FailedCallShowsTheReportAndEndsTheProcessWithItsCode) {
     EXPECT_EXIT(FailAStat(), ::testing::ExitedWithCode(2), EscapeRegex("[error box]<<" + report + ">>"));
 }
 
-// In the dying child, started as a game is (SDL's events, which make SIGTERM
-// a quit event, running): the box stays up, and SIGTERM comes meanwhile. A
-// box no one answers within its bound ends the child with 99.
-void FailWhileTheBoxIsShownAndSigtermComes() {
-    OS::FlushEvents();
-    OS::SetMessageBoxHook([](const OS::MessageBoxRequest&) {
-        ::kill(::getpid(), SIGTERM);
+// In a dying child: boxes stay up, as no one answers them; the signal (none
+// when 0) comes while one is shown. A box waited out to its bound ends the
+// child with 99.
+void ShowBoxesNoOneAnswers(int signalWhileShown) {
+    OS::SetMessageBoxHook([signalWhileShown](const OS::MessageBoxRequest&) {
+        if (signalWhileShown != 0) ::kill(::getpid(), signalWhileShown);
         for (int i = 0; i < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::_Exit(99);
         return OS::kMessageBoxOK;
     });
+}
+
+// In the dying child, started as a game is (the events, which make SIGTERM a
+// quit event, running): the box stays up, and SIGTERM comes meanwhile.
+void FailWhileTheBoxIsShownAndSigtermComes() {
+    OS::FlushEvents();
+    ShowBoxesNoOneAnswers(SIGTERM);
     PAL::SetErrorContext("wglCreateContext", "Renderer::Test", 9, "Internal_Test");
     OS::SetLastError(3, "the window could not be made: no visual");
     PAL::CheckWin32Error(true);
@@ -94,6 +104,35 @@ TEST_F(PAL_Error, TheReportReachesStandardErrorAndSigtermEndsTheProcessWhileTheB
         "Error: The \"wglCreateContext\" function failed with error 3: the window could not be made: no visual\n"
         "Enclosing Function: Renderer::Test\nFile: Internal_Test\nLine: 10\n";
     EXPECT_EXIT(FailWhileTheBoxIsShownAndSigtermComes(), ::testing::ExitedWithCode(3), "^" + EscapeRegex(report));
+}
+
+// In the dying child, started as a game is: a quit signal comes before the
+// failure, and the game may or may not have taken its quit event since (a
+// failure in the shut-down the quit started). A box shown all the same would
+// wait for a click.
+void FailAfterAQuitSignal(int number, bool quitTaken) {
+    OS::FlushEvents();
+    ShowBoxesNoOneAnswers(0);
+    ::kill(::getpid(), number);
+    if (quitTaken && OS::PumpEvents()) std::_Exit(98);  // the signal made no quit event
+    PAL::SetErrorContext("glXCreateContext", "Renderer::Test", 9, "Internal_Test");
+    OS::SetLastError(7, "no visual");
+    PAL::CheckWin32Error(true);
+    std::exit(100);
+}
+
+TEST_F(PAL_Error, AQuitSignalBeforeTheBoxEndsTheProcessWithTheReportsStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string report =
+        "Error: The \"glXCreateContext\" function failed with error 7: no visual\n"
+        "Enclosing Function: Renderer::Test\nFile: Internal_Test\nLine: 10\n";
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        for (bool quitTaken : {false, true}) {
+            SCOPED_TRACE(std::string(strsignal(number)) + (quitTaken ? ", its quit event taken" : ""));
+            EXPECT_EXIT(FailAfterAQuitSignal(number, quitTaken), ::testing::ExitedWithCode(7),
+                        "^" + EscapeRegex(report));
+        }
+    }
 }
 
 TEST_F(PAL_Error, ExitStatusIsNeverSuccess) {
@@ -182,5 +221,76 @@ TEST_F(PAL_Error, WithoutADisplayTheTextGoesToStandardErrorAndTheDefaultAnswers)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(AnswerWithoutDisplay(), ::testing::ExitedWithCode(7), "Save Game: Overwrite slot 1\\?");
 }
+
+// ------------------------------------------------------------ on an X server
+
+#ifdef PAL_FATAL_BOX_PATH
+// Waits guard against a hang only: on a starved machine each step (the
+// server starting, the box showing) has been seen to take some seconds.
+constexpr std::chrono::seconds HANG(120);
+
+// A program that fails as a game does (PAL_FatalBox_Main.cpp), run on an X
+// server of the test's own where SDL's box shows, in a session of its own so
+// that any process it leaves is found.
+class PAL_ErrorBoxOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (TestSupport::Shell("sh -c 'command -v Xvfb && command -v xwininfo'").find("xwininfo") == std::string::npos)
+            GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+        server = std::make_unique<TestSupport::XServer>("1024x768x24", true, HANG);
+        ASSERT_FALSE(server->Name().empty()) << "Xvfb did not start";
+    }
+
+    std::unique_ptr<TestSupport::ChildProcess> Start(const char* argument) {
+        TestSupport::ProcessOptions options;
+        options.environment = TestSupport::EnvironmentOnDisplay(server->Name().c_str());
+        options.keepErrors = true;
+        options.quiet = true;
+        options.ownSession = true;
+        if (argument) options.arguments.push_back(argument);
+        return std::make_unique<TestSupport::ChildProcess>(PAL_FATAL_BOX_PATH, options);
+    }
+
+    // Once the program has ended: no box of it on the screen, no process of
+    // it left.
+    void ExpectNothingLeft(TestSupport::ChildProcess& program) {
+        EXPECT_TRUE(TestSupport::PollFor(HANG, [&] { return !server->HasWindowNamed("Error"); }))
+            << "the error box is still shown after its program ended";
+        EXPECT_TRUE(TestSupport::PollFor(HANG, [&] { return TestSupport::SessionMembers(program.Id()).empty(); }))
+            << TestSupport::SessionMembers(program.Id()).size() << " processes of the program are left";
+    }
+
+    std::unique_ptr<TestSupport::XServer> server;
+};
+
+const char* const REPORT = "Error: The \"glXCreateContext\" function failed with error 7: no visual";
+
+// SIGTERM sent to the program's process alone, as a task manager or a
+// service manager sends it, while its box is shown.
+TEST_F(PAL_ErrorBoxOnX, SigtermToTheProcessAloneEndsItAndItsBox) {
+    auto program = Start(nullptr);
+    ASSERT_TRUE(TestSupport::PollFor(HANG, [&] { return program->HasEnded() || server->HasWindowNamed("Error"); }))
+        << "no box was shown (SDL's X11 box needs the server's core fonts): " << program->Errors();
+    ASSERT_FALSE(program->HasEnded()) << "status " << program->Status() << ": " << program->Errors();
+    program->Signal(SIGTERM);
+    ASSERT_TRUE(program->EndsWithin(HANG)) << "SIGTERM did not end the program while its box was shown";
+    EXPECT_EQ(program->ExitCode(), 7) << "status " << program->Status();
+    EXPECT_NE(program->Errors().find(REPORT), std::string::npos) << program->Errors();
+    ExpectNothingLeft(*program);
+}
+
+// A quit signal that comes before the box: one signal ends the program, with
+// the report's status, and no box shows.
+TEST_F(PAL_ErrorBoxOnX, OneQuitSignalBeforeTheBoxEndsTheProgram) {
+    for (const char* first : {"quit-first", "hang-up-first"}) {
+        SCOPED_TRACE(first);
+        auto program = Start(first);
+        ASSERT_TRUE(program->EndsWithin(HANG)) << "the box waits although a quit came before it";
+        EXPECT_EQ(program->ExitCode(), 7) << "status " << program->Status();
+        EXPECT_NE(program->Errors().find(REPORT), std::string::npos) << program->Errors();
+        ExpectNothingLeft(*program);
+    }
+}
+#endif
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 #include "os/OS_Display.h"
@@ -158,6 +159,54 @@ TEST_F(ScaledFrameTest, AWindowOfTheSettingsSizeDrawsAsItIs) {
     EXPECT_EQ(Shown(199, 99), kRed);
 }
 
+// A 200 x 100 frame in a 300 x 150 window, one and a half times its size,
+// where frame edges fall on window pixels' edges and on their middles alike:
+// a scissor of one column or one row clears exactly the window pixels that
+// the mouse, through the same fit, names as that column or row.
+TEST_F(ScaledFrameTest, AOnePixelScissorClearsTheWindowPixelsThatShowThatPixel) {
+    constexpr Rgb kBlue{0, 0, 255};
+    Renderer::IRenderer* r = Create(300, 150, 200, 100);
+    r->ClearColorBuffer(Math::Color(1.0f, 0.0f, 0.0f, 1.0f));
+    Renderer::ScissorState scissor;
+    scissor.enabled = true;
+    for (int32_t x = 0; x < 200; x += 2) {
+        scissor.x = x;
+        scissor.y = 0;
+        scissor.width = 1;
+        scissor.height = 100;
+        r->SetScissorState(scissor);
+        r->ClearColorBuffer(Math::Color(0.0f, 1.0f, 0.0f, 1.0f));
+    }
+    for (int32_t y = 0; y < 100; y += 2) {
+        scissor.x = 0;
+        scissor.y = y;
+        scissor.width = 200;
+        scissor.height = 1;
+        r->SetScissorState(scissor);
+        r->ClearColorBuffer(Math::Color(0.0f, 0.0f, 1.0f, 1.0f));
+    }
+    r->Present();
+    const OS::FrameFit fit(200, 100, 300, 150);
+    int wrong = 0;
+    std::string first;
+    for (int32_t row = 0; row < 150; ++row) {
+        for (int32_t column = 0; column < 300; ++column) {
+            int32_t fx = 0, fy = 0;
+            fit.PointToFrame(column, 149 - row, fx, fy);
+            const Rgb expected = fy % 2 == 0 ? kBlue : fx % 2 == 0 ? kGreen : kRed;
+            const Rgb seen = Shown(column, row);
+            if (seen == expected) continue;
+            if (++wrong == 1) {
+                std::ostringstream text;
+                text << "window pixel (" << column << ", " << row << ") of frame pixel (" << fx << ", " << fy
+                     << ") shows " << seen << ", not " << expected;
+                first = text.str();
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << first;
+}
+
 // Where a 1280 x 720 frame shows in windows of common sizes.
 TEST(FrameFit, TheFrameTakesTheLargestCentredPlaceItsAspectAllows) {
     struct Case {
@@ -195,6 +244,89 @@ TEST(FrameFit, TheFrameTakesTheLargestCentredPlaceItsAspectAllows) {
                 ASSERT_EQ(fy, 719 - x % 720);
                 ASSERT_TRUE(fit.IsInFrame(ax, ay));
             }
+        }
+    }
+}
+
+
+// How the pixels of a one-pixel-wide frame area (a column across, a row up)
+// show in the window, along one direction.
+struct Strip {
+    int32_t misread = 0;  // window pixels of a strip the mouse reads as another
+    int32_t gaps = 0;     // strips that do not start where the one before ends
+    int32_t unread = 0;   // strips whose read-back pixel lies outside them
+    std::string first;    // the first fault seen
+};
+
+Strip CheckStrips(const OS::FrameFit& fit, bool across) {
+    Strip seen;
+    const OS::FrameRect shown = fit.GetShown();
+    const int32_t count = across ? fit.GetFrameWidth() : fit.GetFrameHeight();
+    int32_t expectedStart = across ? shown.x : shown.y;
+    const auto note = [&](const std::string& what) {
+        if (seen.first.empty()) seen.first = what;
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        const OS::FrameRect rect = across ? fit.ToArea({i, 0, 1, fit.GetFrameHeight()})
+                                          : fit.ToArea({0, i, fit.GetFrameWidth(), 1});
+        const int32_t start = across ? rect.x : rect.y, size = across ? rect.width : rect.height;
+        if (start != expectedStart || size < 0) {
+            ++seen.gaps;
+            note("strip " + std::to_string(i) + " starts at " + std::to_string(start) + ", not " +
+                 std::to_string(expectedStart));
+        }
+        expectedStart = start + size;
+        for (int32_t a = start; a < start + size; ++a) {
+            int32_t fx = 0, fy = 0;
+            fit.PointToFrame(across ? a : shown.x, across ? shown.y : a, fx, fy);
+            if ((across ? fx : fy) != i) {
+                ++seen.misread;
+                note("window pixel " + std::to_string(a) + " of strip " + std::to_string(i) + " reads as " +
+                     std::to_string(across ? fx : fy));
+            }
+        }
+        int32_t ax = 0, ay = 0;
+        fit.PointToArea(across ? i : 0, across ? 0 : i, ax, ay);
+        const int32_t read = across ? ax : ay;
+        if (size > 0 && (read < start || read >= start + size)) {
+            ++seen.unread;
+            note("strip " + std::to_string(i) + " is read back from window pixel " + std::to_string(read));
+        }
+    }
+    if (expectedStart != (across ? shown.x + shown.width : shown.y + shown.height)) {
+        ++seen.gaps;
+        note("the last strip ends at " + std::to_string(expectedStart));
+    }
+    return seen;
+}
+
+// Scissor and viewport take a frame area's window pixels from ToArea, the
+// mouse and the read-back take a window pixel's frame pixel from
+// PointToFrame and PointToArea: for every column and row of the frame, at
+// scales above and below one and at odd ones, the window pixels an area of
+// that one column or row covers are exactly those that read back into it.
+TEST(FrameFit, AnAreasWindowPixelsAreThoseThatShowIt) {
+    struct Case {
+        int32_t frameWidth, frameHeight, areaWidth, areaHeight;
+    } cases[] = {
+        {1280, 720, 1920, 1080},  // one and a half
+        {1280, 720, 640, 480},    // a half, bands above and below
+        {1280, 720, 1281, 721},   // just over one, at an odd size
+        {1280, 720, 1366, 768},   // bands beside, an odd scale
+        {1280, 720, 1000, 700},   // below one, an odd scale
+        {200, 100, 300, 150},     // the device test's
+        {1280, 720, 1280, 720},   // the settings' size
+    };
+    for (const Case& c : cases) {
+        const OS::FrameFit fit(c.frameWidth, c.frameHeight, c.areaWidth, c.areaHeight);
+        for (bool across : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.frameWidth) + " x " + std::to_string(c.frameHeight) + " in " +
+                         std::to_string(c.areaWidth) + " x " + std::to_string(c.areaHeight) +
+                         (across ? ", columns" : ", rows"));
+            const Strip seen = CheckStrips(fit, across);
+            EXPECT_EQ(seen.misread, 0) << seen.first;
+            EXPECT_EQ(seen.gaps, 0) << seen.first;
+            EXPECT_EQ(seen.unread, 0) << seen.first;
         }
     }
 }
