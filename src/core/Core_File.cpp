@@ -306,12 +306,12 @@ bool DiskFile::Close() {
     return ok;
 }
 
-bool DiskFile::CloseTogether(DiskFile& first, DiskFile& last, bool* earlierKept) {
+bool DiskFile::CloseTogether(DiskFile& first, DiskFile& last, Earlier* earlier) {
     bool ok = first.m_replacement && last.m_replacement;
     // Both are finished (or discarded) before either takes its place.
     ok = first.Finish() && ok;
     ok = last.Finish() && ok;
-    bool kept = true;
+    OS::FileReplacement::Earlier kept = OS::FileReplacement::Earlier::AsItWas;
     if (ok) {
         ok = OS::FileReplacement::InstallTogether(*first.m_replacement, *last.m_replacement, kept);
         if (!ok) {
@@ -325,7 +325,13 @@ bool DiskFile::CloseTogether(DiskFile& first, DiskFile& last, bool* earlierKept)
         if (first.m_replacement) first.m_replacement->Discard();
         if (last.m_replacement) last.m_replacement->Discard();
     }
-    if (earlierKept) *earlierKept = kept;
+    if (earlier) {
+        switch (kept) {
+            case OS::FileReplacement::Earlier::AsItWas: *earlier = Earlier::AsItWas; break;
+            case OS::FileReplacement::Earlier::SetAside: *earlier = Earlier::SetAside; break;
+            case OS::FileReplacement::Earlier::Lost: *earlier = Earlier::Lost; break;
+        }
+    }
     first.Reset();
     last.Reset();
     return ok;

@@ -163,7 +163,9 @@ private:
 // all: the bytes go to a new file beside it, and only a close after which
 // every write, the flush to the disk and the close itself succeeded puts the
 // new file in its place. Until then, after any failure, and when the
-// process dies in the middle, the earlier file stays exactly as it was.
+// process dies in the middle, the earlier file stays exactly as it was (a
+// crash leaves the new file beside it under a hidden name, which the next
+// save of that name removes).
 class DiskFile : public File {
 public:
     enum Mode : int32_t { ReadMode = 0, WriteMode = 1 };
@@ -184,17 +186,25 @@ public:
     // close included; otherwise it is discarded and the target stays as it
     // was. True when a file was open and nothing failed on it.
     bool Close();
+    // What a pair of files closed together that failed leaves of the
+    // earlier pair at their paths.
+    enum class Earlier : int32_t {
+        AsItWas,   // both as they were before (a missing one missing still)
+        SetAside,  // under hidden names, put back by the next save of either
+                   // name or settling of the folder (PAL::SettleInterruptedSaves)
+        Lost,      // not put back, and not there under its hidden name either
+    };
     // Closes two written files as one: both take their targets' places or
     // neither does. The last one's target, the file that marks the pair as
     // there, is moved aside before the first takes its place and comes
     // back last, so the pair never shows one new file beside an old one;
     // when either cannot take its place, the earlier pair is put back as it
-    // was. True when both took their places. On failure, earlierKept (when
-    // given) says whether the files at both targets are as they were
-    // before; false only when what was moved aside could not be put back
-    // (a system failure in the middle, or the process dying there, leaves
-    // the last one missing).
-    static bool CloseTogether(DiskFile& first, DiskFile& last, bool* earlierKept = nullptr);
+    // was. True when both took their places. On failure, earlier (when
+    // given) says what became of the earlier pair. A process that dies in
+    // the middle, or a power cut, leaves the earlier pair or the new one
+    // whole by the time the next save of either name begins or the folder
+    // is settled (OS_FileReplacement.h has the stages).
+    static bool CloseTogether(DiskFile& first, DiskFile& last, Earlier* earlier = nullptr);
     bool IsOpen() const { return m_stream != nullptr; }
 
     void Write(const void* bytes, int32_t count) override;

@@ -362,15 +362,20 @@ void Game::ProcessReplayWrite() {
     Core::DiskFile start(m_replayStartPath, Core::DiskFile::WriteMode);
     if (start.IsOpen() && !m_replayStartState.empty())
         start.Write(m_replayStartState.data(), static_cast<int32_t>(m_replayStartState.size()));
-    bool earlierKept = true;
-    if (!Core::DiskFile::CloseTogether(start, data, &earlierKept)) {
+    Core::DiskFile::Earlier kept = Core::DiskFile::Earlier::AsItWas;
+    if (!Core::DiskFile::CloseTogether(start, data, &kept)) {
         const bool startFailed = !start.GetFailureText().empty();
         // The data file lists a replay: what is there of the name now is
-        // what there was before, unless it could not be put back.
-        const char* earlier = !earlierKept ? "the earlier replay of that name could not be put back and is lost"
-                              : Core::DiskFile(m_replayPath, Core::DiskFile::ReadMode).IsOpen()
-                                  ? "the earlier replay of that name stays"
-                                  : "there was no earlier replay of that name";
+        // what there was before, unless it could not be put back; then it
+        // is under hidden names until the next listing or save puts it back.
+        const char* earlier =
+            kept == Core::DiskFile::Earlier::SetAside
+                ? "the earlier replay of that name is set aside under hidden names and comes back when the replays "
+                  "are next listed or one of that name is saved"
+            : kept == Core::DiskFile::Earlier::Lost ? "the earlier replay of that name could not be put back and is lost"
+            : Core::DiskFile(m_replayPath, Core::DiskFile::ReadMode).IsOpen()
+                ? "the earlier replay of that name stays"
+                : "there was no earlier replay of that name";
         std::fprintf(stderr, "The replay could not be written to %s: %s; %s.\n",
                      PAL::GetPlatformPath(startFailed ? m_replayStartPath : m_replayPath).c_str(),
                      (startFailed ? start : data).GetFailureText().c_str(), earlier);
@@ -592,6 +597,9 @@ bool Game::ReadReplayRecords(Core::File& file, std::vector<ReplayFrame>& frames)
 void Game::ListSaveFiles(std::vector<Core::String>& list) const {
     Core::String folder = GetDirectory();
     folder += SAVES_FOLDER;
+    // A replay whose save died in its middle is put back (or finished)
+    // before the folder is read, so that it is listed whole.
+    PAL::SettleInterruptedSaves(std::string_view(folder.data(), folder.size()));
     std::vector<Core::String> entries;
     PAL::ListDirectory(std::string_view(folder.data(), folder.size()), entries);
     for (const Core::String& entry : entries) {

@@ -1,12 +1,44 @@
 #pragma once
 // Writing a file so that it takes the place of the file at its path whole or
-// not at all. The bytes go to a new file in the same folder, under a
-// temporary name (IsReplacementFileName); finishing flushes them to the disk
+// not at all, alone or as one of a pair (a replay's start state and data
+// file). The bytes go to a new file in the same folder, under a name of the
+// target's own (IsReplacementFileName); finishing flushes them to the disk
 // and closes the file, checking each step, and only then does a rename put
 // the new file where the target was. Whatever fails on the way leaves the
-// target exactly as it was and removes the new file; a process that dies on
-// the way leaves the target as it was and its new file behind, which the
-// next replacement of the same target removes.
+// target as it was and removes the new file.
+//
+// What a crash (or a power cut) leaves, by the stage it comes in; the names
+// are ".<target>.<check>.<kind>-<six letters or digits>", kind "saving"
+// for a new file, "before" for an earlier file a pair moved aside,
+// "paired" for the record of a pair save under way:
+//
+//   one file
+//     writing, finished    the target as it was, and the new file beside
+//                          it, which the next save of that name removes
+//     installed            the new file at the target
+//   a pair (first = start state, last = data file, which lists the replay)
+//     P0 finished          both targets as they were; the new files, which
+//                          the next save of each name removes
+//     P1 recorded          as P0, and the record naming the four files
+//     P2 last aside        the last's earlier file under its "before" name,
+//                          the last's target missing (the replay unlisted)
+//     P3 first aside       both earlier files under "before" names
+//     P4 first installed   the new first file at its target
+//     P5 last installed    the new pair whole; the earlier files aside
+//     P6 settled           the new pair; asides and the record removed
+//   A record left by a dead save (P1 to P5) is settled, under the folder's
+//   lock, by the next save of either name and by SettleDeadPairs (the
+//   game's listing of its saves): up to P4 the installed new file goes back
+//   to its new name and both earlier files back to their targets, so the
+//   earlier pair is whole again; at P5 the earlier files are removed, and
+//   only while both targets are there. A live save that fails at any stage
+//   undoes its steps through the same stages, backwards. Nothing moved
+//   aside is ever taken for a dead save's new file.
+//
+//   The order on the disk: the record is flushed (file and folder) before
+//   anything moves, the folder again once both earlier files are aside and
+//   before any new one is installed, and once more when the new pair is
+//   in place; so after a power cut the stages stand in this order too.
 //
 // The new file's name carries a check made from the target's whole name, so
 // that a replacement knows the files that are its target's own from any
@@ -15,11 +47,16 @@
 // this process or another) is never taken for a dead one. Only a file that
 // passes both is ever removed as left behind.
 //
-// A target the user may not write is not replaced (the folder's permission
-// would let a rename do it; the file's does not). A target that is a link:
-// the file it names is replaced, whether it is there or not, and the link
-// stays. A target that is a device or a pipe has no bytes to keep and is
-// written in place; a folder is refused.
+// Replacing whole keeps the target's permissions but, unlike a write in
+// place, not the rest: other hard links of the file keep the earlier bytes;
+// a file saved by a user who does not own it takes that user as its owner
+// and group; and a folder the user may not write refuses the save though
+// the file itself may be writable. A target the user may not write is not
+// replaced (the folder's permission would let a rename do it; the file's
+// does not). A target that is a link: the file it names is replaced,
+// whether it is there or not, and the link stays. A target that is a device
+// or a pipe has no bytes to keep and is written in place; a folder is
+// refused.
 
 #include <cstdio>
 #include <string>
@@ -27,25 +64,37 @@
 
 namespace OS {
 
-// Whether a file name has the form a replacement gives its new file:
-// "." + a name + ".saving-" + six letters or digits. Such a file is never a
-// finished one.
+// Whether a file name has a form a replacement gives its files:
+// "." + a name + "." + a check + ".saving-", ".before-" or ".paired-" + six
+// letters or digits. Such a file is never a finished one of its own.
 bool IsReplacementFileName(std::string_view name);
+
+// Settles what dead pair saves left in the folder (an engine path): each
+// earlier pair whose save died before the new one was whole is put back,
+// and the files a finished one moved aside are removed.
+void SettleDeadPairs(const std::string& engineFolder);
 
 class FileReplacement {
 public:
+    // What a pair save that failed leaves of the earlier pair.
+    enum class Earlier {
+        AsItWas,   // both targets as they were before (or missing as then)
+        SetAside,  // under "before" names, put back by the next settling
+        Lost,      // not put back, and not there under its "before" name
+    };
+
     FileReplacement() = default;
-    // Discards the new file unless it was installed, and puts back a target
-    // moved aside.
+    // Discards the new file unless it was installed.
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // Removes what dead replacements of the target left behind, then makes
-    // a new file beside the target (an engine path) and opens it for
-    // writing raw bytes; it takes the permissions of the target when there
-    // is one. False, with the error kept, when the target may not be
-    // written or the file cannot be made.
+    // Settles dead pair saves of the target's name and removes what dead
+    // replacements of the target left behind, then makes a new file beside
+    // the target (an engine path) and opens it for writing raw bytes; it
+    // takes the permissions of the target when there is one. False, with
+    // the error kept, when the target may not be written or the file cannot
+    // be made.
     bool Begin(const std::string& enginePath);
     // The new file's stream, until Finish or Discard.
     std::FILE* GetStream() const { return m_stream; }
@@ -59,16 +108,12 @@ public:
     // Closes and removes the new file; the target stays as it was.
     void Discard();
 
-    // Installs two finished files as one: both take their targets' places
-    // or neither does. The last one's target, the file that marks the pair
-    // as there, is moved aside first and the new one comes last, so the
-    // pair never shows a new member beside an old one; when either cannot
-    // take its place, what was installed is undone and what was moved aside
-    // is put back. Pairs of one folder are installed one at a time. False,
-    // with the error kept by the one that failed, when the new pair is not
-    // in place; earlierKept then says whether both targets are as they were
-    // before (false only when one could not be put back).
-    static bool InstallTogether(FileReplacement& first, FileReplacement& last, bool& earlierKept);
+    // Installs two finished files as one, through the stages P1 to P6
+    // above: both take their targets' places or neither does. Pairs of one
+    // folder are installed one at a time. False, with the error kept by the
+    // one that failed, when the new pair is not in place; earlier then says
+    // what became of the earlier pair.
+    static bool InstallTogether(FileReplacement& first, FileReplacement& last, Earlier& earlier);
 
     // A write on the stream that failed: errno then, kept as the reason.
     void NoteError(int error);
@@ -76,29 +121,29 @@ public:
     int GetError() const { return m_error; }
 
 private:
-    void Fail(int error);
-    // A fresh path of this replacement's own beside the target.
-    std::string NewFileBeside() const;
-    // Moves the target to a name of this replacement's own, locked, to be
-    // put back or removed. A missing target is no failure.
-    bool MoveTargetAside();
-    // Undoes an install and puts back what was moved aside. True when the
-    // target is as it was before.
-    bool PutBack();
-    // Removes what was moved aside, once the new file is in place.
-    void DropAside();
+    // The stages of one file; a pair's own stages are InstallTogether's.
+    enum class Stage {
+        Idle,            // nothing open; nothing of this replacement on disk
+        Writing,         // the new file open and locked beside the target
+        Finished,        // the new file on the disk, closed, still locked
+        Installed,       // at the target; locked until its pair is settled
+        WritingInPlace,  // a device or a pipe, open at the target itself
+        FinishedInPlace, // its bytes written; nothing to install
+    };
+    friend struct PairSave;
 
-    std::FILE* m_stream = nullptr;
-    std::string m_folder;     // native
-    std::string m_name;       // the target's name in its folder
-    std::string m_target;     // native
-    std::string m_temporary;  // native; empty once gone or installed
-    std::string m_aside;      // native; the earlier target while moved aside
-    int m_lock = -1;          // holds the new file's lock until it is in place or gone
-    int m_asideLock = -1;     // holds the lock of what was moved aside
-    bool m_finished = false;
-    bool m_installed = false;  // in place, until a pair it belongs to is settled
-    bool m_inPlace = false;    // a device or a pipe, written directly
+    void Fail(int error);
+    // Back to Idle: the stream closed, the new file removed unless it is
+    // at the target, the lock let go.
+    void Reset();
+
+    Stage m_stage = Stage::Idle;
+    std::FILE* m_stream = nullptr;  // Writing, WritingInPlace
+    std::string m_target;           // native
+    std::string m_folder;           // native; the target's folder
+    std::string m_name;             // the target's name in its folder
+    std::string m_temporary;        // native; the new file until installed
+    int m_lock = -1;                // the new file's lock, Writing to Installed
     int m_error = 0;
 };
 

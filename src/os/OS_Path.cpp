@@ -7,25 +7,29 @@
 
 #include <vector>
 
+#include "os/OS_FileSystem.h"
+
 namespace OS {
 
 namespace {
 
+// Whether an entry of exactly that spelling is there, whatever it is: a
+// link, dangling or not, is one (lstat, not stat).
 bool Exists(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of directory whose name equals name ignoring case, or "".
+// The entry of directory whose name equals name ignoring case, or "". Of
+// several, the first in the order listings give (DirectoryNameLess), the
+// same one every time whatever order the folder holds them in.
 std::string FindCaseInsensitive(const std::string& directory, const std::string& name) {
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
     if (!dir) return std::string();
     std::string found;
     while (dirent* entry = ::readdir(dir)) {
-        if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0 && (found.empty() || DirectoryNameLess(entry->d_name, found)))
             found = entry->d_name;
-            break;
-        }
     }
     ::closedir(dir);
     return found;

@@ -1,8 +1,10 @@
 #pragma once
 // File-system paths at the boundary to the operating system. Engine strings
 // keep backslashes; every open, stat, list and remove goes through ResolvePath,
-// which turns them into slashes and, when the exact path does not exist, finds
-// each component case-insensitively.
+// which turns them into slashes and, where no entry of a component's exact
+// spelling exists, finds it case-insensitively. An entry of the exact
+// spelling is the one, whatever it is (a link, dangling or not, included);
+// of several that match ignoring case, the first in a listing's order.
 
 #include <string>
 

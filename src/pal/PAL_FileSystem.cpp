@@ -39,4 +39,6 @@ bool DeleteFile(std::string_view path) { return OS::DeleteFile(std::string(path)
 
 bool IsReplacementFileName(std::string_view name) { return OS::IsReplacementFileName(name); }
 
+void SettleInterruptedSaves(std::string_view folder) { OS::SettleDeadPairs(std::string(folder)); }
+
 }  // namespace PAL

@@ -52,4 +52,10 @@ bool DeleteFile(std::string_view path);
 // never a file of the program's own.
 bool IsReplacementFileName(std::string_view name);
 
+// Settles what saves of pairs of files (a replay's) that died in their
+// middle left in the folder: the earlier pair is put back where the new one
+// was not yet whole, the files set aside are removed where it was. A
+// listing of saves calls it first, so that it lists every pair whole.
+void SettleInterruptedSaves(std::string_view folder);
+
 }  // namespace PAL

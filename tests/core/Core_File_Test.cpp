@@ -899,6 +899,48 @@ TEST(DiskFileReplacement, ALongestNameSavesToo) {
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{name});
 }
 
+// Whether the bytes are whole UTF-8 characters, none cut short.
+bool IsWholeUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+// A long name of characters of several bytes: the part of it that the new
+// file's name shows ends before a character, never inside one, so that a
+// file system that checks UTF-8 takes the new file's name as it took the
+// target's; the save and the clean-up of a killed one work as for any name.
+TEST(DiskFileReplacement, ALongNameOfWideCharactersIsCutBetweenCharacters) {
+    const TestSupport::TempFolder folder;
+    std::string name = "a";
+    for (int i = 0; i < 84; ++i) name += "\xE2\x82\xAC";  // the euro sign, three bytes
+    name += "bb";
+    ASSERT_EQ(name.size(), 255u);
+    ASSERT_TRUE(IsWholeUtf8(name));
+    const std::string path = folder.Write(name, "earlier");
+    ASSERT_NO_FATAL_FAILURE(KillASaveOf(path));
+    const std::vector<std::string> left = FolderEntries(folder.Path());
+    ASSERT_EQ(left.size(), 2u);
+    const std::string& made = left[0] == name ? left[1] : left[0];
+    EXPECT_TRUE(OS::IsReplacementFileName(made)) << made;
+    EXPECT_TRUE(IsWholeUtf8(made)) << made;
+    EXPECT_LE(made.size(), 255u);
+    // 228 bytes would end inside the 76th character; 226 end before it.
+    EXPECT_EQ(made.substr(0, 1 + 226), "." + name.substr(0, 226));
+    EXPECT_EQ(made[227], '.');
+    const Bytes next = Pattern(900, 3);
+    const SaveResult saved = SaveBytes(path, next);
+    EXPECT_TRUE(saved.closed) << saved.why;
+    EXPECT_EQ(ReadWholeFile(path), next);
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{name});
+}
+
 // A file that cannot be made says why; a written file that fails is dropped
 // when its scope is left by an exception, never put in place half written.
 TEST(DiskFileReplacement, FailuresSayWhyAndAnExceptionDiscardsTheFile) {
@@ -1137,6 +1179,7 @@ TEST(DiskFileReplacement, ALinkWritesTheFileItNamesEvenWhenThatIsMissing) {
         {"dangling", "other/real", true, false, ""},
         {"dangling through a link", "hop", true, false, ""},
         {"into a missing folder", "other/real", false, false, "No such file or directory"},
+        {"dangling, beside a user's file of its name in capitals", "other/real", true, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1148,6 +1191,10 @@ TEST(DiskFileReplacement, ALinkWritesTheFileItNamesEvenWhenThatIsMissing) {
         if (std::string(c.pointsTo) == "hop") {
             ASSERT_EQ(::symlink("other/real", folder.File("hop").c_str()), 0);
         }
+        // The exact spelling is the link: "SLOT" is another file, which
+        // only a name of no exact entry would reach.
+        const bool capitals = std::string(c.what).find("capitals") != std::string::npos;
+        if (capitals) folder.Write("SLOT", "USER FILE");
         const Bytes bytes = Pattern(300, 4);
         const SaveResult saved = SaveBytes(link, bytes);
         EXPECT_EQ(saved.closed, *c.why == '\0');
@@ -1162,6 +1209,10 @@ TEST(DiskFileReplacement, ALinkWritesTheFileItNamesEvenWhenThatIsMissing) {
         std::vector<std::string> top{"slot"};
         if (c.folderThere) top.insert(top.begin(), "other");
         if (std::string(c.pointsTo) == "hop") top.insert(top.begin(), "hop");
+        if (capitals) {
+            top.insert(top.begin(), "SLOT");
+            EXPECT_EQ(ReadWholeFile(folder.File("SLOT")), Builder().raw("USER FILE").bytes);
+        }
         EXPECT_EQ(FolderEntries(folder.Path()), top);
     }
 }
@@ -1280,10 +1331,10 @@ TEST(DiskFileReplacement, TwoFilesClosedTogetherPutBackWhatWasMovedAside) {
             Core::DiskFile b(last.c_str(), Core::DiskFile::WriteMode);
             a.Write(big.data(), static_cast<int32_t>(big.size()));
             b.Write(small.data(), static_cast<int32_t>(small.size()));
-            bool kept = false;
+            Core::DiskFile::Earlier kept = Core::DiskFile::Earlier::Lost;
             const bool together = Core::DiskFile::CloseTogether(a, b, &kept);
             return std::string(together ? "closed" : "failed") + "|" + a.GetFailureText() + "|" +
-                   b.GetFailureText() + "|" + (kept ? "kept" : "lost");
+                   b.GetFailureText() + "|" + (kept == Core::DiskFile::Earlier::AsItWas ? "kept" : "not kept");
         },
         text));
     EXPECT_EQ(text, "failed|Operation not permitted||kept");

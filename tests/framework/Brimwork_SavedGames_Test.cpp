@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "input/Input_MouseImp.h"
 #include "network/Brimwork_KivNet.h"
 #include "pal/PAL_FileSystem.h"
+#include "support/TestSupport_FileCallKiller.h"
 #include "physics/Physics_PhysicsEngine.h"
 #include "physics/Physics_RigidBody.h"
 #include "sound/Sound_Engine.h"
@@ -1515,6 +1517,57 @@ TEST_F(Brimwork_Replays, AReplayOfALongNameIsRecordedAgainWholeOrNotAtAll) {
     Names files;
     game->ListSaveFiles(files);
     EXPECT_TRUE(files.empty());
+}
+
+// A replay whose save of a new recording is killed at any call that changes
+// the saves folder, before it or after it, is listed by the game's next
+// listing, whole: the earlier pair or the new one byte for byte, with no
+// earlier file or record left hidden beside it.
+TEST_F(Brimwork_Replays, AReplayWhoseSaveWasKilledIsListedWhole) {
+    RecordTen();
+    const std::vector<uint8_t> startBytes = saves.Read("run_gameSaved");
+    const std::vector<uint8_t> dataBytes = saves.Read("run_replayData");
+    const std::vector<uint8_t> newStart(startBytes.size() / 2, 0x5A), newData(dataBytes.size() + 10, 0xA5);
+    int killed = 0;
+    for (const bool after : {false, true}) {
+        for (int at = 0; at < 64; ++at) {
+            SCOPED_TRACE(std::string(after ? "killed after call " : "killed before call ") + std::to_string(at));
+            std::error_code ignored;
+            for (const auto& entry : std::filesystem::directory_iterator(SavesPath()))
+                std::filesystem::remove(entry.path(), ignored);
+            TestSupport::WriteBytes(saves.File("run_gameSaved"), startBytes);
+            TestSupport::WriteBytes(saves.File("run_replayData"), dataBytes);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                TestSupport::FileCallKiller::Arm(SavesPath(), at, after);
+                Core::DiskFile start(saves.File("run_gameSaved").c_str(), Core::DiskFile::WriteMode);
+                Core::DiskFile data(saves.File("run_replayData").c_str(), Core::DiskFile::WriteMode);
+                start.Write(newStart.data(), static_cast<int32_t>(newStart.size()));
+                data.Write(newData.data(), static_cast<int32_t>(newData.size()));
+                ::_exit(Core::DiskFile::CloseTogether(start, data) ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            if (!WIFSIGNALED(status)) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                break;  // the save ran whole
+            }
+            ++killed;
+            Names replays;
+            game->ListReplayFiles(replays);
+            EXPECT_EQ(replays, (Names{"run"}));
+            const std::vector<uint8_t> startNow = saves.Read("run_gameSaved"), dataNow = saves.Read("run_replayData");
+            EXPECT_TRUE((startNow == startBytes && dataNow == dataBytes) || (startNow == newStart && dataNow == newData))
+                << "start " << startNow.size() << " bytes, data " << dataNow.size() << " bytes";
+            for (const auto& entry : std::filesystem::directory_iterator(SavesPath())) {
+                const std::string name = entry.path().filename();
+                EXPECT_TRUE(name == "run_gameSaved" || name == "run_replayData" || name.find(".saving-") != std::string::npos)
+                    << name;
+            }
+        }
+    }
+    EXPECT_GE(killed, 6);
 }
 
 // A playback whose state before it cannot be written does not start: the

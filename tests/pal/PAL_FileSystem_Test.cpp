@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -79,6 +81,10 @@ TEST(PAL_FileSystem, ReplacementFileNamesAreRecognisedExactly) {
         {".slot.saving-Ab3dE99", false},  // seven
         {".slot.saving-Ab3d-9", false},
         {".slot.savingAb3dE9x", false},
+        {".run_replayData.Q0q0Q0Q0Q0Q.before-Ab3dE9", true},  // an earlier file a pair moved aside
+        {".run_replayData.Q0q0Q0Q0Q0Q.paired-Ab3dE9", true},  // a pair save's record
+        {".slot.before-Ab3dE", false},
+        {".slot.pairing-Ab3dE9", false},
         {".saving-Ab3dE9", false},  // no target name
         {".slot", false},
         {"", false},
@@ -120,6 +126,28 @@ TEST(PAL_FileSystem, BackslashedPathsOfAnyCaseReachTheSameFile) {
     std::vector<Core::String> list;
     PAL::ListDirectory(dir.Path() + "\\resources\\x", list);
     EXPECT_EQ(list, (std::vector<Core::String>{".", "..", "y.png"}));
+}
+
+// An entry of the exact spelling is the one, a link dangling or not
+// included; only a name of no exact entry is matched ignoring case, and of
+// several entries that match, the first in a listing's order is taken
+// whatever order they were made in (the folder's own order follows that).
+TEST(PAL_FileSystem, AnExactEntryWinsAndCaseVariantsResolveToOneEntry) {
+    TempDirectory dir;
+    dir.Write("SLOT", "USER FILE");
+    ASSERT_EQ(::symlink("other/real", (dir.Path() + "/slot").c_str()), 0);  // dangling
+    EXPECT_EQ(OS::ResolvePath(dir.Path() + "\\slot"), dir.Path() + "/slot");
+    EXPECT_EQ(OS::ResolvePath(dir.Path() + "\\SLOT"), dir.Path() + "/SLOT");
+    EXPECT_EQ(OS::ResolvePath(dir.Path() + "\\Slot"), dir.Path() + "/SLOT");
+
+    const std::vector<std::string> variants{"sAVE", "Save", "SAVE", "save1", "SAVe"};
+    for (size_t shift = 0; shift < variants.size(); ++shift) {
+        SCOPED_TRACE(shift);
+        TempDirectory folder;
+        for (size_t i = 0; i < variants.size(); ++i) folder.Write(variants[(i + shift) % variants.size()], "x");
+        for (const char* asked : {"save", "SaVe"})
+            EXPECT_EQ(OS::ResolvePath(folder.Path() + "\\" + asked), folder.Path() + "/SAVE") << asked;
+    }
 }
 
 TEST(PAL_FileSystem, CreateDirectoryMakesOneMissingFolderUnderAnyCaseOfItsParent) {
