@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,20 @@ bool RecordText(NetMessage* message) {
     return true;
 }
 
+// A client's network step takes messages for at most 5 ms of the wall
+// clock: a flood takes many steps, each a share of it, whatever the load. A
+// step that took the flood whole would be nearly all of the steps' time; the
+// longest step is weighed against all of them, in the same run (a busy
+// machine slows both alike).
+constexpr double LONGEST_STEP_SHARE = 0.5;
+
 // A client that steps its manager a frame at a time and keeps the longest
-// of its own times that a step took.
+// of its own times that a step took, and their sum.
 struct Client {
     KivNetSettings settings = TestSupport::LoopbackNetSettings();
     KivNet net;
     double longestStepMs = 0.0;
+    double stepsMs = 0.0;
 
     explicit Client(int32_t sessionPlayers = 0) {
         g_texts.clear();
@@ -49,6 +58,7 @@ struct Client {
             net.Update(1.0f / 60.0f);
         });
         longestStepMs = std::max(longestStepMs, took);
+        stepsMs += took;
     }
     // Steps until the condition holds (bounded).
     template <class Condition>
@@ -72,13 +82,14 @@ TEST(HostileHost, PlayersPastTheSessionsLimitAreDroppedAndTheSessionGoesOn) {
         int32_t announced;  // the maximum heard by broadcast, 0 when none was
         int32_t sent;       // players the host announces
         int32_t kept;       // players the client keeps, itself and the host included
+        bool flood;         // whether the records take the client many steps
     };
     const Case cases[] = {
-        {"ten thousand, nothing heard", 0, 0, 10000, KivNet::MAX_SESSION_PLAYERS},
-        {"the announced maximum", 0, 6, 300, 6},
-        {"an announced maximum past the cap", 0, 1 << 20, 300, KivNet::MAX_SESSION_PLAYERS},
-        {"an announced maximum below two", 0, 1, 300, 2},
-        {"the setting", 12, 6, 300, 12},
+        {"ten thousand, nothing heard", 0, 0, 10000, KivNet::MAX_SESSION_PLAYERS, true},
+        {"the announced maximum", 0, 6, 300, 6, false},
+        {"an announced maximum past the cap", 0, 1 << 20, 300, KivNet::MAX_SESSION_PLAYERS, false},
+        {"an announced maximum below two", 0, 1, 300, 2, false},
+        {"the setting", 12, 6, 300, 12, false},
     };
     const std::string longName(static_cast<size_t>(Network::MAX_PAYLOAD_LENGTH) - 64, 'L');
     for (const Case& c : cases) {
@@ -108,7 +119,10 @@ TEST(HostileHost, PlayersPastTheSessionsLimitAreDroppedAndTheSessionGoesOn) {
         EXPECT_EQ(client.net.FindPlayerById(2), client.net.GetLocalPlayer());
         for (KivPlayer* player : client.net.GetAllPlayers()->GetPlayers())
             EXPECT_LE(player->GetName().size(), 64u) << player->GetPlayerID();
-        EXPECT_LT(client.longestStepMs, 100.0);
+        if (c.flood) {
+            EXPECT_LT(client.longestStepMs, LONGEST_STEP_SHARE * client.stepsMs);
+        }
+        std::printf("%s: steps of %.1f ms in all, the longest %.1f ms\n", c.what, client.stepsMs, client.longestStepMs);
 
         // Room made by a departure is taken by the next newcomer.
         const int32_t gone = client.net.GetAllPlayers()->GetPlayers().back()->GetPlayerID();
@@ -183,6 +197,7 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
     for (int i = 0; i < 20; ++i) client.Step();
 
     const size_t before = ResidentBytes();
+    client.longestStepMs = client.stepsMs = 0.0;
     for (int32_t length = 16; length <= 4094; ++length) {
         // Each from an address of its own, as a found-session list would
         // take them.
@@ -198,7 +213,9 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
     for (int i = 0; i < 50; ++i) client.Step();
     const size_t grown = ResidentBytes() - std::min(before, ResidentBytes());
     EXPECT_LT(grown, size_t(64) << 20);
-    EXPECT_LT(client.longestStepMs, 100.0);
+    // Each step reads what came since the one before; none does much more.
+    EXPECT_LT(client.longestStepMs, LONGEST_STEP_SHARE * client.stepsMs);
+    std::printf("broadcasts: steps of %.1f ms in all, the longest %.1f ms\n", client.stepsMs, client.longestStepMs);
 
     ASSERT_TRUE(announce("good", 4000));
     bool found = false;
