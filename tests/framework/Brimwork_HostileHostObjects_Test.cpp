@@ -41,11 +41,11 @@ namespace {
 constexpr double LONGEST_STEP_SHARE = 0.5;
 
 // The step that takes a session's copies away at once does a fixed amount
-// of work for each, about what building them cost; one that went over the
-// copies once for each of them took 8 to 16 seconds for 65,536, a hundred
-// times what building them took. The removal is weighed against the
-// building, in the same run.
-constexpr double REMOVAL_AGAINST_BUILDING = 10.0;
+// of work for each: a small part of what building them cost (a few percent,
+// loaded or not). One that went over the copies once for each of them took
+// 8 to 16 seconds for 65,536, several times what building them took. The
+// removal is weighed against the building, in the same run.
+constexpr double REMOVAL_AGAINST_BUILDING = 1.0;
 
 // The copies the limit test lets a client keep (a setting; the default is
 // 65,536): enough that work which walks the copies once for each of them
