@@ -63,21 +63,13 @@ constexpr int32_t TESTED_COPY_LIMIT = 8192;
 constexpr double GROWTH_BOUND = 30.0;
 constexpr double GROWTH_FLOOR_MS = 1.0;
 
-// The processor time of the calling thread, in milliseconds. Steps are
-// timed by it, not by the wall clock: what a busy machine, or the machine
-// under a virtual one, takes from the program is not the program's.
-double ThreadMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 using namespace Brimwork;
 using namespace FrameworkTest;
 using NetworkTest::Bytes;
 using NetworkTest::FrameOf;
 using NetworkTest::PlayerRecord;
 using NetworkTest::RawHost;
+using NetworkTest::ThreadMilliseconds;
 
 using Entry = TestSupport::ObjectEntry;
 
