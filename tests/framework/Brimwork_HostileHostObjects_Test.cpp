@@ -41,11 +41,12 @@ namespace {
 constexpr double LONGEST_STEP_SHARE = 0.5;
 
 // The step that takes a session's copies away at once does a fixed amount
-// of work for each: a small part of what building them cost (a few percent,
-// loaded or not). One that went over the copies once for each of them took
-// 8 to 16 seconds for 65,536, several times what building them took. The
-// removal is weighed against the building, in the same run.
-constexpr double REMOVAL_AGAINST_BUILDING = 1.0;
+// of work for each: a small part of what building them cost (about a
+// twentieth, loaded or not). One that went over the copies once for each of
+// them, even only comparing pointers, took more than building them did
+// (2.1 s against 1.7 s for 65,536). The removal is weighed against the
+// building, in the same run, at a quarter: five times from either.
+constexpr double REMOVAL_AGAINST_BUILDING = 0.25;
 
 // The copies the limit test lets a client keep (a setting; the default is
 // 65,536): enough that work which walks the copies once for each of them
