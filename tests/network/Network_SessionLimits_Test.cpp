@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "NetworkTestSupport.h"
 
@@ -19,6 +21,19 @@ using Network::Address;
 bool ClosedByPeer(RawSocket& socket) {
     uint8_t byte;
     return OS::WaitForSocket(socket.Handle(), false, 0) && OS::ReceiveFromSocket(socket.Handle(), &byte, 1) == 0;
+}
+
+// Connects three raw peers to the listening server, each seen accepted,
+// and admits the first: the other two wait.
+void ConnectThreeAndAdmitTheFirst(LoopbackSession& server, const Address& address,
+                                  std::vector<std::unique_ptr<RawSocket>>& peers) {
+    for (int i = 0; i < 3; ++i) {
+        peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
+        ASSERT_TRUE(peers.back()->Connect(address));
+        const uint16_t port = peers.back()->Port();
+        ASSERT_TRUE(server.PumpUntil([&] { return server.Has(Network::EVENT_CONNECTION_ACCEPTED, port); }));
+    }
+    EXPECT_TRUE(server->AdmitPeer(Network::SOCKET_ID_LISTEN, Loopback(peers[0]->Port())));
 }
 
 TEST(SessionLimits, EveryConnectionIsReadHoweverManyThereAre) {
@@ -52,14 +67,7 @@ TEST(SessionLimits, UnadmittedConnectionsAreClosedOldestFirstAndAfterTheTimeOut)
         LoopbackSession server(false, 0, limits);
         const Address address = server.Listen();
         std::vector<std::unique_ptr<RawSocket>> peers;
-        for (int i = 0; i < 3; ++i) {
-            peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
-            ASSERT_TRUE(peers.back()->Connect(address));
-            const uint16_t port = peers.back()->Port();
-            ASSERT_TRUE(server.PumpUntil([&] { return server.Has(Network::EVENT_CONNECTION_ACCEPTED, port); }));
-        }
-        // The first is admitted; the second and third wait.
-        EXPECT_TRUE(server->AdmitPeer(Network::SOCKET_ID_LISTEN, Loopback(peers[0]->Port())));
+        ASSERT_NO_FATAL_FAILURE(ConnectThreeAndAdmitTheFirst(server, address, peers));
         EXPECT_FALSE(server->AdmitPeer(Network::SOCKET_ID_LISTEN, Loopback(1)));
         // Two more: the oldest waiting one (the second) goes.
         for (int i = 0; i < 2; ++i) {
@@ -82,13 +90,7 @@ TEST(SessionLimits, UnadmittedConnectionsAreClosedOldestFirstAndAfterTheTimeOut)
     const Address address = server.Listen();
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<RawSocket>> peers;
-    for (int i = 0; i < 3; ++i) {
-        peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
-        ASSERT_TRUE(peers.back()->Connect(address));
-        const uint16_t port = peers.back()->Port();
-        ASSERT_TRUE(server.PumpUntil([&] { return server.Has(Network::EVENT_CONNECTION_ACCEPTED, port); }));
-    }
-    EXPECT_TRUE(server->AdmitPeer(Network::SOCKET_ID_LISTEN, Loopback(peers[0]->Port())));
+    ASSERT_NO_FATAL_FAILURE(ConnectThreeAndAdmitTheFirst(server, address, peers));
     ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_PEER_CLOSED) == 2; }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     for (size_t i = 1; i < peers.size(); ++i) EXPECT_TRUE(TestSupport::PollUntil([&] { return ClosedByPeer(*peers[i]); }));
