@@ -110,6 +110,28 @@ function(pyrdon_add_test_program name program)
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
 
+# pyrdon_test_parts(<program> <prefix> <name> <filter> [<name> <filter>]...)
+#   Registers further CTest entries that each run the test program with a
+#   GoogleTest filter, so that long parts of one program run side by side and
+#   each stays well inside its time limit; sets <prefix>_REST in the caller
+#   to the filter that runs everything else (for the program's own entry).
+function(pyrdon_test_parts program prefix)
+  set(rest "")
+  set(parts ${ARGN})
+  list(LENGTH parts count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET parts ${i} name)
+    list(GET parts ${j} filter)
+    pyrdon_add_test_program(${name} ${program} --gtest_filter=${filter})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null" TIMEOUT 600)
+    string(APPEND rest ":${filter}")
+  endforeach()
+  string(SUBSTRING "${rest}" 1 -1 rest)
+  set(${prefix}_REST "GTEST_FILTER=-${rest}" PARENT_SCOPE)
+endfunction()
+
 # The game's generated resources come from tools/, which the top list reads
 # after tests/ and bench/: a target that reads them gets the dependency once
 # the whole tree is known (none when the resources are not generated).

@@ -32,31 +32,21 @@ namespace {
 
 // A network step of the client takes messages for at most 5 ms of the
 // wall clock and waits at most 3 ms more for others, and the layer update
-// after it starts what that step built and walks the copies once: their own
-// processor time stays within some milliseconds whatever the load, but for
-// the one message in hand. A step that took a host's flood of 65,536 copies
-// whole instead of a frame's share would spend hundreds of milliseconds
-// building them in the release tree (several times that in a checked build,
-// whose every memory access costs several times as much).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double STEP_BOUND_MS = 400.0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr double STEP_BOUND_MS = 400.0;
-#else
-constexpr double STEP_BOUND_MS = 100.0;
-#endif
-#else
-constexpr double STEP_BOUND_MS = 100.0;
-#endif
+// after it starts what that step built: each step does a frame's share of a
+// host's flood, whatever the load. A step that took a flood of 65,536 copies
+// whole instead would be nearly all of the work of building them. So the
+// longest step is weighed against all the steps that built the copies, in
+// the same run: a busy machine slows both alike, and only makes a step's
+// share of the wall clock smaller.
+constexpr double LONGEST_STEP_SHARE = 0.5;
 
-// The step that takes a session's 65,536 copies away at once does a fixed
-// amount of work for each: tens of milliseconds in the release tree, about
-// a hundred in a checked build. One that went over the copies once for each
-// of them took 8 to 16 seconds; a busy machine may take several times the
-// quiet figure from the step through shared caches and memory. Two seconds
-// lies far from both.
-constexpr double REMOVAL_STEP_BOUND_MS = 2000.0;
+// The step that takes a session's copies away at once does a fixed amount
+// of work for each: a small part of what building them cost (about a
+// twentieth, loaded or not). One that went over the copies once for each of
+// them, even only comparing pointers, took more than building them did
+// (2.1 s against 1.7 s for 65,536). The removal is weighed against the
+// building, in the same run, at a quarter: five times from either.
+constexpr double REMOVAL_AGAINST_BUILDING = 0.25;
 
 // The copies the limit test lets a client keep (a setting; the default is
 // 65,536): enough that work which walks the copies once for each of them
@@ -74,21 +64,13 @@ constexpr int32_t TESTED_COPY_LIMIT = 8192;
 constexpr double GROWTH_BOUND = 30.0;
 constexpr double GROWTH_FLOOR_MS = 1.0;
 
-// The processor time of the calling thread, in milliseconds. Steps are
-// timed by it, not by the wall clock: what a busy machine, or the machine
-// under a virtual one, takes from the program is not the program's.
-double ThreadMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 using namespace Brimwork;
 using namespace FrameworkTest;
 using NetworkTest::Bytes;
 using NetworkTest::FrameOf;
 using NetworkTest::PlayerRecord;
 using NetworkTest::RawHost;
+using NetworkTest::ThreadMilliseconds;
 
 using Entry = TestSupport::ObjectEntry;
 
@@ -175,7 +157,9 @@ protected:
         const double begin = ThreadMilliseconds();
         net->UpdatePlayerMice(1.0f / 60.0f);
         net->Update(1.0f / 60.0f);
-        longestStepMs = std::max(longestStepMs, ThreadMilliseconds() - begin);
+        const double ms = ThreadMilliseconds() - begin;
+        longestStepMs = std::max(longestStepMs, ms);
+        stepsMs += ms;
     }
     template <class Condition>
     bool StepUntil(Condition condition, int seconds = 300) {
@@ -197,6 +181,7 @@ protected:
             const std::string step = marks[i].step;
             if (step != "KivNet::Update" && step != "Level::UpdateLayers") continue;
             const double ms = marks[i + 1].cpuMs - marks[i].cpuMs;
+            stepsMs += ms;
             if (step == "Level::UpdateLayers") longestLayersMs = std::max(longestLayersMs, ms);
             if (ms > longestStepMs) {
                 longestStepMs = ms;
@@ -218,6 +203,7 @@ protected:
     static void Mark(const char* step, float) { Marks().push_back({step, ThreadMilliseconds()}); }
     void StartTiming() {
         longestStepMs = 0.0;
+        stepsMs = 0.0;
         longestStep = "";
         longestFrameMs = 0.0;
         framesMs = 0.0;
@@ -261,6 +247,9 @@ protected:
     KivNet* net = nullptr;
     Core::SmartPointer<GameObject> box;
     double longestStepMs = 0.0;
+    // All the steps' processor time: every network step's, and in whole
+    // frames the network steps' and layer updates'.
+    double stepsMs = 0.0;
     const char* longestStep = "";
     // The client's processor time in the frames since StartTiming.
     double longestFrameMs = 0.0;
@@ -292,17 +281,18 @@ TEST_F(HostileHostObjects, AHostAnnouncingAHundredThousandObjectsLeavesTheClient
     EXPECT_NE(objects->FindNetObject(1, limit), nullptr);
     EXPECT_EQ(objects->FindNetObject(1, limit + 1), nullptr);
     EXPECT_EQ(objects->FindNetObject(1, -1), nullptr);
-    EXPECT_LT(longestStepMs, STEP_BOUND_MS);
-    std::printf("%d copies built, longest step %.1f ms\n", limit, longestStepMs);
+    const double buildingMs = stepsMs;
+    EXPECT_LT(longestStepMs, LONGEST_STEP_SHARE * buildingMs);
+    std::printf("%d copies built in steps of %.1f ms in all, the longest %.1f ms\n", limit, buildingMs, longestStepMs);
 
-    // The session's end takes the limit's copies away at once, within the
-    // bound of such a removal.
+    // The session's end takes the limit's copies away at once, in work in
+    // proportion to them.
     longestStepMs = 0.0;
     host.Close();
     ASSERT_TRUE(StepUntil([&] { return !net->IsNetworkGame(); }));
     EXPECT_TRUE(objects->GetNetObjects().empty());
     EXPECT_EQ(InLayers(), 0);
-    EXPECT_LT(longestStepMs, REMOVAL_STEP_BOUND_MS);
+    EXPECT_LT(longestStepMs, REMOVAL_AGAINST_BUILDING * buildingMs);
     std::printf("the session's end took %d copies away in a step of %.1f ms\n", limit, longestStepMs);
 }
 
@@ -382,11 +372,15 @@ TEST_F(HostileHostObjects, ALimitOfCopiesReplacedByAOneEntryListLeavesWithinASte
         }));
         EXPECT_EQ(static_cast<int64_t>(objects->GetNetObjects().size()), copies);
         EXPECT_EQ(layer->GetGroup()->GetChildCount(), copies);
-        EXPECT_LT(longestStepMs, STEP_BOUND_MS) << longestStep;
+        // At the limit, the copies take many frames to build: no step takes
+        // them whole.
+        if (copies == limit) {
+            EXPECT_LT(longestStepMs, LONGEST_STEP_SHARE * stepsMs) << longestStep;
+        }
         measured.creationsMs = timed.creationsMs;
         std::printf("round %d: %d copies built in %.0f ms of the client's frames, %.1f ms of them in the creations; "
-                    "longest frame %.1f ms, longest step %.1f ms (%s)\n",
-                    round, copies, framesMs, timed.creationsMs, longestFrameMs, longestStepMs, longestStep);
+                    "longest frame %.1f ms, steps %.1f ms, the longest %.1f ms (%s)\n",
+                    round, copies, framesMs, timed.creationsMs, longestFrameMs, stepsMs, longestStepMs, longestStep);
 
         const int32_t kept = ++number;
         host.Send(FrameOf(NET_MESSAGE_OBJECT_LIST, ObjectList(entry, kept, 1)));

@@ -19,19 +19,19 @@ using NetworkTest::PeerProcess;
 struct Game {
     uint16_t discovery = TestSupport::FreeDatagramPort();
     int port = 0;
-    std::vector<std::string> Args(const std::string& name) const {
-        return {"discovery=" + std::to_string(discovery), "name=" + name};
-    }
     std::unique_ptr<PeerProcess> Host() {
-        auto host = std::make_unique<PeerProcess>("server", Args("host"));
+        auto host = std::make_unique<PeerProcess>(
+            "server", std::vector<std::string>{"discovery=" + std::to_string(discovery), "name=host"});
         const std::string hosted = host->WaitFor("hosted ");
         EXPECT_FALSE(hosted.empty());
         port = hosted.empty() ? 0 : std::stoi(hosted.substr(7));
         return host;
     }
-    // A client that has joined; its player id.
+    // A client that has joined; its player id. It joins by the host's port
+    // and hears broadcasts on a port of its own, which no other program can
+    // hold.
     std::unique_ptr<PeerProcess> Client(const std::string& name, int& id) {
-        auto client = std::make_unique<PeerProcess>("client", Args(name));
+        auto client = std::make_unique<PeerProcess>("client", std::vector<std::string>{"discovery=0", "name=" + name});
         EXPECT_EQ(client->WaitFor("started "), "started 1");
         EXPECT_EQ(client->Ask("join " + std::to_string(port), "join "), "join 1");
         const std::string answer = client->Ask("id", "id ");
@@ -49,7 +49,7 @@ std::string ObjectsWhen(PeerProcess& peer, const std::function<bool(const std::s
             last = peer.Ask("objects", "objects ");
             return condition(last);
         },
-        20.0);
+        NetworkTest::PEER_WAIT_SECONDS);
     if (!met) ADD_FAILURE() << "last list: " << last;
     return met ? last : std::string();
 }

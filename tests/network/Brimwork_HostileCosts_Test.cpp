@@ -90,8 +90,8 @@ std::vector<int32_t> ReadAnswers(RawSocket& stream, size_t count, double seconds
 }
 
 // A good client joins the host (with password) and the two talk both ways.
-void ExpectAGoodClientJoinsAndTalks(HostLoop& host, uint16_t discovery, const std::string& password = "") {
-    auto client = GoodClient(discovery, "good");
+void ExpectAGoodClientJoinsAndTalks(HostLoop& host, const std::string& password = "") {
+    auto client = GoodClient("good");
     ASSERT_EQ(client->Ask("join " + std::to_string(host.Port()) + " " + password, "join "), "join 1");
     const std::string hostId = std::to_string(host.LocalId());
     ASSERT_FALSE(client->WaitFor("event PlayerJoined " + hostId + " host").empty());
@@ -118,7 +118,7 @@ TEST(HostileCosts, TextDatagramsOfEveryLengthFromAnAddressThatNeverJoinedCostThe
         // Paced, so that the system keeps (nearly) every one for the host.
         if (length % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ExpectAGoodClientJoinsAndTalks(host, discovery);
+    ExpectAGoodClientJoinsAndTalks(host);
     EXPECT_LT(GrownSince(before), kGrowthLimit);
 }
 
@@ -148,7 +148,7 @@ TEST(HostileCosts, AJoinedPlayersTextsOfEveryLengthCostTheHostLittle) {
     ASSERT_TRUE(talker.SendAll(texts));
     // Delivered in order: the last one seen means all were.
     ASSERT_TRUE(host.WaitForEvent("TextReceived talker all said", 60.0));
-    ExpectAGoodClientJoinsAndTalks(host, discovery);
+    ExpectAGoodClientJoinsAndTalks(host);
     EXPECT_LT(GrownSince(before), kGrowthLimit);
 }
 
@@ -175,7 +175,7 @@ TEST(HostileCosts, JoinPasswordsOfEveryLengthOnOneConnectionCostTheHostNothing) 
     const std::vector<int32_t> answers = ReadAnswers(asker, count, 60.0);
     ASSERT_EQ(answers.size(), count);
     EXPECT_EQ(std::count(answers.begin(), answers.end(), NET_JOIN_WRONG_PASSWORD), static_cast<ptrdiff_t>(count));
-    ExpectAGoodClientJoinsAndTalks(host, discovery, "sesame");
+    ExpectAGoodClientJoinsAndTalks(host, "sesame");
     EXPECT_LT(GrownSince(before), kGrowthLimit);
 }
 
@@ -225,8 +225,7 @@ TEST(HostileCosts, AConnectionFloodLetsHonestJoinsIn) {
     // Joins are answered in the game's step, one a frame at 60 frames a second.
     host.SetFramePause(std::chrono::milliseconds(16));
     std::vector<std::unique_ptr<PeerProcess>> joiners;
-    // One browser per discovery port and machine: each its own.
-    for (int i = 0; i < 10; ++i) joiners.push_back(GoodClient(FreeDatagramPort(), "honest" + std::to_string(i)));
+    for (int i = 0; i < 10; ++i) joiners.push_back(GoodClient("honest" + std::to_string(i)));
 
     std::atomic<bool> stop{false};
     std::atomic<long> flooded{0};
@@ -237,8 +236,9 @@ TEST(HostileCosts, AConnectionFloodLetsHonestJoinsIn) {
         to.sin_addr.s_addr = htonl(OS::IPV4_LOOPBACK);
         const linger reset{1, 0};
         const auto start = Clock::now();
-        // Ten seconds, and a bound on the count besides.
-        for (long i = 0; i < 2000000 && !stop && MillisecondsSince(start) < 10000.0; ++i) {
+        // Until the joins are done: a bound on the count, and a limit against
+        // a hang besides.
+        for (long i = 0; i < 2000000 && !stop && MillisecondsSince(start) < 300000.0; ++i) {
             const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             if (s < 0) continue;
             connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
@@ -252,7 +252,7 @@ TEST(HostileCosts, AConnectionFloodLetsHonestJoinsIn) {
     for (int i = 0; i < kFloodThreads; ++i) flooders.emplace_back(flood);
     // The flood under way: the joiners ask one after the other, each within
     // its join time-out.
-    EXPECT_TRUE(TestSupport::PollUntil([&] { return flooded > 10000; }, 20.0));
+    EXPECT_TRUE(TestSupport::PollUntil([&] { return flooded > 10000; }, 300.0));
     int admitted = 0;
     std::string answers;
     for (auto& joiner : joiners) {
@@ -354,7 +354,7 @@ TEST(HostileCosts, SixtyFourConnectionsHoldingEveryWaitingPlaceLetHonestJoinsIn)
         // Joins are answered in the game's step, one a frame at 60 frames a second.
         host.SetFramePause(std::chrono::milliseconds(16));
         std::vector<std::unique_ptr<PeerProcess>> joiners;
-        for (int i = 0; i < 10; ++i) joiners.push_back(GoodClient(FreeDatagramPort(), "honest" + std::to_string(i)));
+        for (int i = 0; i < 10; ++i) joiners.push_back(GoodClient("honest" + std::to_string(i)));
 
         std::atomic<bool> stop{false};
         std::atomic<bool> holding{false};
@@ -399,7 +399,7 @@ TEST(HostileCosts, SixtyFourConnectionsHoldingEveryWaitingPlaceLetHonestJoinsIn)
             }
         });
         // Every place held, and what the holders sent handled by the host.
-        EXPECT_TRUE(TestSupport::PollUntil([&] { return holding.load(); }, 30.0)) << attack.name;
+        EXPECT_TRUE(TestSupport::PollUntil([&] { return holding.load(); }, 300.0)) << attack.name;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const long reopenedBefore = reopened;
         int admitted = 0;

@@ -1,13 +1,16 @@
 // What a host can make a client keep: a client joins sessions it finds on
 // the network, so its host is not always a friend. Players past the
 // session's limit, over-long names and texts, and broadcasts with names of
-// every length are dropped while the client's own step stays short and the
+// every length are dropped, for work in proportion to what was sent, and the
 // session goes on. The client is a network manager of this process; the
 // host is played by plain loopback sockets.
 
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,26 +32,44 @@ bool RecordText(NetMessage* message) {
     return true;
 }
 
+// What a client's steps cost for a flood (their processor time) is weighed
+// against what they cost for a tenth of the same flood, in the same run (a
+// busy machine slows both alike): fixed work for each record or datagram
+// makes ten times as much, work that went over everything heard so far for
+// each of them about a hundred times. The tenth's figure is never taken
+// below a millisecond: a smaller one moves by half its size with the state
+// of the caches.
+constexpr double TEN_TIMES_THE_FLOOD_AT_MOST = 30.0;
+constexpr double TENTH_FLOOR_MS = 1.0;
+
 // A client that steps its manager a frame at a time and keeps the longest
-// of its own times that a step took.
+// processor time a step took, and the sum over the steps that had work.
 struct Client {
     KivNetSettings settings = TestSupport::LoopbackNetSettings();
     KivNet net;
     double longestStepMs = 0.0;
+    double stepsMs = 0.0;
 
     explicit Client(int32_t sessionPlayers = 0) {
         g_texts.clear();
         settings.sessionPlayers = sessionPlayers;
         net.SetSettings(settings);
-        EXPECT_TRUE(net.Start(false, &RecordText, Text("client"), Text(""), 5, 3, 60, settings.discoveryPort, 0));
+        // A step takes messages for at most 5 ms and waits for none: what it
+        // costs is what it was sent.
+        EXPECT_TRUE(net.Start(false, &RecordText, Text("client"), Text(""), 5, 0, 60, settings.discoveryPort, 0));
     }
     ~Client() { net.Shutdown(); }
+    // Steps that found messages waiting are summed: a step with none costs
+    // a fixed amount whatever was sent, and how many of them run while the
+    // messages travel is up to the machine.
     void Step() {
-        const double took = OwnMilliseconds([&] {
-            net.UpdatePlayerMice(1.0f / 60.0f);
-            net.Update(1.0f / 60.0f);
-        });
+        const bool waiting = net.GetSession() && net.GetSession()->GetEventQueue().GetQueuedCount() > 0;
+        const double begin = ThreadMilliseconds();
+        net.UpdatePlayerMice(1.0f / 60.0f);
+        net.Update(1.0f / 60.0f);
+        const double took = ThreadMilliseconds() - begin;
         longestStepMs = std::max(longestStepMs, took);
+        if (waiting) stepsMs += took;
     }
     // Steps until the condition holds (bounded).
     template <class Condition>
@@ -74,6 +95,7 @@ TEST(HostileHost, PlayersPastTheSessionsLimitAreDroppedAndTheSessionGoesOn) {
         int32_t kept;       // players the client keeps, itself and the host included
     };
     const Case cases[] = {
+        {"a thousand, nothing heard", 0, 0, 1000, KivNet::MAX_SESSION_PLAYERS},
         {"ten thousand, nothing heard", 0, 0, 10000, KivNet::MAX_SESSION_PLAYERS},
         {"the announced maximum", 0, 6, 300, 6},
         {"an announced maximum past the cap", 0, 1 << 20, 300, KivNet::MAX_SESSION_PLAYERS},
@@ -81,6 +103,8 @@ TEST(HostileHost, PlayersPastTheSessionsLimitAreDroppedAndTheSessionGoesOn) {
         {"the setting", 12, 6, 300, 12},
     };
     const std::string longName(static_cast<size_t>(Network::MAX_PAYLOAD_LENGTH) - 64, 'L');
+    // The client's steps' processor time for each size of flood.
+    std::map<int32_t, double> stepsMsFor;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Watchdog watchdog(c.what, std::chrono::seconds(240));
@@ -108,7 +132,8 @@ TEST(HostileHost, PlayersPastTheSessionsLimitAreDroppedAndTheSessionGoesOn) {
         EXPECT_EQ(client.net.FindPlayerById(2), client.net.GetLocalPlayer());
         for (KivPlayer* player : client.net.GetAllPlayers()->GetPlayers())
             EXPECT_LE(player->GetName().size(), 64u) << player->GetPlayerID();
-        EXPECT_LT(client.longestStepMs, 100.0);
+        if (c.announced == 0 && c.setting == 0) stepsMsFor[c.sent] = client.stepsMs;
+        std::printf("%s: steps of %.1f ms in all, the longest %.1f ms\n", c.what, client.stepsMs, client.longestStepMs);
 
         // Room made by a departure is taken by the next newcomer.
         const int32_t gone = client.net.GetAllPlayers()->GetPlayers().back()->GetPlayerID();
@@ -119,6 +144,9 @@ TEST(HostileHost, PlayersPastTheSessionsLimitAreDroppedAndTheSessionGoesOn) {
         EXPECT_EQ(client.net.FindPlayerById(gone), nullptr);
         EXPECT_EQ(client.net.GetAllPlayers()->GetSize(), c.kept);
     }
+    // A record past the limit costs the client a fixed amount.
+    ASSERT_EQ(stepsMsFor.size(), 2u);
+    EXPECT_LT(stepsMsFor[10000], TEN_TIMES_THE_FLOOD_AT_MOST * std::max(stepsMsFor[1000], TENTH_FLOOR_MS));
 }
 
 // A group keeps its players in id order whatever order they join in, finds
@@ -182,23 +210,39 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
     ASSERT_TRUE(client.StepUntil([&] { return client.net.GetFoundSessions().size() == 1; }));
     for (int i = 0; i < 20; ++i) client.Step();
 
+    // One round with every tenth length, one with every length: the client's
+    // steps' processor time for each. Sessions not heard for half a second
+    // are gone by the end of a round.
     const size_t before = ResidentBytes();
-    for (int32_t length = 16; length <= 4094; ++length) {
-        // Each from an address of its own, as a found-session list would
-        // take them.
-        ASSERT_TRUE(announce(std::string_view(names).substr(0, static_cast<size_t>(length)),
-                             static_cast<uint16_t>(5000 + length)));
-        // The datagrams are read as fast as they come: every one reaches
-        // the client.
-        if (length % 16 == 0) {
-            announce("good", 4000);
-            client.Step();
+    auto round = [&](int32_t every) {
+        client.longestStepMs = client.stepsMs = 0.0;
+        int32_t sent = 0;
+        for (int32_t length = 16; length <= 4094; length += every) {
+            // Each from an address of its own, as a found-session list
+            // would take them.
+            if (!announce(std::string_view(names).substr(0, static_cast<size_t>(length)),
+                          static_cast<uint16_t>(5000 + length)))
+                return -1.0;
+            // The datagrams are read as fast as they come: every one
+            // reaches the client.
+            if (++sent % 16 == 0) {
+                announce("good", 4000);
+                client.Step();
+            }
         }
-    }
-    for (int i = 0; i < 50; ++i) client.Step();
+        for (int i = 0; i < 50; ++i) client.Step();
+        std::printf("broadcasts of every %d lengths: %d, steps of %.1f ms in all, the longest %.1f ms\n", every, sent,
+                    client.stepsMs, client.longestStepMs);
+        return client.stepsMs;
+    };
+    const double tenthMs = round(10);
+    const double allMs = round(1);
+    ASSERT_GE(tenthMs, 0.0);
+    ASSERT_GE(allMs, 0.0);
     const size_t grown = ResidentBytes() - std::min(before, ResidentBytes());
     EXPECT_LT(grown, size_t(64) << 20);
-    EXPECT_LT(client.longestStepMs, 100.0);
+    // A datagram costs the browser a fixed amount.
+    EXPECT_LT(allMs, TEN_TIMES_THE_FLOOD_AT_MOST * std::max(tenthMs, TENTH_FLOOR_MS));
 
     ASSERT_TRUE(announce("good", 4000));
     bool found = false;

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <fstream>
 #include <memory>
@@ -65,7 +67,7 @@ TEST(HostilePeers, TwoHundredIdleConnectionsDoNotLockAGoodClientOut) {
     const auto idle = IdleConnections(host.Port(), 200);
 
     // The client gives up after the join time-out (5 s): joined within it.
-    auto client = GoodClient(discovery, "good");
+    auto client = GoodClient("good");
     ASSERT_EQ(client->Ask("join " + std::to_string(host.Port()), "join "), "join 1");
     const std::string hostId = std::to_string(host.LocalId());
     // The join's answer comes before the host's record: a text to a player
@@ -83,7 +85,7 @@ TEST(HostilePeers, AFloodFromAConnectionThatNeverJoinedIsHeldBackWhileTheStepIsP
     const uint16_t discovery = FreeDatagramPort();
     HostLoop host(TestSupport::LoopbackNetSettings(discovery));
     ASSERT_NE(host.Port(), 0);
-    auto client = GoodClient(discovery, "good");
+    auto client = GoodClient("good");
     ASSERT_EQ(client->Ask("join " + std::to_string(host.Port()), "join "), "join 1");
     ASSERT_TRUE(host.WaitForEvent("PlayerJoined good"));
 
@@ -137,9 +139,18 @@ TEST(HostilePeers, AFloodFromAConnectionThatNeverJoinedIsHeldBackWhileTheStepIsP
     EXPECT_TRUE(host.WaitForEvent("TextReceived good and after it"));
 }
 
+// Where the frame used to wait for a peer that does not read, it waited up
+// to the stall limit a send. With the stall limit a minute, such a wait
+// stands far above anything a busy machine makes of the host's own time in
+// a frame (a few time slices on a lock its socket thread held when the
+// processor was taken from it); the deaf player goes at the queue limit.
+constexpr int32_t LONG_STALL_LIMIT_MS = 60000;
+constexpr double NEVER_WAITS_ON_A_PEER_MS = 10000.0;
+
 TEST(HostilePeers, AJoinedPlayerThatNeverReadsIsDroppedAndTheFrameNeverWaitsOnIt) {
-    const uint16_t discovery = FreeDatagramPort();
-    HostLoop host(TestSupport::LoopbackNetSettings(discovery));
+    KivNetSettings settings = TestSupport::LoopbackNetSettings(FreeDatagramPort());
+    settings.limits.sendStallLimitMs = LONG_STALL_LIMIT_MS;
+    HostLoop host(settings);
     ASSERT_NE(host.Port(), 0);
     JoinedNonReader deaf(host.Port(), "deaf");
     ASSERT_GT(deaf.Id(), 0);
@@ -153,14 +164,17 @@ TEST(HostilePeers, AJoinedPlayerThatNeverReadsIsDroppedAndTheFrameNeverWaitsOnIt
     });
     EXPECT_TRUE(host.WaitForEvent("PlayerLeft deaf"));
     host.EveryFrame(nullptr);
-    // The host's own time inside the send calls, where the frame used to
-    // wait for the peer (up to the stall limit of 1 s a send), and inside
-    // the network step. Half that cost: a busy machine may still hold the
-    // host's thread a few time slices on a lock its socket thread was
-    // holding when the processor was taken from it.
-    EXPECT_LT(host.LongestFrameActionMs(), 500.0);
-    EXPECT_LT(host.LongestStepMs(), 500.0);
+    // The host's own time inside the send calls and inside the network step.
+    EXPECT_LT(host.LongestFrameActionMs(), NEVER_WAITS_ON_A_PEER_MS);
+    EXPECT_LT(host.LongestStepMs(), NEVER_WAITS_ON_A_PEER_MS);
+    std::printf("the longest send %.1f ms, the longest step %.1f ms\n", host.LongestFrameActionMs(),
+                host.LongestStepMs());
 }
+
+// A join that waited past its time-out took as long as the hostile server
+// held it: a minute and more here. A join that ends at its time-out of one
+// second takes a few on a busy machine: the bound lies far from both.
+constexpr double JOIN_ENDED_WITHIN_MS = 15000.0;
 
 // A client browsing for games, whose join may take at most one second.
 struct BrowsingClient {
@@ -195,11 +209,11 @@ TEST(HostilePeers, AJoinAgainstAFullAcceptQueueEndsWithinTheJoinTimeOut) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
-    Watchdog watchdog("a join against a full accept queue", std::chrono::seconds(20));
+    Watchdog watchdog("a join against a full accept queue", std::chrono::seconds(300));
     bool joined = true;
     const double took = client.TimeJoin(listener.Port(), "late", joined);
     EXPECT_FALSE(joined);
-    EXPECT_LT(took, 1000.0 + 1000.0);
+    EXPECT_LT(took, JOIN_ENDED_WITHIN_MS);
     // Undone: browsing again, with the discovery socket alone.
     EXPECT_EQ(net.GetLocalPlayer(), nullptr);
     EXPECT_TRUE(TestSupport::PollUntil([&] {
@@ -210,8 +224,8 @@ TEST(HostilePeers, AJoinAgainstAFullAcceptQueueEndsWithinTheJoinTimeOut) {
 }
 
 // A server that takes the connection, then sends the start of an answer a
-// byte at a time, each just inside the join time-out of the last, for far
-// longer than the whole join may take.
+// byte at a time, each just inside the join time-out of the last, for a
+// minute: far longer than the whole join may take.
 TEST(HostilePeers, AServerThatTricklesItsAnswerCannotStretchTheJoin) {
     BrowsingClient client("trickled");
     ASSERT_TRUE(client.started);
@@ -224,24 +238,24 @@ TEST(HostilePeers, AServerThatTricklesItsAnswerCannotStretchTheJoin) {
         if (!OS::WaitForSocket(listener.Handle(), false, 10000)) return;
         OS::SocketAddress peer{};
         RawSocket accepted(RawSocket::Adopt{}, OS::AcceptOnSocket(listener.Handle(), peer, false));
-        // A frame that says it holds 4,096 bytes; 40 of them come, 250 ms apart.
-        uint8_t frame[48] = {};
+        // A frame that says it holds 4,096 bytes; 240 of them come, 250 ms apart.
+        uint8_t frame[248] = {};
         Network::WriteLittleEndianInt32(frame, 1);
         Network::WriteLittleEndianInt32(frame + 4, 4096);
-        for (int i = 0; i < 48 && !stop.load(); ++i) {
+        for (int i = 0; i < 248 && !stop.load(); ++i) {
             if (!accepted.SendAll(frame + i, 1)) return;
             for (int wait = 0; wait < 25 && !stop.load(); ++wait)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
 
-    Watchdog watchdog("a join against a trickling server", std::chrono::seconds(30));
+    Watchdog watchdog("a join against a trickling server", std::chrono::seconds(300));
     bool joined = true;
     const double took = client.TimeJoin(listener.Port(), "slow", joined);
     stop.store(true);
     server.join();
     EXPECT_FALSE(joined);
-    EXPECT_LT(took, 1000.0 + 1000.0);
+    EXPECT_LT(took, JOIN_ENDED_WITHIN_MS);
     EXPECT_EQ(net.GetLocalPlayer(), nullptr);
     EXPECT_TRUE(net.Shutdown());
 }

@@ -1,7 +1,10 @@
 // Network games between processes on loopback: a server peer and client
 // peers (tests/network/peer), each its own process, find, join, talk and
 // leave; plain sockets of this process play peers that do not follow the
-// rules. Broadcasts go to 127.255.255.255 on a port of this test's own.
+// rules. Broadcasts go to 127.255.255.255 on a port of this test's own. Each
+// client hears broadcasts on a port the system picked for it when it bound
+// it: no other program can hold it, nor a client that has just joined and
+// is closing its own.
 
 #include <gtest/gtest.h>
 
@@ -20,24 +23,31 @@ using namespace Brimwork;
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
+// A limit on how long a broadcast takes to be heard or missed: only a hang
+// reaches it (a sanitized peer on a busy machine takes a few seconds).
+constexpr double HEARD_WITHIN_SECONDS = 60.0;
+
 struct Session {
+    // Where the server announces its session.
     uint16_t discovery = FreeDatagramPort();
-    std::vector<std::string> Args(std::vector<std::string> extra = {}) const {
-        extra.push_back("discovery=" + std::to_string(discovery));
-        return extra;
-    }
     // A hosting server peer and the port it listens on.
     std::unique_ptr<PeerProcess> Server(std::vector<std::string> extra = {}) {
-        auto server = std::make_unique<PeerProcess>("server", Args(std::move(extra)));
+        extra.push_back("discovery=" + std::to_string(discovery));
+        auto server = std::make_unique<PeerProcess>("server", std::move(extra));
         const std::string hosted = server->WaitFor("hosted ");
         EXPECT_FALSE(hosted.empty());
         port = hosted.empty() ? 0 : std::stoi(hosted.substr(7));
         EXPECT_GT(port, 0);
         return server;
     }
-    std::unique_ptr<PeerProcess> Client(const std::string& name) {
-        auto client = std::make_unique<PeerProcess>("client", Args({"name=" + name}));
+    // A client peer hearing broadcasts on a port of its own; browsing
+    // receives that port.
+    std::unique_ptr<PeerProcess> Client(const std::string& name, uint16_t* browsing = nullptr) {
+        auto client = std::make_unique<PeerProcess>("client", std::vector<std::string>{"name=" + name, "discovery=0"});
         EXPECT_EQ(client->WaitFor("started "), "started 1");
+        const std::string heard = client->WaitFor("browsing ");
+        EXPECT_FALSE(heard.empty());
+        if (browsing) *browsing = heard.empty() ? 0 : static_cast<uint16_t>(std::stoi(heard.substr(9)));
         return client;
     }
     std::string Join(PeerProcess& client, const std::string& password = "") {
@@ -54,19 +64,23 @@ TEST(TwoPeers, CommandsToAPeerThatEndedDoNotEndTheTest) {
     Session session;
     auto client = session.Client("gone");
     client->Send("quit");
-    ASSERT_TRUE(client->WaitForExit(20.0));
+    ASSERT_TRUE(client->WaitForExit(PEER_WAIT_SECONDS));
     for (int i = 0; i < 3; ++i) client->Send("players");
     EXPECT_EQ(client->Count("players"), 0u);
 }
 
 TEST(TwoPeers, AClientListsTheHostAndDropsItHalfASecondAfterItStops) {
-    Session session;
-    auto server = session.Server({"session=Castle"});
-    // What goes on the air: type 0, 8 + 31 + name + network id bytes.
+    // What goes on the air: type 0, 8 + 31 + name + network id bytes, heard
+    // on a port the system picked for this socket.
     {
         const OS::SocketHandle air = OS::CreateSocket(OS::SOCKET_KIND_DATAGRAM);
-        ASSERT_TRUE(OS::BindSocket(air, OS::MakeSocketAddress(0x7FFFFFFFu, session.discovery)));
-        ASSERT_TRUE(OS::WaitForSocket(air, false, 5000));
+        ASSERT_TRUE(OS::BindSocket(air, OS::MakeSocketAddress(0x7FFFFFFFu, 0)));
+        OS::SocketAddress bound{};
+        ASSERT_TRUE(OS::GetSocketLocalAddress(air, bound));
+        Session announced;
+        announced.discovery = OS::GetAddressPort(bound);
+        auto server = announced.Server({"session=Castle"});
+        ASSERT_TRUE(OS::WaitForSocket(air, false, static_cast<int32_t>(HEARD_WITHIN_SECONDS * 1000)));
         uint8_t frame[512];
         OS::SocketAddress from{};
         const int32_t got = OS::ReceiveDatagram(air, frame, sizeof(frame), from);
@@ -76,25 +90,33 @@ TEST(TwoPeers, AClientListsTheHostAndDropsItHalfASecondAfterItStops) {
         EXPECT_EQ(Network::GetFrameLength(frame), got);
     }
 
-    auto client = session.Client("guest");
-    size_t startedAt = 0, foundAt = 0;
-    client->WaitFor("started ", 20.0, 0, &startedAt);
-    const std::string found = client->WaitFor("found ", 20.0, 0, &foundAt);
+    // The client browses first; the server announces itself where it hears.
+    Session session;
+    uint16_t browsing = 0;
+    auto client = session.Client("guest", &browsing);
+    ASSERT_NE(browsing, 0);
+    session.discovery = browsing;
+    auto server = session.Server({"session=Castle"});
+    size_t hostedAt = 0, foundAt = 0;
+    server->WaitFor("hosted ", PEER_WAIT_SECONDS, 0, &hostedAt);
+    const std::string found = client->WaitFor("found ", PEER_WAIT_SECONDS, 0, &foundAt);
     EXPECT_EQ(found, "found " + std::to_string(session.port) + " Castle 1 4");
-    // Broadcasts come every 0.25 s (the bound leaves room for a starved
-    // machine, where a sanitized peer may wait seconds for the processor).
-    EXPECT_LT(SecondsBetween(client->TimeOf(startedAt), client->TimeOf(foundAt)), 10.0);
+    // Broadcasts come every 0.25 s; the bound only guards against a hang.
+    EXPECT_LT(SecondsBetween(server->TimeOf(hostedAt), client->TimeOf(foundAt)), HEARD_WITHIN_SECONDS);
 
-    size_t stoppedAt = 0, lostAt = 0;
+    // Not heard for 0.5 s; the last broadcast came up to 0.25 s before the
+    // stop, which comes after the command was sent: a busy machine only
+    // makes the loss later. The upper bound, again, only guards against a hang.
+    size_t lostAt = 0;
     const size_t before = server->LineCount();
+    const size_t heardBefore = client->LineCount();
+    const Clock::time_point asked = Clock::now();
     server->Send("shutdown");
-    ASSERT_EQ(server->WaitFor("shutdown ", 20.0, before, &stoppedAt), "shutdown 1");
-    ASSERT_EQ(client->WaitFor("lost ", 20.0, 0, &lostAt), "lost " + std::to_string(session.port));
-    // Not heard for 0.5 s; the last broadcast came up to 0.25 s before the stop.
-    // The upper bound, again, leaves room for a starved machine.
-    const double gone = SecondsBetween(server->TimeOf(stoppedAt), client->TimeOf(lostAt));
+    ASSERT_EQ(server->WaitFor("shutdown ", PEER_WAIT_SECONDS, before), "shutdown 1");
+    ASSERT_EQ(client->WaitFor("lost ", PEER_WAIT_SECONDS, heardBefore, &lostAt), "lost " + std::to_string(session.port));
+    const double gone = SecondsBetween(asked, client->TimeOf(lostAt));
     EXPECT_GT(gone, 0.2);
-    EXPECT_LT(gone, 10.0);
+    EXPECT_LT(gone, HEARD_WITHIN_SECONDS);
 }
 
 TEST(TwoPeers, AClientJoinsTalksAndLeaves) {
@@ -176,11 +198,11 @@ TEST(TwoPeers, RefusedJoinsAnswerWhyAndLeaveTheClientBrowsing) {
         if (!c.againCommand.empty()) server->Ask(c.againCommand, "refuse");
         const size_t from = client->LineCount();
         const std::string again = session.Join(*client, c.againPassword);
-        EXPECT_EQ(client->WaitFor("event JoinAnswer", 20.0, from), c.againAnswer);
+        EXPECT_EQ(client->WaitFor("event JoinAnswer", PEER_WAIT_SECONDS, from), c.againAnswer);
         EXPECT_EQ(again, c.againAnswer == "event JoinAnswer -1" ? "join 0" : "join 1");
         // The server announces the admitted player just after answering.
         const size_t joined = c.againAnswer == "event JoinAnswer -1" ? 1u : 2u;
-        EXPECT_TRUE(TestSupport::PollUntil([&] { return server->Count("event PlayerJoined") >= joined; }, 20.0));
+        EXPECT_TRUE(TestSupport::PollUntil([&] { return server->Count("event PlayerJoined") >= joined; }, PEER_WAIT_SECONDS));
         EXPECT_EQ(server->Count("event PlayerJoined"), joined);
     }
 }
@@ -275,7 +297,7 @@ TEST(TwoPeers, BadMessagesAreDroppedAndAGoodClientIsStillServed) {
     // the address of its connection.
     RawPeer raw(session.port);
     raw.Send(NET_MESSAGE_JOIN, JoinRequest("raw", true));
-    ASSERT_EQ(raw.Answer(10000), 3);
+    ASSERT_EQ(raw.Answer(static_cast<int32_t>(PEER_WAIT_SECONDS * 1000)), 3);
     const std::string players = server->Ask("players", "players");
     EXPECT_NE(players.find("[3 raw host=0 local=0 port=" + std::to_string(raw.Port()) + "]"), std::string::npos)
         << players;

@@ -42,7 +42,7 @@ public:
     explicit HostLoop(const KivNetSettings& settings, int32_t maxPlayers = 8, const std::string& password = "")
         : m_thread([this, settings, maxPlayers, password] { Run(settings, maxPlayers, password); }) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_ready; });
+        m_changed.wait_for(lock, std::chrono::seconds(300), [this] { return m_ready; });
     }
     ~HostLoop() {
         m_stop = true;
@@ -57,7 +57,7 @@ public:
     void Call(std::function<void(KivNet&)> action) {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_call = std::move(action);
-        m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return !m_call; });
+        m_changed.wait_for(lock, std::chrono::seconds(300), [this] { return !m_call; });
     }
     // Run after every step, and timed with it.
     void EveryFrame(std::function<void(KivNet&)> action) {
@@ -207,10 +207,12 @@ private:
 
 inline HostLoop* HostLoop::s_running = nullptr;
 
-// A good client, a peer process that joins the host and talks.
-inline std::unique_ptr<PeerProcess> GoodClient(uint16_t discoveryPort, const std::string& name) {
-    auto client = std::make_unique<PeerProcess>(
-        "client", std::vector<std::string>{"discovery=" + std::to_string(discoveryPort), "name=" + name});
+// A good client, a peer process that joins the host and talks. It joins by
+// the host's port and hears broadcasts on a port of its own, which no other
+// program can hold.
+inline std::unique_ptr<PeerProcess> GoodClient(const std::string& name) {
+    auto client =
+        std::make_unique<PeerProcess>("client", std::vector<std::string>{"discovery=0", "name=" + name});
     EXPECT_EQ(client->WaitFor("started "), "started 1");
     return client;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the network peer program (tests/network/peer) as a child process,
-// sends it commands and collects the lines it reports. Every wait is bounded.
+// sends it commands and collects the lines it reports. Every wait is bounded
+// by a limit against a hang only: a peer started on a busy machine may take
+// seconds to start or answer, never minutes.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,6 +23,9 @@
 extern char** environ;
 
 namespace NetworkTest {
+
+// How long a test waits for a peer to start or answer: only a hang runs out.
+constexpr double PEER_WAIT_SECONDS = 300.0;
 
 class PeerProcess {
 public:
@@ -65,7 +70,7 @@ public:
         Send("quit");
         if (m_input >= 0) close(m_input);
         // A peer that does not end on its own within the bound is ended.
-        if (m_pid > 0 && !WaitForExit(10.0)) {
+        if (m_pid > 0 && !WaitForExit(PEER_WAIT_SECONDS)) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
@@ -92,7 +97,8 @@ public:
 
     // The first line, from the one at index `from` on, that starts with
     // prefix; "" when none came within the bound. `at` receives its index.
-    std::string WaitFor(const std::string& prefix, double seconds = 20.0, size_t from = 0, size_t* at = nullptr) {
+    std::string WaitFor(const std::string& prefix, double seconds = PEER_WAIT_SECONDS, size_t from = 0,
+                        size_t* at = nullptr) {
         std::string found;
         TestSupport::PollUntil(
             [&] {
@@ -113,7 +119,7 @@ public:
     std::string Ask(const std::string& command, const std::string& answerPrefix) {
         const size_t from = LineCount();
         Send(command);
-        return WaitFor(answerPrefix, 20.0, from);
+        return WaitFor(answerPrefix, PEER_WAIT_SECONDS, from);
     }
     size_t Count(const std::string& prefix) {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -230,6 +231,15 @@ inline double RunQueueWaitMs() {
     unsigned long long running = 0, waiting = 0;
     if (!(schedstat >> running >> waiting)) return 0.0;
     return static_cast<double>(waiting) / 1e6;
+}
+
+// The processor time of the calling thread, in milliseconds: what a busy
+// machine, or the machine under a virtual one, takes from the program is
+// not the program's, nor is a wait on a socket.
+inline double ThreadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // Times a call of the calling thread by its own time: the wall time less

@@ -32,7 +32,8 @@ public:
     ~Listener() { OS::CloseSocketHandle(m_handle); }
     uint16_t Port() const { return m_port; }
     // The next datagram within the bound, or empty.
-    std::vector<uint8_t> Next(int32_t waitMs = 5000) {
+    // The wait only guards against a hang.
+    std::vector<uint8_t> Next(int32_t waitMs = 60000) {
         std::vector<uint8_t> bytes(2048);
         OS::SocketAddress from{};
         if (!OS::WaitForSocket(m_handle, false, waitMs)) return {};
@@ -63,9 +64,11 @@ TEST(Broadcast, SendsItsFrameAtTheIntervalUntilTheSessionCloses) {
 
     // About four a second at 250 ms: never more in the time the frames took
     // to come (a starved sender only sends fewer), and they keep coming (the
-    // bound only guards against a hang).
-    listener.Drain();
+    // bound only guards against a hang). The time counts from before the
+    // drain, so every frame counted was sent within it, however long the
+    // test waited for a processor in between.
     const auto begin = std::chrono::steady_clock::now();
+    listener.Drain();
     int frames = 0;
     while (frames < 5 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(60))
         if (!listener.Next(100).empty()) ++frames;
@@ -75,10 +78,10 @@ TEST(Broadcast, SendsItsFrameAtTheIntervalUntilTheSessionCloses) {
 
     // A shorter payload keeps the type; a longer one replaces the frame.
     ASSERT_TRUE(session->SetBroadcastData("ab", 2));
-    ASSERT_TRUE(TestSupport::PollUntil([&] { return listener.Next() == Frame(7, "ab"); }, 10.0));
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return listener.Next() == Frame(7, "ab"); }, 120.0));
     const std::string longer(300, 'z');
     ASSERT_TRUE(session->SetBroadcastData(longer.data(), static_cast<int32_t>(longer.size())));
-    ASSERT_TRUE(TestSupport::PollUntil([&] { return listener.Next() == Frame(7, longer); }, 10.0));
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return listener.Next() == Frame(7, longer); }, 120.0));
 
     ASSERT_TRUE(session->Close());
     EXPECT_FALSE(session->IsBroadcasting());

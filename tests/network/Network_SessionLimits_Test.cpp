@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "NetworkTestSupport.h"
 
@@ -19,6 +21,19 @@ using Network::Address;
 bool ClosedByPeer(RawSocket& socket) {
     uint8_t byte;
     return OS::WaitForSocket(socket.Handle(), false, 0) && OS::ReceiveFromSocket(socket.Handle(), &byte, 1) == 0;
+}
+
+// Connects three raw peers to the listening server, each seen accepted,
+// and admits the first: the other two wait.
+void ConnectThreeAndAdmitTheFirst(LoopbackSession& server, const Address& address,
+                                  std::vector<std::unique_ptr<RawSocket>>& peers) {
+    for (int i = 0; i < 3; ++i) {
+        peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
+        ASSERT_TRUE(peers.back()->Connect(address));
+        const uint16_t port = peers.back()->Port();
+        ASSERT_TRUE(server.PumpUntil([&] { return server.Has(Network::EVENT_CONNECTION_ACCEPTED, port); }));
+    }
+    EXPECT_TRUE(server->AdmitPeer(Network::SOCKET_ID_LISTEN, Loopback(peers[0]->Port())));
 }
 
 TEST(SessionLimits, EveryConnectionIsReadHoweverManyThereAre) {
@@ -39,43 +54,45 @@ TEST(SessionLimits, EveryConnectionIsReadHoweverManyThereAre) {
 }
 
 // With admission, a connection the user does not admit in time is closed,
-// and at most three wait at once: a fourth closes the oldest.
+// and at most three wait at once: a fourth closes the oldest. First with a
+// time-out of a minute, which none reaches: the oldest go at once, whatever
+// the load. Then with a time-out of a second: every connection not admitted
+// goes, none before its time-out (counted from before it connected, so a
+// busy machine only makes the close later).
 TEST(SessionLimits, UnadmittedConnectionsAreClosedOldestFirstAndAfterTheTimeOut) {
     Network::SessionLimits limits;
-    limits.admissionTimeoutMs = 2000;
+    limits.admissionTimeoutMs = 60000;
     limits.maxUnadmittedPeers = 3;
+    {
+        LoopbackSession server(false, 0, limits);
+        const Address address = server.Listen();
+        std::vector<std::unique_ptr<RawSocket>> peers;
+        ASSERT_NO_FATAL_FAILURE(ConnectThreeAndAdmitTheFirst(server, address, peers));
+        EXPECT_FALSE(server->AdmitPeer(Network::SOCKET_ID_LISTEN, Loopback(1)));
+        // Two more: the oldest waiting one (the second) goes.
+        for (int i = 0; i < 2; ++i) {
+            peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
+            ASSERT_TRUE(peers.back()->Connect(address));
+        }
+        ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_PEER_CLOSED) == 1; }));
+        EXPECT_TRUE(server.Has(Network::EVENT_PEER_CLOSED, peers[1]->Port()));
+        // Three wait now (third, fourth, fifth) and another comes: the third goes.
+        peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
+        ASSERT_TRUE(peers.back()->Connect(address));
+        ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_PEER_CLOSED) == 2; }));
+        EXPECT_TRUE(server.Has(Network::EVENT_PEER_CLOSED, peers[2]->Port()));
+        EXPECT_TRUE(TestSupport::PollUntil([&] { return ClosedByPeer(*peers[1]) && ClosedByPeer(*peers[2]); }));
+        for (size_t i = 3; i < peers.size(); ++i) EXPECT_FALSE(ClosedByPeer(*peers[i])) << i;
+    }
+
+    limits.admissionTimeoutMs = 1000;
     LoopbackSession server(false, 0, limits);
     const Address address = server.Listen();
-
-    std::vector<std::unique_ptr<RawSocket>> peers;
-    for (int i = 0; i < 3; ++i) {
-        peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
-        ASSERT_TRUE(peers.back()->Connect(address));
-        const uint16_t port = peers.back()->Port();
-        ASSERT_TRUE(server.PumpUntil([&] { return server.Has(Network::EVENT_CONNECTION_ACCEPTED, port); }));
-    }
-    // The first is admitted; the second and third wait.
-    EXPECT_TRUE(server->AdmitPeer(Network::SOCKET_ID_LISTEN, Loopback(peers[0]->Port())));
-    EXPECT_FALSE(server->AdmitPeer(Network::SOCKET_ID_LISTEN, Loopback(1)));
-    // Two more: the oldest waiting ones (the second, then the third) go at
-    // once, before any time-out.
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 2; ++i) {
-        peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
-        ASSERT_TRUE(peers.back()->Connect(address));
-    }
-    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_PEER_CLOSED) == 1; }));
-    EXPECT_TRUE(server.Has(Network::EVENT_PEER_CLOSED, peers[1]->Port()));
-    // Three wait now (third, fourth, fifth) and another comes: the third goes.
-    peers.push_back(std::make_unique<RawSocket>(OS::SOCKET_KIND_STREAM));
-    ASSERT_TRUE(peers.back()->Connect(address));
+    std::vector<std::unique_ptr<RawSocket>> peers;
+    ASSERT_NO_FATAL_FAILURE(ConnectThreeAndAdmitTheFirst(server, address, peers));
     ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_PEER_CLOSED) == 2; }));
-    EXPECT_TRUE(server.Has(Network::EVENT_PEER_CLOSED, peers[2]->Port()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
-
-    // Then the time-out closes every connection not admitted.
-    ASSERT_TRUE(server.PumpUntil([&] { return server.Count(Network::EVENT_PEER_CLOSED) == 5; }));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     for (size_t i = 1; i < peers.size(); ++i) EXPECT_TRUE(TestSupport::PollUntil([&] { return ClosedByPeer(*peers[i]); }));
     // The admitted one stays and is heard.
     EXPECT_FALSE(ClosedByPeer(*peers[0]));
@@ -176,8 +193,13 @@ TEST(SessionLimits, ReceivedMessagesWaitingForDispatchStayWithinTheirBudget) {
 
 // A stream send never waits for the peer: what the peer has not taken waits
 // in the connection's queue and reaches it whole and in order once it reads.
+// A send that waited for the peer used to wait up to the stall limit; with
+// that limit a minute, such a wait stands far above what a busy machine
+// makes of a send's own time.
 TEST(SessionLimits, StreamSendsQueueWhatThePeerHasNotTakenAndDeliverItInOrder) {
-    LoopbackSession server;
+    Network::SessionLimits limits;
+    limits.sendStallLimitMs = 60000;
+    LoopbackSession server(false, 0, limits);
     const Address address = server.Listen();
     RawSocket reader(OS::SOCKET_KIND_STREAM);
     ASSERT_TRUE(reader.Connect(address));
@@ -192,8 +214,7 @@ TEST(SessionLimits, StreamSendsQueueWhatThePeerHasNotTakenAndDeliverItInOrder) {
                                 Loopback(reader.Port()), nullptr);
         });
         ASSERT_TRUE(sent);
-        // Generous: the call must only not wait on the peer (up to 1 s before).
-        EXPECT_LT(took, 500.0);
+        EXPECT_LT(took, 10000.0);
     }
     for (int i = 0; i < kFrames; ++i) {
         std::vector<uint8_t> frame(chunk.size() + 8);

@@ -18,11 +18,16 @@ inline Network::Address Loopback(uint16_t port = 0) {
     return address;
 }
 
-// A UDP port nobody in this process uses now: each test process takes its
-// own discovery port, so parallel runs do not hear each other.
+// A UDP port nobody uses now where a browser on loopback hears broadcasts
+// (127.255.255.255, or every address): each test takes
+// its own discovery port, so parallel runs do not hear each other. Asked of
+// 127.0.0.1 instead, the system could hand out a port another program's
+// browser holds on the broadcast address. The port is free, not held: a
+// browser that must not lose it to a program starting beside it binds port
+// 0 itself and reads the port it got.
 inline uint16_t FreeDatagramPort() {
     const OS::SocketHandle probe = OS::CreateSocket(OS::SOCKET_KIND_DATAGRAM);
-    OS::BindSocket(probe, OS::MakeSocketAddress(OS::IPV4_LOOPBACK, 0));
+    OS::BindSocket(probe, OS::MakeSocketAddress(0x7FFFFFFFu, 0));
     OS::SocketAddress bound{};
     OS::GetSocketLocalAddress(probe, bound);
     OS::CloseSocketHandle(probe);

@@ -1,12 +1,15 @@
 // A network peer for the two-process tests: runs the game's network manager
 // as a server or a client on loopback, steps it about every 5 ms, takes
 // commands on standard input (one a line) and reports on standard output:
-//   "started <ok>", "hosted <port>", "join <ok>", "shutdown <ok>",
+//   "started <ok>", "browsing <port>" (a client: where it hears broadcasts),
+//   "hosted <port>", "join <ok>", "shutdown <ok>",
 //   "event <name> ..." for each game event, "found <port> <name> <players>
 //   <max>" and "lost <port> <ms>" as the found-session list changes, and the
 //   answers to "players", "roles" and "groups".
 // Arguments: server|client, then key=value settings: local, bind, broadcast,
-// discovery, name, session, password, max, timeout (join time-out, ms).
+// discovery, name, session, password, max, timeout (join time-out, ms). A
+// client given discovery=0 hears broadcasts on a port the system picks for
+// it, which no other program can hold: it reports that port.
 
 #include <poll.h>
 #include <unistd.h>
@@ -157,6 +160,11 @@ int main(int argc, char** argv) {
                                    settings.discoveryPort, 0);
     Say("started " + std::to_string(started));
     if (!started) return 1;
+    if (!server) {
+        Network::Address browsing;
+        net.GetSession()->GetLocalAddress(KIVNET_SOCKET_DISCOVERY, browsing);
+        Say("browsing " + std::to_string(browsing.GetPort()));
+    }
     if (server) {
         if (!net.Host(Core::String(std::string_view(options["name"])), std::stoi(options["max"]), 1, 0.25f)) {
             Say("hosted 0");
