@@ -65,13 +65,13 @@ function(pyrdon_link target)
   endforeach()
 endfunction()
 
-# pyrdon_test(<name> SUBSYSTEMS <subsystem>... [SOURCES <file>...] [ENV <VAR=value>...])
+# pyrdon_test(<name> SUBSYSTEMS <subsystem>... [SOURCES <file>...] [ENV <VAR=value>...] [NOENTRY])
 #   One GoogleTest executable per subsystem, registered with CTest under <name>.
 #   Without SOURCES it takes every .cpp of the calling folder. Every test
 #   program links the shared test kit of tests/support/ (include it as
 #   "support/TestSupport_<Piece>.h").
 function(pyrdon_test name)
-  cmake_parse_arguments(PT "" "" "SUBSYSTEMS;SOURCES;ENV;LIBS" ${ARGN})
+  cmake_parse_arguments(PT "NOENTRY" "" "SUBSYSTEMS;SOURCES;ENV;LIBS" ${ARGN})
   if(NOT PT_SOURCES)
     file(GLOB PT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -96,6 +96,9 @@ function(pyrdon_test name)
       set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
   endforeach()
+  if(PT_NOENTRY)
+    return()  # the caller registers the program's entries
+  endif()
   pyrdon_add_test_program(${name} ${exe})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;${PT_ENV}" TIMEOUT 600)
 endfunction()

@@ -105,10 +105,12 @@ TEST_F(RenderingApplicationTest, NonPositiveFrameRatesAreIgnored) {
 
 TEST_F(RenderingApplicationTest, UncappedFrameDoesNotWait) {
     Core::SmartPointer<RenderingApplication> app(CORE_NEW RenderingApplication(WINDOWED));
-    app->SetDesiredFrameRate(1.0);  // a capped frame would last a whole second
+    // A capped frame would last ten seconds, a guard no busy machine's frame
+    // comes near.
+    app->SetDesiredFrameRate(0.1);
     app->BeginFrame();
     app->EndFrame();
-    EXPECT_GT(app->GetCurrentFrameRate(), 1.0);
+    EXPECT_GT(app->GetCurrentFrameRate(), 0.1);
 }
 
 TEST_F(RenderingApplicationTest, FullScreenSettingsAndSwitches) {

@@ -55,6 +55,20 @@ bool PumpUntil(Condition condition, bool* quitSeen = nullptr) {
     });
 }
 
+// Pumps until the window's place and size as the platform knows them are
+// the X server's: what the server did has then reached the platform, however
+// long either waited for the processor.
+bool Settle(const PAL::Window& window) {
+    return PumpUntil([&] {
+        const XGeometry g = GeometryOf(window);
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        window.GetPosition(x, y);
+        window.GetClientSize(width, height);
+        return g.x == x && g.y == y && g.width == width && g.height == height;
+    });
+}
+
+// A few passes over the events, for a check that something did not happen.
 void PumpAWhile() {
     int n = 0;
     PumpUntil([&] { return ++n > 20; });
@@ -100,7 +114,7 @@ TEST_F(PAL_Window, OpensHiddenAndShowsCentredWithItsClientSizeAndTitle) {
 
     window.SetTitle("Pyrdon window test");
     window.SetVisible(true);
-    PumpAWhile();
+    EXPECT_TRUE(Settle(window));
     EXPECT_TRUE(window.IsVisible());
     EXPECT_EQ(Shell("xwininfo -id " + Id(window) + " | grep 'Map State'"), "  Map State: IsViewable");
 
@@ -141,7 +155,7 @@ TEST_F(PAL_Window, AWindowThatDoesNotFitStartsAtTheCorner) {
 TEST_F(PAL_Window, RestylingKeepsTheClientSize) {
     PAL::Window window(400, 300);
     window.SetVisible(true);
-    PumpAWhile();
+    EXPECT_TRUE(Settle(window));
     OS::WindowHandle* h = window.GetHandle();
 
     struct Step {
@@ -159,7 +173,7 @@ TEST_F(PAL_Window, RestylingKeepsTheClientSize) {
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
         steps[i].apply(window);
-        PumpAWhile();
+        EXPECT_TRUE(Settle(window)) << "step " << i;
         EXPECT_EQ(OS::IsWindowBordered(h), steps[i].bordered) << "step " << i;
         EXPECT_EQ(OS::IsWindowResizable(h), steps[i].resizable) << "step " << i;
         int32_t width = 0, height = 0;
@@ -176,16 +190,16 @@ TEST_F(PAL_Window, RestylingKeepsTheClientSize) {
 TEST_F(PAL_Window, PositionClientSizeAndTopMost) {
     PAL::Window window(320, 200);
     window.SetVisible(true);
-    PumpAWhile();
+    EXPECT_TRUE(Settle(window));
     window.SetPosition(100, 50);
-    PumpAWhile();
+    EXPECT_TRUE(Settle(window));
     int32_t x = 0, y = 0;
     window.GetPosition(x, y);
     EXPECT_EQ(x, 100);
     EXPECT_EQ(y, 50);
 
     window.SetClientSize(500, 260);  // keeps the top-left corner
-    PumpAWhile();
+    EXPECT_TRUE(Settle(window));
     const XGeometry g = GeometryOf(window);
     EXPECT_EQ(g.x, 100);
     EXPECT_EQ(g.y, 50);
@@ -207,9 +221,11 @@ TEST_F(PAL_Window, IconComesFromTheIcoFileAtItsOwnSize) {
     const std::string enginePath = dir.string() + "\\resources\\GAME.ICO";
     window.SetIcon(enginePath.c_str());
     EXPECT_EQ(window.GetIcon(), enginePath);
-    PumpAWhile();
-    const std::string icon = Shell("xprop -id " + Id(window) + " _NET_WM_ICON");
-    EXPECT_NE(icon.find("24 x 24"), std::string::npos) << icon.substr(0, 200);
+    std::string icon;
+    EXPECT_TRUE(PumpUntil([&] {
+        icon = Shell("xprop -id " + Id(window) + " _NET_WM_ICON");
+        return icon.find("24 x 24") != std::string::npos;
+    })) << icon.substr(0, 200);
 
     // A file that cannot be loaded keeps the icon and the call goes on.
     window.SetIcon((dir.string() + "\\missing.ico").c_str());
@@ -235,7 +251,7 @@ TEST_F(PAL_Window, ClosingPostsTheQuitEventUnlessTheCallbackCancels) {
         OS::FlushEvents();
         PAL::Window window(300, 200);
         window.SetVisible(true);
-        PumpAWhile();
+        EXPECT_TRUE(Settle(window));
         g_closeCalls = 0;
         g_cancelClose = c.cancel;
         if (c.installCallback) window.SetCloseCallback(&OnClose);
