@@ -113,22 +113,48 @@ function(pyrdon_add_test_program name program)
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
 
-# pyrdon_test_parts(<program> <prefix> <name> <filter> [<name> <filter>]...)
+# pyrdon_test_entries(<name> <program> <environment> <shares> [<argument>...])
+#   Registers the CTest entry <name> running the test program, or, with more
+#   than one share, the entries <name>_1 ... <name>_<shares>, each running
+#   one share of the tests (GoogleTest's shards), so a row added later to a
+#   table lands in one of them.
+function(pyrdon_test_entries name program environment shares)
+  if(shares EQUAL 1)
+    pyrdon_add_test_program(${name} ${program} ${ARGN})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 600)
+    return()
+  endif()
+  math(EXPR last "${shares} - 1")
+  foreach(k RANGE 0 ${last})
+    math(EXPR n "${k} + 1")
+    pyrdon_add_test_program(${name}_${n} ${program} ${ARGN})
+    set_tests_properties(${name}_${n} PROPERTIES
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shares};GTEST_SHARD_INDEX=${k}" TIMEOUT 600)
+  endforeach()
+endfunction()
+
+# pyrdon_test_parts(<program> <prefix> [SHARES <name> <count>...] PARTS <name> <filter>...)
 #   Registers further CTest entries that each run the test program with a
 #   GoogleTest filter, so that long parts of one program run side by side and
-#   each stays well inside its time limit; sets <prefix>_REST in the caller
+#   each stays well inside its time limit; a part named under SHARES runs as
+#   that many entries (pyrdon_test_entries). Sets <prefix>_REST in the caller
 #   to the filter that runs everything else (for the program's own entry).
 function(pyrdon_test_parts program prefix)
+  cmake_parse_arguments(TP "" "" "SHARES;PARTS" ${ARGN})
   set(rest "")
-  set(parts ${ARGN})
-  list(LENGTH parts count)
+  list(LENGTH TP_PARTS count)
   math(EXPR last "${count} - 1")
   foreach(i RANGE 0 ${last} 2)
     math(EXPR j "${i} + 1")
-    list(GET parts ${i} name)
-    list(GET parts ${j} filter)
-    pyrdon_add_test_program(${name} ${program} --gtest_filter=${filter})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null" TIMEOUT 600)
+    list(GET TP_PARTS ${i} name)
+    list(GET TP_PARTS ${j} filter)
+    set(shares 1)
+    list(FIND TP_SHARES ${name} at)
+    if(at GREATER -1)
+      math(EXPR at "${at} + 1")
+      list(GET TP_SHARES ${at} shares)
+    endif()
+    pyrdon_test_entries(${name} ${program} "ALSOFT_DRIVERS=null" ${shares} --gtest_filter=${filter})
     string(APPEND rest ":${filter}")
   endforeach()
   string(SUBSTRING "${rest}" 1 -1 rest)
