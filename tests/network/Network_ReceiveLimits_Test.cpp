@@ -144,7 +144,14 @@ TEST(ReceiveLimits, OnlyARequestAwaitingItsAnswerKeepsAWaitingPlace) {
         }
         return *peers.back();
     };
-    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
+    // What was sent is read once the session has queued the events for it
+    // (nothing is dispatched meanwhile): waited for by count, however slow
+    // the machine, with a limit only against a hang.
+    const Network::EventQueue& queue = server->GetEventQueue();
+    auto settle = [&](size_t queued) {
+        ASSERT_TRUE(TestSupport::PollUntil([&] { return queue.GetQueuedCount() >= queued; }, 60.0))
+            << queue.GetQueuedCount() << " events queued, " << queued << " awaited";
+    };
     auto closed = [&](RawSocket& peer) { return TestSupport::PollUntil([&] { return ClosedByPeer(peer); }, 10.0); };
     auto open = [&](std::initializer_list<RawSocket*> kept) {
         for (RawSocket* peer : kept) EXPECT_FALSE(ClosedByPeer(*peer)) << peer->Port();
@@ -153,7 +160,7 @@ TEST(ReceiveLimits, OnlyARequestAwaitingItsAnswerKeepsAWaitingPlace) {
     RawSocket& silent = connect({});
     RawSocket& requester = connect(Frame(kRequest, "let me in"));
     RawSocket& other = connect(Frame(2, "anything else"));
-    settle();
+    settle(5);  // three connections, two messages
     // The cap: the one heard goes before the older silent one.
     RawSocket& fourth = connect({});
     EXPECT_TRUE(closed(other));
@@ -164,15 +171,15 @@ TEST(ReceiveLimits, OnlyARequestAwaitingItsAnswerKeepsAWaitingPlace) {
     open({&requester, &fourth, &fifth});
     // The request handled (answered or not): it keeps no place any more, not
     // even by asking again.
-    server.Pump();
+    ASSERT_TRUE(server.PumpUntil([&] { return queue.GetQueuedCount() == 0; }));
     ASSERT_TRUE(requester.SendAll(Frame(kRequest, "let me in, again")));
-    settle();
+    settle(1);
     RawSocket& sixth = connect({});
     EXPECT_TRUE(closed(requester));
     open({&fourth, &fifth, &sixth});
     // Every one waiting awaits its answer: the newcomer goes.
     for (RawSocket* peer : {&fourth, &fifth, &sixth}) ASSERT_TRUE(peer->SendAll(Frame(kRequest, "me too")));
-    settle();
+    settle(6);  // the request again, the sixth's connection, the requester's end, three requests
     RawSocket& late = connect({});
     EXPECT_TRUE(closed(late));
     open({&fourth, &fifth, &sixth});
