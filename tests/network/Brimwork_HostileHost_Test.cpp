@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -214,7 +215,9 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
     // steps' processor time for each. Sessions not heard for half a second
     // are gone by the end of a round.
     const size_t before = ResidentBytes();
-    auto round = [&](int32_t every) {
+    // The steps' processor time for a round; none when an announcement
+    // could not be sent.
+    auto round = [&](int32_t every) -> std::optional<double> {
         client.longestStepMs = client.stepsMs = 0.0;
         int32_t sent = 0;
         for (int32_t length = 16; length <= 4094; length += every) {
@@ -222,9 +225,10 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
             // would take them.
             if (!announce(std::string_view(names).substr(0, static_cast<size_t>(length)),
                           static_cast<uint16_t>(5000 + length)))
-                return -1.0;
-            // The datagrams are read as fast as they come: every one
-            // reaches the client.
+                return std::optional<double>();
+            // The client steps once every sixteen datagrams: the system
+            // drops most of the rest before it reads them (of 4,079 about a
+            // thousand arrive), so the rounds weigh only what is read.
             if (++sent % 16 == 0) {
                 announce("good", 4000);
                 client.Step();
@@ -235,10 +239,11 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
                     client.stepsMs, client.longestStepMs);
         return client.stepsMs;
     };
-    const double tenthMs = round(10);
-    const double allMs = round(1);
-    ASSERT_GE(tenthMs, 0.0);
-    ASSERT_GE(allMs, 0.0);
+    const std::optional<double> tenth = round(10);
+    ASSERT_TRUE(tenth.has_value()) << "an announcement could not be sent";
+    const std::optional<double> all = round(1);
+    ASSERT_TRUE(all.has_value()) << "an announcement could not be sent";
+    const double tenthMs = *tenth, allMs = *all;
     const size_t grown = ResidentBytes() - std::min(before, ResidentBytes());
     EXPECT_LT(grown, size_t(64) << 20);
     // A datagram costs the browser a fixed amount.
