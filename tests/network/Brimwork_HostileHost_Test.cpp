@@ -220,17 +220,19 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
     auto round = [&](int32_t every) -> std::optional<double> {
         client.longestStepMs = client.stepsMs = 0.0;
         int32_t sent = 0;
-        for (int32_t length = 16; length <= 4094; length += every) {
-            // Each from an address of its own, as a found-session list
-            // would take them.
-            if (!announce(std::string_view(names).substr(0, static_cast<size_t>(length)),
-                          static_cast<uint16_t>(5000 + length)))
-                return std::optional<double>();
-            // The client steps once every sixteen datagrams: the system
-            // drops most of the rest before it reads them (of 4,079 about a
-            // thousand arrive), so the rounds weigh only what is read.
-            if (++sent % 16 == 0) {
-                announce("good", 4000);
+        // Each length from four addresses of their own, as a found-session
+        // list would take them: the rounds are large enough that the tenth
+        // weighs more than the floor, and work that walks what was heard
+        // before weighs a hundred times more in the larger.
+        for (int32_t copy = 0; copy < 4; ++copy) {
+            for (int32_t length = 16; length <= 4094; length += every) {
+                if (!announce(std::string_view(names).substr(0, static_cast<size_t>(length)),
+                              static_cast<uint16_t>(5000 + copy * 4100 + length)))
+                    return std::optional<double>();
+                // The client steps after every datagram, so the system drops
+                // none before it is read and a round weighs all it sent; the
+                // good session is heard again every sixteen.
+                if (++sent % 16 == 0) announce("good", 4000);
                 client.Step();
             }
         }
