@@ -229,9 +229,11 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
                 if (!announce(std::string_view(names).substr(0, static_cast<size_t>(length)),
                               static_cast<uint16_t>(5000 + copy * 4100 + length)))
                     return std::optional<double>();
-                // The client steps after every datagram, so the system drops
-                // none before it is read and a round weighs all it sent; the
-                // good session is heard again every sixteen.
+                // The client steps after every datagram, so that the system
+                // drops few of them before they are read and a round weighs
+                // about all it sent (a checked build reads more slowly, and
+                // there many are still dropped); the good session is heard
+                // again every sixteen.
                 if (++sent % 16 == 0) announce("good", 4000);
                 client.Step();
             }
