@@ -211,31 +211,45 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
     ASSERT_TRUE(client.StepUntil([&] { return client.net.GetFoundSessions().size() == 1; }));
     for (int i = 0; i < 20; ++i) client.Step();
 
-    // One round with every tenth length, one with every length: the client's
+    // Rounds with every tenth length and with every length: the client's
     // steps' processor time for each. Sessions not heard for half a second
-    // are gone by the end of a round.
+    // of frames are gone by the end of a round.
     const size_t before = ResidentBytes();
+    const auto queued = [&] { return client.net.GetSession()->GetEventQueue().GetQueuedCount(); };
     // The steps' processor time for a round; none when an announcement
     // could not be sent.
     auto round = [&](int32_t every) -> std::optional<double> {
         client.longestStepMs = client.stepsMs = 0.0;
         int32_t sent = 0;
-        // Each length from four addresses of their own, as a found-session
+        // Each length from eight addresses of their own, as a found-session
         // list would take them: the rounds are large enough that the tenth
         // weighs more than the floor, and work that walks what was heard
-        // before weighs a hundred times more in the larger.
-        for (int32_t copy = 0; copy < 4; ++copy) {
+        // before weighs a hundred times more in the larger. They go in
+        // batches of at most 32 KiB and 31 datagrams, with the good session
+        // heard again in each, well inside what the system holds for the
+        // client's socket, and the client steps once a batch is in its
+        // queue: none is dropped, so the rounds weigh what they sent.
+        size_t expected = queued();
+        size_t batchBytes = 0;
+        int32_t batch = 0;
+        for (int32_t copy = 0; copy < 8; ++copy) {
             for (int32_t length = 16; length <= 4094; length += every) {
                 if (!announce(std::string_view(names).substr(0, static_cast<size_t>(length)),
                               static_cast<uint16_t>(5000 + copy * 4100 + length)))
                     return std::optional<double>();
-                // The client steps after every datagram, so that the system
-                // drops few of them before they are read and a round weighs
-                // about all it sent (a checked build reads more slowly, and
-                // there many are still dropped); the good session is heard
-                // again every sixteen.
-                if (++sent % 16 == 0) announce("good", 4000);
-                client.Step();
+                ++sent;
+                ++expected;
+                batchBytes += frame.size();
+                if (++batch == 31 || batchBytes >= 32 * 1024) {
+                    if (!announce("good", 4000)) return std::optional<double>();
+                    ++expected;
+                    if (!TestSupport::PollUntil([&] { return queued() >= expected; }, 10.0))
+                        std::printf("%zu datagrams were dropped before the client read them\n", expected - queued());
+                    client.Step();
+                    expected = queued();
+                    batchBytes = 0;
+                    batch = 0;
+                }
             }
         }
         for (int i = 0; i < 50; ++i) client.Step();
@@ -243,11 +257,17 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
                     client.stepsMs, client.longestStepMs);
         return client.stepsMs;
     };
-    const std::optional<double> tenth = round(10);
-    ASSERT_TRUE(tenth.has_value()) << "an announcement could not be sent";
-    const std::optional<double> all = round(1);
-    ASSERT_TRUE(all.has_value()) << "an announcement could not be sent";
-    const double tenthMs = *tenth, allMs = *all;
+    // Each size three times, taking the least: a busy machine only adds to
+    // a figure, now and then several times over.
+    double tenthMs = 1e300, allMs = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<double> tenth = round(10);
+        ASSERT_TRUE(tenth.has_value()) << "an announcement could not be sent";
+        const std::optional<double> all = round(1);
+        ASSERT_TRUE(all.has_value()) << "an announcement could not be sent";
+        tenthMs = std::min(tenthMs, *tenth);
+        allMs = std::min(allMs, *all);
+    }
     const size_t grown = ResidentBytes() - std::min(before, ResidentBytes());
     EXPECT_LT(grown, size_t(64) << 20);
     // A datagram costs the browser a fixed amount.
