@@ -323,8 +323,9 @@ TEST(HostileCosts, EmptyFramesOnSixtyFourConnectionsStayWithinTheReceiveBudget) 
     // only guards against a hang.
     host.SetPaused(false);
     const auto drainStart = Clock::now();
-    EXPECT_TRUE(TestSupport::PollUntil([&] { return host.QueuedBytes() == 0; }, 300.0));
-    std::printf("the queue drained in %.0f ms\n", MillisecondsSince(drainStart));
+    const bool drained = TestSupport::PollUntil([&] { return host.QueuedBytes() == 0; }, 300.0);
+    EXPECT_TRUE(drained) << host.QueuedBytes() << " bytes still queued after " << MillisecondsSince(drainStart) << " ms";
+    if (drained) std::printf("the queue drained in %.0f ms\n", MillisecondsSince(drainStart));
 }
 
 // Sixty-four connections hold every waiting place, each with what it sent
