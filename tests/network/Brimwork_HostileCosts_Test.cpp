@@ -19,25 +19,12 @@
 #include <thread>
 
 #include "HostLoop.h"
+#include "NetworkTestQuarantine.h"
 #include "NetworkTestSupport.h"
 #include "network/Brimwork_NetMessage.h"
 #include "network/Network_Frame.h"
 #include "support/TestSupport_NetFrames.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define COSTS_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define COSTS_UNDER_ASAN 1
-#endif
-#endif
-
-// The address sanitizer keeps freed blocks aside (256 MiB of them by default)
-// before it gives them out again: resident memory would measure that, not
-// what the host keeps.
-#if defined(COSTS_UNDER_ASAN)
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=8"; }
-#endif
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "NetworkTestQuarantine.h"
 #include "RawHost.h"
 #include "network/Brimwork_KivNet.h"
 #include "support/TestSupport_PollUntil.h"
