@@ -99,13 +99,26 @@ TEST_F(PersistenceTest, EveryTruncationFailsCleanlyAndLeavesTheRootEmpty) {
     }
 }
 
-TEST_F(PersistenceTest, FlippedBytesNeverLeaveARootThatCannotRun) {
+// 1,500 rounds of one to three flipped bits, each loaded and run for two
+// frames. The checked build takes minutes over them, so they run as shares of
+// 300 rounds that test entries of their own can take side by side; each
+// share goes on with the one sequence of flips where the share before it
+// ended.
+constexpr int FLIP_ROUNDS = 1500;
+constexpr int FLIP_SHARES = 5;
+
+class PersistenceFlips : public PersistenceTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PersistenceFlips, FlippedBytesNeverLeaveARootThatCannotRun) {
     Build();
     const std::vector<uint8_t> whole = Save();
     hud->Clear();
     uint32_t random = 12345;
     auto next = [&random] { return random = random * 1103515245u + 12345u; };
-    for (int round = 0; round < 1500; ++round) {
+    const int first = GetParam() * (FLIP_ROUNDS / FLIP_SHARES);
+    for (int round = 0; round < first; ++round)
+        for (int flips = 1 + static_cast<int>(next() % 3); flips > 0; --flips) next(), next();
+    for (int round = first; round < first + FLIP_ROUNDS / FLIP_SHARES; ++round) {
         std::vector<uint8_t> bytes = whole;
         for (int flips = 1 + static_cast<int>(next() % 3); flips > 0; --flips)
             bytes[(next() >> 8) % bytes.size()] ^= static_cast<uint8_t>(1u << ((next() >> 4) % 8));
@@ -119,6 +132,8 @@ TEST_F(PersistenceTest, FlippedBytesNeverLeaveARootThatCannotRun) {
         hud->Clear();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rounds, PersistenceFlips, ::testing::Range(0, FLIP_SHARES));
 
 // A failed load frees every control it made, once, also controls that hold
 // each other through their user data (a child naming its tree's top, a
