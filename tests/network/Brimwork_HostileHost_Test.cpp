@@ -95,10 +95,14 @@ TEST(HostileHost, PlayersPastTheSessionsLimitAreDroppedAndTheSessionGoesOn) {
         int32_t announced;  // the maximum heard by broadcast, 0 when none was
         int32_t sent;       // players the host announces
         int32_t kept;       // players the client keeps, itself and the host included
+        int32_t runs = 1;   // a size is weighed by the least of its runs
     };
     const Case cases[] = {
-        {"a thousand, nothing heard", 0, 0, 1000, KivNet::MAX_SESSION_PLAYERS},
-        {"ten thousand, nothing heard", 0, 0, 10000, KivNet::MAX_SESSION_PLAYERS},
+        // Sizes whose smaller one weighs more than the floor in an
+        // optimised build, so that the bound is always the comparison; each
+        // run three times, as a busy machine only adds to a figure.
+        {"ten thousand, nothing heard", 0, 0, 10000, KivNet::MAX_SESSION_PLAYERS, 3},
+        {"a hundred thousand, nothing heard", 0, 0, 100000, KivNet::MAX_SESSION_PLAYERS, 3},
         {"the announced maximum", 0, 6, 300, 6},
         {"an announced maximum past the cap", 0, 1 << 20, 300, KivNet::MAX_SESSION_PLAYERS},
         {"an announced maximum below two", 0, 1, 300, 2},
@@ -107,7 +111,7 @@ TEST(HostileHost, PlayersPastTheSessionsLimitAreDroppedAndTheSessionGoesOn) {
     const std::string longName(static_cast<size_t>(Network::MAX_PAYLOAD_LENGTH) - 64, 'L');
     // The client's steps' processor time for each size of flood.
     std::map<int32_t, double> stepsMsFor;
-    for (const Case& c : cases) {
+    for (const Case& c : cases) for (int32_t run = 0; run < c.runs; ++run) {
         SCOPED_TRACE(c.what);
         Watchdog watchdog(c.what, std::chrono::seconds(240));
         RawHost host(2);
@@ -134,7 +138,8 @@ TEST(HostileHost, PlayersPastTheSessionsLimitAreDroppedAndTheSessionGoesOn) {
         EXPECT_EQ(client.net.FindPlayerById(2), client.net.GetLocalPlayer());
         for (KivPlayer* player : client.net.GetAllPlayers()->GetPlayers())
             EXPECT_LE(player->GetName().size(), 64u) << player->GetPlayerID();
-        if (c.announced == 0 && c.setting == 0) stepsMsFor[c.sent] = client.stepsMs;
+        if (c.announced == 0 && c.setting == 0)
+            stepsMsFor[c.sent] = run == 0 ? client.stepsMs : std::min(stepsMsFor[c.sent], client.stepsMs);
         std::printf("%s: steps of %.1f ms in all, the longest %.1f ms\n", c.what, client.stepsMs, client.longestStepMs);
 
         // Room made by a departure is taken by the next newcomer.
@@ -148,7 +153,7 @@ TEST(HostileHost, PlayersPastTheSessionsLimitAreDroppedAndTheSessionGoesOn) {
     }
     // A record past the limit costs the client a fixed amount.
     ASSERT_EQ(stepsMsFor.size(), 2u);
-    EXPECT_LT(stepsMsFor[10000], TEN_TIMES_THE_FLOOD_AT_MOST * std::max(stepsMsFor[1000], TENTH_FLOOR_MS));
+    EXPECT_LT(stepsMsFor[100000], TEN_TIMES_THE_FLOOD_AT_MOST * std::max(stepsMsFor[10000], TENTH_FLOOR_MS));
 }
 
 // A group keeps its players in id order whatever order they join in, finds
