@@ -27,6 +27,9 @@
 #include "support/TestSupport_Loopback.h"
 #include "support/TestSupport_ObjectEntry.h"
 #include "support/TestSupport_PollUntil.h"
+#include "support/TestSupport_SanitizerOptions.h"
+
+TEST_SUPPORT_ASAN_OPTIONS(TEST_SUPPORT_ASAN_KEEPS_FREE_PAGES)
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "HostLoop.h"
-#include "NetworkTestQuarantine.h"
+#include "NetworkTestSanitizer.h"
 #include "NetworkTestSupport.h"
 #include "network/Brimwork_NetMessage.h"
 #include "network/Network_Frame.h"
@@ -38,12 +38,6 @@ constexpr size_t kShortest = 16;
 constexpr size_t kLongest = 4094;
 // What the host may keep for good after all of them.
 constexpr size_t kGrowthLimit = size_t(64) << 20;
-
-// Resident memory gained since before (none when it shrank).
-size_t GrownSince(size_t before) {
-    const size_t now = ResidentBytes();
-    return now > before ? now - before : 0;
-}
 
 using TestSupport::PrivateTextFrame;
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "NetworkTestQuarantine.h"
+#include "NetworkTestSanitizer.h"
 #include "RawHost.h"
 #include "network/Brimwork_KivNet.h"
 #include "support/TestSupport_PollUntil.h"
@@ -274,8 +274,7 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
         tenthMs = std::min(tenthMs, *tenth);
         allMs = std::min(allMs, *all);
     }
-    const size_t grown = ResidentBytes() - std::min(before, ResidentBytes());
-    EXPECT_LT(grown, size_t(64) << 20);
+    EXPECT_LT(GrownSince(before), size_t(64) << 20);
     // A datagram costs the browser a fixed amount.
     EXPECT_LT(allMs, TEN_TIMES_THE_FLOOD_AT_MOST * std::max(tenthMs, TENTH_FLOOR_MS));
 

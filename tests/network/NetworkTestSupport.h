@@ -262,6 +262,13 @@ inline size_t ResidentBytes() {
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// Resident memory gained since before (none when it shrank). Read once: what
+// the process holds moves between two reads.
+inline size_t GrownSince(size_t before) {
+    const size_t now = ResidentBytes();
+    return now > before ? now - before : 0;
+}
+
 // Hundreds of sockets on both ends of loopback need room in the descriptor
 // table.
 inline void RaiseDescriptorLimit(rlim_t wanted) {
