@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -220,6 +223,32 @@ void AnswerWithoutDisplay() {
 TEST_F(PAL_Error, WithoutADisplayTheTextGoesToStandardErrorAndTheDefaultAnswers) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(AnswerWithoutDisplay(), ::testing::ExitedWithCode(7), "Save Game: Overwrite slot 1\\?");
+}
+
+// The scan for a program's processes reads every process's stat file while
+// processes on the machine come and go; one that ends between the open and
+// the read is no member, and the scan goes on.
+TEST(SessionScan, AProcessThatEndsAfterItsStatFileIsOpenedIsNoMember) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string path = "/proc/" + std::to_string(child) + "/stat";
+    const int live = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int ended = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_GE(ended, 0);
+    EXPECT_EQ(TestSupport::SessionOfStat(live), ::getsid(0));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_EQ(TestSupport::SessionOfStat(ended), std::nullopt);
+    ::close(live);
+    ::close(ended);
+    const std::vector<pid_t> members = TestSupport::SessionMembers(::getsid(0));
+    EXPECT_NE(std::find(members.begin(), members.end(), ::getpid()), members.end());
+    EXPECT_EQ(std::find(members.begin(), members.end(), child), members.end());
 }
 
 // ------------------------------------------------------------ on an X server

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,7 +84,32 @@ inline std::vector<std::string> EnvironmentOnDisplay(const char* display) {
     return env;
 }
 
-// The processes of a session, by their ids (read from /proc).
+// The session of the process whose /proc stat file fd is open on; none
+// when it cannot be read. A process that ends after its file was opened
+// fails the read with "no such process", which a file stream throws on:
+// the file is read here with plain reads.
+inline std::optional<pid_t> SessionOfStat(int fd) {
+    std::string stat;
+    char buffer[512];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        stat.append(buffer, static_cast<size_t>(got));
+    }
+    // "pid (name) state ppid pgrp session ...": the name may hold anything.
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(name + 1));
+    std::string state;
+    long parent = 0, group = 0, session = 0;
+    if (!(fields >> state >> parent >> group >> session)) return std::nullopt;
+    return static_cast<pid_t>(session);
+}
+
+// The processes of a session, by their ids (read from /proc). Processes
+// come and go while the folder is read: one that is gone is not a member.
 inline std::vector<pid_t> SessionMembers(pid_t session) {
     std::vector<pid_t> members;
     DIR* proc = ::opendir("/proc");
@@ -92,15 +118,11 @@ inline std::vector<pid_t> SessionMembers(pid_t session) {
         char* end = nullptr;
         const long pid = std::strtol(entry->d_name, &end, 10);
         if (pid <= 0 || !end || *end != '\0') continue;
-        std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // "pid (name) state ppid pgrp session ...": the name may hold anything.
-        const size_t name = stat.rfind(')');
-        if (name == std::string::npos) continue;
-        std::istringstream fields(stat.substr(name + 1));
-        std::string state;
-        long parent = 0, group = 0, sid = 0;
-        if (fields >> state >> parent >> group >> sid && sid == session) members.push_back(static_cast<pid_t>(pid));
+        const int fd = ::open((std::string("/proc/") + entry->d_name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        const std::optional<pid_t> sid = SessionOfStat(fd);
+        ::close(fd);
+        if (sid == session) members.push_back(static_cast<pid_t>(pid));
     }
     ::closedir(proc);
     return members;
