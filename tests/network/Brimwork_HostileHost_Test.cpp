@@ -119,16 +119,38 @@ TEST(HostileHost, PlayersPastTheSessionsLimitAreDroppedAndTheSessionGoesOn) {
         if (c.announced) client.Hear(host.Address(), c.announced);
         ASSERT_TRUE(client.net.Join(Text("me"), host.Address(), Text("")));
 
-        host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(1, true, "host")));
+        // The flood goes in batches of a thousand records and a long name,
+        // well inside what the session reads ahead for one connection. The
+        // client steps once a batch is in its queue, until it has taken all
+        // of it: every message is taken by a step that found messages
+        // waiting, and is weighed, however the host's and the client's
+        // paces meet. (A step that started with none and took some as they
+        // came was not weighed: a run of ten thousand then weighed a
+        // millisecond instead of four now and then.)
+        const auto queued = [&] { return client.net.GetSession()->GetEventQueue().GetQueuedCount(); };
+        size_t batch = 0;
+        auto send = [&](Bytes frame) {
+            host.Send(std::move(frame));
+            ++batch;
+        };
+        auto takeBatch = [&] {
+            if (!TestSupport::PollUntil([&] { return queued() >= batch; }, 60.0))
+                std::printf("%zu of a batch of %zu still to come\n", batch - queued(), batch);
+            EXPECT_TRUE(client.StepUntil([&] { return queued() == 0; }));
+            batch = 0;
+        };
+        send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(1, true, "host")));
         for (int32_t i = 0; i < c.sent; ++i) {
             // Now and then a name of a mebibyte, under a new id.
-            if (i % 1000 == 500) host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(100000 + i, false, longName)));
-            host.Send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(3 + i, false, "player-" + std::to_string(100000 + i))));
+            if (i % 1000 == 500) send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(100000 + i, false, longName)));
+            send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(3 + i, false, "player-" + std::to_string(100000 + i))));
+            if (batch >= 1000) takeBatch();
         }
         // The session goes on: the host still speaks to the client, which
         // hands on no text past the kept length.
-        host.Send(FrameOf(NET_MESSAGE_TEXT, TextPayload(1, 1, std::string(4097, 't'))));
-        host.Send(FrameOf(NET_MESSAGE_TEXT, TextPayload(1, 1, "still here")));
+        send(FrameOf(NET_MESSAGE_TEXT, TextPayload(1, 1, std::string(4097, 't'))));
+        send(FrameOf(NET_MESSAGE_TEXT, TextPayload(1, 1, "still here")));
+        takeBatch();
         ASSERT_TRUE(client.StepUntil([&] { return !g_texts.empty(); })) << client.net.GetAllPlayers()->GetSize();
         EXPECT_EQ(g_texts.size(), 1u);
         EXPECT_EQ(g_texts.back(), "still here");
