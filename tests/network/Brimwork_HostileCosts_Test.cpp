@@ -25,7 +25,6 @@
 #include "network/Network_Frame.h"
 #include "support/TestSupport_NetFrames.h"
 
-
 namespace {
 
 using namespace NetworkTest;

@@ -65,7 +65,7 @@ struct Client {
     // a fixed amount whatever was sent, and how many of them run while the
     // messages travel is up to the machine.
     void Step() {
-        const bool waiting = net.GetSession() && net.GetSession()->GetEventQueue().GetQueuedCount() > 0;
+        const bool waiting = Queued() > 0;
         const double begin = ThreadMilliseconds();
         net.UpdatePlayerMice(1.0f / 60.0f);
         net.Update(1.0f / 60.0f);
@@ -73,6 +73,8 @@ struct Client {
         longestStepMs = std::max(longestStepMs, took);
         if (waiting) stepsMs += took;
     }
+    // Messages in the session's queue, not yet taken by a step.
+    size_t Queued() { return net.GetSession() ? net.GetSession()->GetEventQueue().GetQueuedCount() : 0; }
     // Steps until the condition holds (bounded).
     template <class Condition>
     bool StepUntil(Condition condition, int seconds = 120) {
@@ -126,17 +128,16 @@ TEST(HostileHost, PlayersPastTheSessionsLimitAreDroppedAndTheSessionGoesOn) {
         // waiting, and is weighed, however the host's and the client's
         // paces meet. (A step that started with none and took some as they
         // came was not weighed: a run of ten thousand then weighed a
-        // millisecond instead of four now and then.)
-        const auto queued = [&] { return client.net.GetSession()->GetEventQueue().GetQueuedCount(); };
+        // millisecond instead of two or three now and then.)
         size_t batch = 0;
         auto send = [&](Bytes frame) {
             host.Send(std::move(frame));
             ++batch;
         };
         auto takeBatch = [&] {
-            if (!TestSupport::PollUntil([&] { return queued() >= batch; }, 60.0))
-                std::printf("%zu of a batch of %zu still to come\n", batch - queued(), batch);
-            EXPECT_TRUE(client.StepUntil([&] { return queued() == 0; }));
+            if (!TestSupport::PollUntil([&] { return client.Queued() >= batch; }, 60.0))
+                std::printf("%zu of a batch of %zu still to come\n", batch - client.Queued(), batch);
+            EXPECT_TRUE(client.StepUntil([&] { return client.Queued() == 0; }));
             batch = 0;
         };
         send(FrameOf(NET_MESSAGE_PLAYER_INFO, PlayerRecord(1, true, "host")));
@@ -243,7 +244,6 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
     // steps' processor time for each. Sessions not heard for half a second
     // of frames are gone by the end of a round.
     const size_t before = ResidentBytes();
-    const auto queued = [&] { return client.net.GetSession()->GetEventQueue().GetQueuedCount(); };
     // The steps' processor time for a round; none when an announcement
     // could not be sent.
     auto round = [&](int32_t every) -> std::optional<double> {
@@ -257,9 +257,20 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
         // heard again in each, well inside what the system holds for the
         // client's socket, and the client steps once a batch is in its
         // queue: none is dropped, so the rounds weigh what they sent.
-        size_t expected = queued();
+        size_t expected = client.Queued();
         size_t batchBytes = 0;
         int32_t batch = 0;
+        auto takeBatch = [&] {
+            if (!announce("good", 4000)) return false;
+            ++expected;
+            if (!TestSupport::PollUntil([&] { return client.Queued() >= expected; }, 10.0))
+                std::printf("%zu datagrams were dropped before the client read them\n", expected - client.Queued());
+            client.Step();
+            expected = client.Queued();
+            batchBytes = 0;
+            batch = 0;
+            return true;
+        };
         for (int32_t copy = 0; copy < 8; ++copy) {
             for (int32_t length = 16; length <= 4094; length += every) {
                 if (!announce(std::string_view(names).substr(0, static_cast<size_t>(length)),
@@ -268,18 +279,11 @@ TEST(HostileHost, BroadcastsWithNamesOfEveryLengthCostTheBrowserNoMemory) {
                 ++sent;
                 ++expected;
                 batchBytes += frame.size();
-                if (++batch == 31 || batchBytes >= 32 * 1024) {
-                    if (!announce("good", 4000)) return std::optional<double>();
-                    ++expected;
-                    if (!TestSupport::PollUntil([&] { return queued() >= expected; }, 10.0))
-                        std::printf("%zu datagrams were dropped before the client read them\n", expected - queued());
-                    client.Step();
-                    expected = queued();
-                    batchBytes = 0;
-                    batch = 0;
-                }
+                if ((++batch == 31 || batchBytes >= 32 * 1024) && !takeBatch()) return std::optional<double>();
             }
         }
+        // The last batch, short of a whole one, is weighed too.
+        if (batch > 0 && !takeBatch()) return std::optional<double>();
         for (int i = 0; i < 50; ++i) client.Step();
         std::printf("broadcasts of every %d lengths: %d, steps of %.1f ms in all, the longest %.1f ms\n", every, sent,
                     client.stepsMs, client.longestStepMs);
