@@ -56,7 +56,10 @@ bool EnsureEvents() {
         // The window's close button must reach the window's own handler, not
         // turn into a quit event the engine cannot cancel.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The layer takes the quit signals itself (WatchQuitSignals), whatever
+        // SDL_NO_SIGNAL_HANDLERS in the environment asks of SDL: with SDL's
+        // handlers in their place, a quit would not be known to the last box.
+        SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
         WatchQuitSignals();
         return true;

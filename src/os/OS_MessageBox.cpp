@@ -1,11 +1,16 @@
 #include "os/OS_MessageBox.h"
 
 #include <SDL.h>
+#include <limits.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -139,6 +144,33 @@ void EndProcessOnSignals(int status) {
     ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
+// Writes a final report to standard error, waiting for room a few seconds
+// at most: standard error may be a pipe that a launcher or a pager has
+// stopped reading, and what cannot be written by then is given up. Pieces
+// of at most PIPE_BUF bytes, each once the descriptor is ready, go whole to
+// a pipe with room for them.
+void WriteReport(const std::string& text) {
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds patience(3000);
+    const Clock::time_point end = Clock::now() + patience;
+    size_t written = 0;
+    while (written < text.size()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return;
+        pollfd ready{STDERR_FILENO, POLLOUT, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left));
+        if (polled < 0 && errno == EINTR) continue;
+        // Given up: nothing ready in time, an error, or no reader left (a
+        // write would only raise SIGPIPE).
+        if (polled <= 0 || (ready.revents & POLLOUT) == 0 || (ready.revents & (POLLERR | POLLNVAL)) != 0) return;
+        const size_t piece = std::min<size_t>(text.size() - written, PIPE_BUF);
+        const ssize_t wrote = ::write(STDERR_FILENO, text.data() + written, piece);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return;
+        written += static_cast<size_t>(wrote);
+    }
+}
+
 int32_t Answer(const MessageBoxRequest& request, const MessageBoxHook& hook, bool alreadyOnStandardError) {
     if (hook) {
         const int32_t answer = hook(request);
@@ -196,14 +228,14 @@ int32_t ShowMessageBox(const std::string& caption, const std::string& text, int3
 
 void ShowFinalMessageBox(const std::string& caption, const std::string& text, int32_t iconKind, int exitStatus) {
     const MessageBoxRequest request = MakeRequest(caption, text, iconKind, kMessageBoxOK);
+    // From here on a quit signal ends the process, also while the report
+    // below waits for room on standard error.
+    EndProcessOnSignals(exitStatus);
     // The terminal keeps the report after the box is gone, and has it where
     // no box can be shown.
-    std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
-    std::fflush(stderr);
-    EndProcessOnSignals(exitStatus);
+    WriteReport(request.caption + ": " + request.text + "\n");
     // A quit asked for before (the failure may come in the shut-down it
-    // started) is not asked again by a box waiting for a click; one that
-    // comes from here on ends the process through the handlers just set.
+    // started) is not asked again by a box waiting for a click.
     if (WasQuitSignalled()) ::_exit(exitStatus);
     Answer(request, CurrentHook(), true);
 }

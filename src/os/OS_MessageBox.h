@@ -67,12 +67,15 @@ MessageBoxIcon GetMessageBoxIcon(int32_t iconKind);
 // kMessageBoxFailed.
 int32_t ShowMessageBox(const std::string& caption, const std::string& text, int32_t iconKind, int32_t buttonSet);
 
-// The box of a report after which the process ends (with an OK button): the
-// text goes to standard error as well, once, whether or not the box can be
-// shown, and from now on SIGTERM, SIGINT and SIGHUP end the process at once
-// with exitStatus, so that a box no one answers cannot keep it alive. Where
-// one of those came before (since the events started), no box is shown: the
-// process ends at once with exitStatus. No box outlives the process.
+// The box of a report after which the process ends (with an OK button).
+// First, SIGTERM, SIGINT and SIGHUP are made to end the process at once with
+// exitStatus (those it was started to ignore stay ignored), so that neither
+// a box no one answers nor a report no one reads can keep it alive. The text
+// goes to standard error as well, once, whether or not the box can be shown;
+// a standard error that has no room for it within a few seconds (a pipe no
+// one reads) is given up. Where a quit signal came before (since the events
+// started), no box is shown: the process ends with exitStatus once the
+// report is written. No box outlives the process.
 void ShowFinalMessageBox(const std::string& caption, const std::string& text, int32_t iconKind, int exitStatus);
 
 }  // namespace OS

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -270,10 +271,15 @@ protected:
         ASSERT_FALSE(server->Name().empty()) << "Xvfb did not start";
     }
 
-    std::unique_ptr<TestSupport::ChildProcess> Start(const char* argument) {
+    // errorsTo: the program's standard error, where not a file of its own;
+    // extra: variables added to its environment.
+    std::unique_ptr<TestSupport::ChildProcess> Start(const char* argument, int errorsTo = -1,
+                                                     const std::vector<std::string>& extra = {}) {
         TestSupport::ProcessOptions options;
         options.environment = TestSupport::EnvironmentOnDisplay(server->Name().c_str());
-        options.keepErrors = true;
+        options.environment->insert(options.environment->end(), extra.begin(), extra.end());
+        options.keepErrors = errorsTo < 0;
+        options.errorsTo = errorsTo;
         options.quiet = true;
         options.ownSession = true;
         if (argument) options.arguments.push_back(argument);
@@ -319,6 +325,53 @@ TEST_F(PAL_ErrorBoxOnX, OneQuitSignalBeforeTheBoxEndsTheProgram) {
         EXPECT_NE(program->Errors().find(REPORT), std::string::npos) << program->Errors();
         ExpectNothingLeft(*program);
     }
+}
+
+// Whether the process is in a write to its standard error, waiting for room.
+bool IsWritingToStandardError(pid_t pid) {
+    const std::string call = TestSupport::Shell("cat /proc/" + std::to_string(pid) + "/syscall");
+    return call.rfind(std::to_string(SYS_write) + " 0x2 ", 0) == 0;
+}
+
+// Started by a launcher or a pager that has stopped reading: standard error
+// is a pipe already full, which no one reads. The report cannot be written,
+// and one SIGTERM still ends the program with the report's status.
+TEST_F(PAL_ErrorBoxOnX, AFullStandardErrorPipeKeepsNoQuitSignalFromEndingTheProgram) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    // Filled while the writer does not wait, then made to wait again, as the
+    // program finds it.
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    const std::string block(4096, 'x');
+    while (::write(ends[1], block.data(), block.size()) > 0) {
+    }
+    while (::write(ends[1], "x", 1) > 0) {
+    }
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, 0), 0);
+
+    auto program = Start(nullptr, ends[1]);
+    ::close(ends[1]);
+    // The failure is reached: the program waits on the pipe, or has given
+    // the report up and shows its box.
+    ASSERT_TRUE(TestSupport::PollFor(HANG, [&] {
+        return program->HasEnded() || IsWritingToStandardError(program->Id()) || server->HasWindowNamed("Error");
+    })) << "the program neither wrote its report nor showed its box";
+    ASSERT_FALSE(program->HasEnded()) << "status " << program->Status();
+    program->Signal(SIGTERM);
+    EXPECT_TRUE(program->EndsWithin(HANG)) << "one SIGTERM did not end the program";
+    EXPECT_EQ(program->ExitCode(), 7) << "status " << program->Status();
+    ExpectNothingLeft(*program);
+    ::close(ends[0]);
+}
+
+// The environment asks SDL to take the quit signals itself; the rule that a
+// quit before the box ends the program holds all the same.
+TEST_F(PAL_ErrorBoxOnX, TheQuitRuleHoldsWhenTheEnvironmentAsksSDLForItsSignalHandlers) {
+    auto program = Start("quit-first", -1, {"SDL_NO_SIGNAL_HANDLERS=0"});
+    ASSERT_TRUE(program->EndsWithin(HANG)) << "the box waits although a quit came before it";
+    EXPECT_EQ(program->ExitCode(), 7) << "status " << program->Status();
+    EXPECT_NE(program->Errors().find(REPORT), std::string::npos) << program->Errors();
+    ExpectNothingLeft(*program);
 }
 #endif
 

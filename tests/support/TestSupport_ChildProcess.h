@@ -60,6 +60,9 @@ struct ProcessOptions {
     bool keepErrors = false;
     // Standard input and output on /dev/null.
     bool quiet = false;
+    // Standard error on this descriptor of the test's (a pipe's end, say)
+    // rather than the test's own; ignored where keepErrors is set.
+    int errorsTo = -1;
     // Arguments after the program's name.
     std::vector<std::string> arguments;
     // The child leads a session of its own, so that every process it starts
@@ -160,6 +163,8 @@ public:
             const int errors = ::open(m_errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (errors < 0) ::_exit(127);
             ::dup2(errors, 2);
+        } else if (options.errorsTo >= 0) {
+            ::dup2(options.errorsTo, 2);
         }
         if (options.quiet) {
             const int quiet = ::open("/dev/null", O_RDWR);
