@@ -337,6 +337,21 @@ TEST(DiskFileCrash, APairSaveLandsWholeUnderOneSpellingAndSaysWhatBecameOfTheEar
                              {"run_gameSaved", Text(newStart)},
                              {"run_replayData", "link to lost"}};
          }},
+        {"a start state that is a link into another folder: no record can name both, and nothing moves",
+         [&](const TestSupport::TempFolder& folder) {
+             std::filesystem::create_directory(folder.File("elsewhere"));
+             folder.Write("elsewhere/x", oldStart);
+             folder.Write("run_replayData", oldData);
+             ::symlink("elsewhere/x", folder.File("run_gameSaved").c_str());
+             return SaveAsTheGame(folder.File("run_gameSaved"), folder.File("run_replayData"), newStart, newData);
+         },
+         "failed, earlier as it was",
+         [&](const TestSupport::TempFolder& folder) {
+             EXPECT_EQ(Read(folder.File("elsewhere/x")), Member(oldStart));
+             return Contents{{"elsewhere", "not a file"},
+                             {"run_gameSaved", "link to elsewhere/x"},
+                             {"run_replayData", Text(oldData)}};
+         }},
         {"a data file saved alone while a pair save of its name dies between its installs",
          [&](const TestSupport::TempFolder& folder) {
              folder.Write("run_gameSaved", oldStart);
