@@ -217,6 +217,8 @@ Object* File::ReadObjectForm() {
 
 // ---------------------------------------------------------------- DiskFile
 
+DiskFile::DiskFile() : DiskFile(String(), -1) {}
+
 DiskFile::DiskFile(const String& path, int32_t mode)
     : m_stream(nullptr), m_mode(-1), m_size(0), m_error(0), m_failure(false), m_exceptions(0) {
     Open(path, mode);
@@ -238,23 +240,41 @@ void DiskFile::Open(const String& path, int32_t mode) {
     m_exceptions = std::uncaught_exceptions();
     if (mode == WriteMode) {
         m_replacement = std::make_unique<OS::FileReplacement>();
-        if (!m_replacement->Begin(path.ToStd())) {
-            NoteError(m_replacement->GetError());
-            m_replacement.reset();
-            return;
-        }
-        m_stream = m_replacement->GetStream();
-    } else {
-        const std::string native = OS::ResolvePath(path.ToStd());
-        m_stream = std::fopen(native.c_str(), "rb");
-        if (!m_stream) {
-            NoteError(errno);
-            return;
-        }
-        m_size = OS::GetStreamFileSize(m_stream);
+        TakeBegun(m_replacement->Begin(path.ToStd()));
+        return;
     }
+    const std::string native = OS::ResolvePath(path.ToStd());
+    m_stream = std::fopen(native.c_str(), "rb");
+    if (!m_stream) {
+        NoteError(errno);
+        return;
+    }
+    m_size = OS::GetStreamFileSize(m_stream);
     m_mode = mode;
     ClearFailed();
+}
+
+void DiskFile::TakeBegun(bool begun) {
+    if (!begun || !m_replacement->GetStream()) {
+        NoteError(m_replacement->GetError());
+        m_replacement.reset();
+        return;
+    }
+    m_stream = m_replacement->GetStream();
+    m_mode = WriteMode;
+    ClearFailed();
+}
+
+void DiskFile::OpenTogether(DiskFile& first, DiskFile& last, const String& firstPath, const String& lastPath) {
+    for (DiskFile* file : {&first, &last}) {
+        file->Close();
+        file->m_error = 0;
+        file->m_failure = false;
+        file->m_exceptions = std::uncaught_exceptions();
+        file->m_replacement = std::make_unique<OS::FileReplacement>();
+    }
+    OS::FileReplacement::BeginTogether(*first.m_replacement, *last.m_replacement, firstPath.ToStd(), lastPath.ToStd());
+    for (DiskFile* file : {&first, &last}) file->TakeBegun(file->m_replacement->GetStream() != nullptr);
 }
 
 bool DiskFile::Finish() {
@@ -330,6 +350,7 @@ bool DiskFile::CloseTogether(DiskFile& first, DiskFile& last, Earlier* earlier) 
             case OS::FileReplacement::Earlier::AsItWas: *earlier = Earlier::AsItWas; break;
             case OS::FileReplacement::Earlier::SetAside: *earlier = Earlier::SetAside; break;
             case OS::FileReplacement::Earlier::Lost: *earlier = Earlier::Lost; break;
+            case OS::FileReplacement::Earlier::None: *earlier = Earlier::None; break;
         }
     }
     first.Reset();

@@ -170,6 +170,8 @@ class DiskFile : public File {
 public:
     enum Mode : int32_t { ReadMode = 0, WriteMode = 1 };
 
+    // A file not open (OpenTogether opens it).
+    DiskFile();
     DiskFile(const String& path, int32_t mode);
     // Closes the file. A written file whose stream has not failed takes its
     // target's place as with Close (whose answer is lost here: callers that
@@ -193,7 +195,16 @@ public:
         SetAside,  // under hidden names, put back by the next save of either
                    // name or settling of the folder (PAL::SettleInterruptedSaves)
         Lost,      // not put back, and not there under its hidden name either
+        None,      // there was none: neither path held a file
     };
+    // Closes what both had open, then opens the two files of a pair for
+    // writing, to be closed with CloseTogether. Their paths are looked up as
+    // one: where a file of either's exact spelling is there, both take
+    // their exact spellings; otherwise both take the spelling the disk has
+    // for the last's name ignoring case, so that the pair lands under one
+    // spelling and a pair of another is left whole. Each is open or failed
+    // on its own.
+    static void OpenTogether(DiskFile& first, DiskFile& last, const String& firstPath, const String& lastPath);
     // Closes two written files as one: both take their targets' places or
     // neither does. The last one's target, the file that marks the pair as
     // there, is moved aside before the first takes its place and comes
@@ -224,6 +235,9 @@ private:
     // closed, or discarded on any failure.
     bool Finish();
     bool Install();
+    // After the replacement's Begin: the stream open for writing, or the
+    // failure kept and the replacement gone.
+    void TakeBegun(bool begun);
     void NoteError(int error);
     void Reset();
 

@@ -347,19 +347,22 @@ void Game::EndReplay() {
 
 void Game::ProcessReplayWrite() {
     if (m_fileRequest != FILE_REQUEST_WRITE_REPLAY) return;
-    Core::DiskFile data(m_replayPath, Core::DiskFile::WriteMode);
-    if (data.IsOpen()) WriteReplayData(data);
     if (!m_replayStartKept) {
         // No start state was saved (the recording stopped in the frame it
         // began): the data goes alone, as ever.
+        Core::DiskFile data(m_replayPath, Core::DiskFile::WriteMode);
+        if (data.IsOpen()) WriteReplayData(data);
         if (!data.Close())
             std::fprintf(stderr, "The replay could not be written to %s: %s.\n", PAL::GetPlatformPath(m_replayPath).c_str(),
                          data.GetFailureText().c_str());
         return;
     }
     // The start state and the data take the places of the earlier replay's
-    // together, the data file, which lists the replay, last.
-    Core::DiskFile start(m_replayStartPath, Core::DiskFile::WriteMode);
+    // together, the data file, which lists the replay, last, and both under
+    // one spelling of the replay's name.
+    Core::DiskFile start, data;
+    Core::DiskFile::OpenTogether(start, data, m_replayStartPath, m_replayPath);
+    if (data.IsOpen()) WriteReplayData(data);
     if (start.IsOpen() && !m_replayStartState.empty())
         start.Write(m_replayStartState.data(), static_cast<int32_t>(m_replayStartState.size()));
     Core::DiskFile::Earlier kept = Core::DiskFile::Earlier::AsItWas;
@@ -373,6 +376,7 @@ void Game::ProcessReplayWrite() {
                 ? "the earlier replay of that name is set aside under hidden names and comes back when the replays "
                   "are next listed or one of that name is saved"
             : kept == Core::DiskFile::Earlier::Lost ? "the earlier replay of that name could not be put back and is lost"
+            : kept == Core::DiskFile::Earlier::None ? "there was no earlier replay of that name"
             : Core::DiskFile(m_replayPath, Core::DiskFile::ReadMode).IsOpen()
                 ? "the earlier replay of that name stays"
                 : "there was no earlier replay of that name";

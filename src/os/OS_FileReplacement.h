@@ -26,14 +26,33 @@
 //     P4 first installed   the new first file at its target
 //     P5 last installed    the new pair whole; the earlier files aside
 //     P6 settled           the new pair; asides and the record removed
+//   The record names the pair's targets and new files by their names in
+//   its own folder, with the identity (device and inode) of each new file
+//   and of the file each target held when it was made. It is written whole
+//   under a new file's name and only then renamed to its own.
+//
 //   A record left by a dead save (P1 to P5) is settled, under the folder's
-//   lock, by the next save of either name and by SettleDeadPairs (the
-//   game's listing of its saves): up to P4 the installed new file goes back
-//   to its new name and both earlier files back to their targets, so the
-//   earlier pair is whole again; at P5 the earlier files are removed, and
-//   only while both targets are there. A live save that fails at any stage
-//   undoes its steps through the same stages, backwards. Nothing moved
-//   aside is ever taken for a dead save's new file.
+//   lock, by the next save of any name of the folder, by the install of a
+//   single file of either name, and by SettleDeadPairs (the game's listing
+//   of its saves). Its stage is read from proofs: where the files of the
+//   identities it holds are. Up to P4 the installed new file goes back to
+//   its new name and both earlier files back to their targets, so the
+//   earlier pair is whole again; at P5 the earlier files are removed. A
+//   live save that fails at any stage undoes its steps through the same
+//   stages, backwards. Nothing moved aside is ever taken for a dead save's
+//   new file.
+//
+//   A record found in a folder is outside input. It is acted on only when
+//   it is a regular file of the user running the program with one link,
+//   names files of its own folder by names of their own form, and each
+//   file it would move or remove has the identity it holds; otherwise it
+//   is left alone, and acts on nothing. A file at a target that is not the
+//   dead save's new one (another save completed it since) is never
+//   replaced or removed; the earlier file behind it goes instead.
+//
+//   The folder's lock is the folder's own (its device and inode), whatever
+//   path spells it; a thread of the process that holds it takes it again
+//   without waiting. A pair save whose lock the system refuses fails.
 //
 //   The order on the disk: the record is flushed (file and folder) before
 //   anything moves, the folder again once both earlier files are aside and
@@ -81,6 +100,7 @@ public:
         AsItWas,   // both targets as they were before (or missing as then)
         SetAside,  // under "before" names, put back by the next settling
         Lost,      // not put back, and not there under its "before" name
+        None,      // there was none: neither target held a file
     };
 
     FileReplacement() = default;
@@ -94,8 +114,18 @@ public:
     // the target (an engine path) and opens it for writing raw bytes; it
     // takes the permissions of the target when there is one. False, with
     // the error kept, when the target may not be written or the file cannot
-    // be made.
+    // be made. Dead pair saves of the folder the path names are settled
+    // before its name is looked up.
     bool Begin(const std::string& enginePath);
+    // Begins the two files of a pair, first and last, their names looked
+    // up as one: where an entry of either's exact spelling is there, both
+    // take their exact spellings; otherwise both take the spelling on the
+    // disk of the last's match ignoring case (or the first's, when the
+    // last has none), so that the two land under one spelling and a pair
+    // of another spelling is left whole. True when both were begun; each
+    // keeps its own error.
+    static bool BeginTogether(FileReplacement& first, FileReplacement& last, const std::string& engineFirst,
+                              const std::string& engineLast);
     // The new file's stream, until Finish or Discard.
     std::FILE* GetStream() const { return m_stream; }
     // Flushes the stream, makes the system write the file to the disk and
@@ -126,13 +156,18 @@ private:
         Idle,            // nothing open; nothing of this replacement on disk
         Writing,         // the new file open and locked beside the target
         Finished,        // the new file on the disk, closed, still locked
-        Installed,       // at the target; locked until its pair is settled
+        Installed,       // at the target; a file installed alone lets its
+                         // lock go at once, a pair's member keeps it until
+                         // the pair is done (P6) or undone, or until its
+                         // failed save leaves it to a settling
         WritingInPlace,  // a device or a pipe, open at the target itself
         FinishedInPlace, // its bytes written; nothing to install
     };
     friend struct PairSave;
 
     void Fail(int error);
+    // Begin's work once the target's native path is known.
+    bool BeginAt(const std::string& native);
     // Back to Idle: the stream closed, the new file removed unless it is
     // at the target, the lock let go.
     void Reset();

@@ -20,10 +20,9 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of directory whose name equals name ignoring case, or "". Of
-// several, the first in the order listings give (DirectoryNameLess), the
-// same one every time whatever order the folder holds them in.
-std::string FindCaseInsensitive(const std::string& directory, const std::string& name) {
+}  // namespace
+
+std::string FindEntryIgnoringCase(const std::string& directory, const std::string& name) {
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
     if (!dir) return std::string();
     std::string found;
@@ -34,8 +33,6 @@ std::string FindCaseInsensitive(const std::string& directory, const std::string&
     ::closedir(dir);
     return found;
 }
-
-}  // namespace
 
 std::string ResolvePath(const std::string& enginePath) {
     std::string path = enginePath;
@@ -60,7 +57,7 @@ std::string ResolvePath(const std::string& enginePath) {
         if (part.empty()) continue;
         std::string candidate = result.empty() || result.back() == '/' ? result + part : result + "/" + part;
         if (matching && !Exists(candidate) && part != "." && part != "..") {
-            std::string match = FindCaseInsensitive(result.empty() ? "." : result, part);
+            std::string match = FindEntryIgnoringCase(result.empty() ? "." : result, part);
             if (!match.empty())
                 candidate = result.empty() || result.back() == '/' ? result + match : result + "/" + match;
             else

@@ -14,6 +14,12 @@ namespace OS {
 // for a component, the remainder is kept as given (so a new file can be made).
 std::string ResolvePath(const std::string& enginePath);
 
+// The entry of the directory (a native path; "" for the working folder)
+// whose name equals name ignoring case, or "". Of several, the first in the
+// order listings give (DirectoryNameLess), the same one every time whatever
+// order the folder holds them in.
+std::string FindEntryIgnoringCase(const std::string& directory, const std::string& name);
+
 // The directory of the running executable, without a trailing separator,
 // or the folder set by SetExecutableDirectoryOverride.
 std::string GetExecutableDirectory();

@@ -35,6 +35,10 @@ struct FileCallKiller {
     static inline bool after = false;
     // Calls counted so far.
     static inline int count = 0;
+    // Called before every rename (rename, renameat2) with the path it names
+    // as the new one, armed or not: a test's own step at that moment (a
+    // folder made read-only) instead of a kill. Null for none.
+    static inline void (*beforeRenameTo)(const std::string& to) = nullptr;
 
     static void Arm(const std::string& below, int at, bool afterTheCall) {
         folder = below;
@@ -86,6 +90,8 @@ extern "C" {
 int rename(const char* from, const char* to) noexcept {
     static const auto next = TestSupportNext<int (*)(const char*, const char*)>("rename");
     const bool counted = TestSupport::FileCallKiller::Counts(AT_FDCWD, from);
+    if (TestSupport::FileCallKiller::beforeRenameTo)
+        TestSupport::FileCallKiller::beforeRenameTo(TestSupport::FileCallKiller::Named(AT_FDCWD, to));
     TestSupport::FileCallKiller::Before(counted);
     const int answer = next(from, to);
     TestSupport::FileCallKiller::After(counted);
@@ -95,6 +101,8 @@ int rename(const char* from, const char* to) noexcept {
 int renameat2(int fromAt, const char* from, int toAt, const char* to, unsigned int flags) noexcept {
     static const auto next = TestSupportNext<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
     const bool counted = TestSupport::FileCallKiller::Counts(fromAt, from);
+    if (TestSupport::FileCallKiller::beforeRenameTo)
+        TestSupport::FileCallKiller::beforeRenameTo(TestSupport::FileCallKiller::Named(toAt, to));
     TestSupport::FileCallKiller::Before(counted);
     const int answer = next(fromAt, from, toAt, to, flags);
     TestSupport::FileCallKiller::After(counted);
