@@ -444,11 +444,11 @@ def Animation2():
     c.shape(border, (150, 156, 170), OUT, ow=1.0, bevel=5)
     c.text(0, 300, "LEVEL EDITOR - HOW TO", 44, (40, 60, 110))
     lines = [
-        "Pick a tile in the panel on the left; the arrows turn the palette's pages.",
+        "Pick a tile in the panel on the right; the arrows turn the palette's pages.",
         "Left mouse button: paint the selected tile on the map (hold to paint a row).",
         "Right mouse button: erase tiles.",
         "Move the mouse to the window's edges to scroll; Space turns edge scrolling on or off.",
-        "Numeric keypad + and -: zoom in and out.",
+        "Numeric keypad + and -: zoom out and in.",
         "Type the width and height in the two boxes (digits, Backspace) and press Set size.",
         "Every map needs one spawn marker, floors of wall under the player and an exit.",
         "Save map writes the file and returns to the title menu; Back leaves without saving.",
