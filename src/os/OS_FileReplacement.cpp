@@ -581,8 +581,7 @@ bool Prove(const Record& record, const Member& m, Proof& proof) {
 // whole; otherwise whatever of it is in goes back.
 PairStage StageOf(const Proof& first, const Proof& last) {
     if (last.newAtTarget && first.newAtTarget) return PairStage::LastInstalled;
-    if (last.newAtTarget) return PairStage::FirstInstalled;
-    if (first.newAtTarget) return PairStage::FirstInstalled;
+    if (first.newAtTarget || last.newAtTarget) return PairStage::FirstInstalled;
     if (first.earlierAside) return PairStage::FirstAside;
     if (last.earlierAside) return PairStage::LastAside;
     return PairStage::Recorded;
